@@ -1,0 +1,2 @@
+// placeholder until the chooser lands
+namespace kesimo {}

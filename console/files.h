@@ -1,0 +1,105 @@
+// Files, directories and starting programs for both programs: text files read
+// and written line by line, the directory search, DOS file and directory name
+// checks, copying a file and running another program.
+//
+// Names are DOS names ("A:\QUIZ\SANSU.VEX"). On the Linux host "\" separates
+// directories, a leading "\" is the host's root, a drive letter X: maps to the
+// directory named by the environment variable KESIMO_DRIVE_X, and existing
+// names are matched without regard to the case of ASCII letters.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+#include "console/text.h"
+
+namespace kesimo {
+
+class Files;
+
+class TextFile final : public OpenResource {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  void closeAtExit() override;
+
+ private:
+  friend class Files;
+  Files* owner_ = nullptr;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool forWriting_ = false;
+  bool endOfFile_ = false;
+  bool failed_ = false;
+};
+
+struct FoundEntry {
+  FixedText<8> baseName;
+  FixedText<3> extension;
+  std::uint16_t attribute = 0;
+  std::int32_t size = 0;
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Files {
+ public:
+  // hostDirectory: the host directory that stands for the current directory.
+  explicit Files(Terminal& terminal, std::string hostDirectory = ".");
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  ~Files();
+
+  static std::string joinText(std::string_view a, std::string_view b);
+
+  bool findFirst(std::string_view pattern);
+  bool findNext();
+  bool fileExists(std::string_view name);
+  bool isDirectory() const { return (foundEntry.attribute & 0x10) != 0; }
+
+  bool fileNameValid(std::string_view text);
+  static bool directoryPathValid(std::string_view text);
+  static bool nameValid(std::string_view name);
+
+  void openForReading(TextFile& file, std::string_view name, std::size_t bufferSize);
+  void createForWriting(TextFile& file, std::string_view name, std::size_t bufferSize);
+  std::string readTextLine(TextFile& file);
+  bool atEndOfFile(const TextFile& file) const { return file.endOfFile_; }
+  void writeTextLine(TextFile& file, std::string_view text);
+  void flushFile(TextFile& file);
+  void closeFile(TextFile& file);
+  void copyFile(std::string_view source, std::string_view destination);
+  void runProgram(std::string_view commandLine);
+
+  // The host path a DOS name stands for (existing components matched without
+  // regard to case); empty when a drive is not mapped.
+  std::string hostPath(std::string_view dosName, bool& pathFound);
+
+  FixedText<80> fileErrorText;
+  std::uint16_t searchAttribute = 0;
+  FoundEntry foundEntry;
+
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  friend class TextFile;
+  struct SearchState;
+  void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
+  void writeBuffer(TextFile& file);
+  void closeQuietly(TextFile& file);
+
+  Terminal& terminal_;
+  std::string hostDirectory_;
+  SearchState* search_ = nullptr;
+};
+
+}  // namespace kesimo

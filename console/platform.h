@@ -1,0 +1,76 @@
+// The one seam between both programs and the machine they run on. Everything
+// the console layer needs from the host goes through this interface: screen
+// bytes out, input events in, the clock, the tick wait, the printer, the
+// mouse reporting switch and starting another program. The Linux host
+// (host.h) implements it on a terminal or on pipes; tests replace it with a
+// scripted console and a fake clock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesimo {
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// One mouse report as the terminal sends it (xterm SGR coding): the button
+// code Cb, the 1-based cell, and whether it is a press/motion ('M') or a
+// release ('m').
+struct MouseReport {
+  int buttonCode = 0;
+  int column = 1;
+  int row = 1;
+  bool release = false;
+};
+
+struct InputEvent {
+  enum class Kind {
+    None,   // nothing arrived within the wait
+    Byte,   // one console byte, as the DOS console would have delivered it
+    Mouse,  // a mouse report
+    End,    // the input is used up (end of file, terminal hung up)
+  };
+  Kind kind = Kind::None;
+  unsigned char byte = 0;
+  MouseReport mouse{};
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Screen output: Shift-JIS text with ANSI escape sequences, written in order.
+  virtual void writeScreen(std::string_view bytes) = 0;
+  // Bytes for the printer device. A form feed (12) ends a page.
+  virtual void writePrinter(std::string_view bytes) = 0;
+
+  // The next input event; waits up to waitMilliseconds when none is ready.
+  virtual InputEvent nextInput(int waitMilliseconds) = 0;
+  // Turns the terminal's mouse reports on or off.
+  virtual void setMouseReporting(bool on) = 0;
+
+  virtual TimeOfDay timeOfDay() = 0;
+  virtual void sleepMicroseconds(std::int64_t microseconds) = 0;
+
+  virtual std::optional<std::string> environment(const char* name) = 0;
+
+  // Runs a program (words of its command line, the first naming the program)
+  // with the terminal handed over, and waits for it. Returns 0 when it ran,
+  // otherwise a DOS error code: 2 not found, 3 path not found, other.
+  virtual int runProgram(const std::vector<std::string>& words) = 0;
+};
+
+// Unwinds to the top of a program: exitProgram throws it, the program's main
+// catches it and returns the code, and the terminal's owner restores it.
+struct ProgramExit {
+  int code = 0;
+};
+
+}  // namespace kesimo

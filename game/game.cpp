@@ -1,0 +1,7 @@
+#include "game/game.h"
+
+namespace kesimo {
+
+Game::Game(Console& c) : console(c), term(c.terminal), in(c.input), files(c.files) {}
+
+}  // namespace kesimo

@@ -1,0 +1,147 @@
+// The game KESIMO: all of its state and its operations. The state lives for
+// the whole run and survives restarts; each group of operations is in the
+// source file of its own subsystem piece:
+//   game/main_loop.cpp      start-up, options, title, goal, end prompt, farewell
+//   game/course_number.cpp  course prompt, start picture, random generator
+//   game/walk.cpp           step header, lane input, moves, dead end
+//   questions/loader.cpp    the collection file VEX.DAT
+//   questions/ask.cpp       the question screen and its judge
+//   questions/number_pad.cpp the mouse number pad
+//   questions/launch.cpp    starting the chooser
+//   course/tiles.cpp        tile rows, print pieces, marks and messages
+//   course/settings.cpp     KESMO.CFG
+//   course/print.cpp        a printed page of courses
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kesimo {
+
+// Thrown by restartGame, caught by gameMain: every nested call is abandoned
+// and the game begins again at its start.
+struct RestartGame {};
+
+constexpr int kStepsPerCourse = 25;
+
+// Indices into the tile rows.
+enum TileRow : int {
+  junctionRow = 1,
+  threeLanesRow = 2,
+  leftJoinRow = 3,
+  leftLaneRow = 4,
+  middleLaneRow = 5,
+  rightLaneRow = 6,
+  rightJoinRow = 7,
+  wallRow = 8,
+  treeBlock = 9,
+};
+
+class Game {
+ public:
+  explicit Game(Console& console);
+
+  // ---- start-up and main loop (game/main_loop.cpp)
+  [[noreturn]] void gameMain();
+  [[noreturn]] void restartGame();
+  void parseOptions();
+  void calibrateDelay();
+  void pauseSecond();
+  void pauseTenth();
+  void drainKeys();
+  void waitEscOrEnter();
+  bool longRightPress();
+  [[noreturn]] void farewell();
+  std::string titleLine() const;
+  void drawTitleScreen();
+  void drawGoalScreen();
+
+  // ---- course prompt and random numbers (game/course_number.cpp)
+  void askCourseNumber();
+  void drawStartPicture();
+  std::int32_t nextRandom();
+  std::int32_t randomPenalty();
+  void drawLaneValues();  // the three draws that open a step
+
+  // ---- the walk (game/walk.cpp)
+  void drawStepHeader();
+  void playStep();
+  int laneInput();
+  [[noreturn]] void deadEnd();
+  std::string_view markFor(int lane) const;
+  static int slotFor(std::int32_t laneValue);
+
+  // ---- questions (questions/*.cpp)
+  void loadQuestions();
+  bool readHeaderLine(std::string_view line);
+  static bool fitTextLine(std::string& line, int k);
+  void showLoadError(int code);
+  void errorBox(std::string_view text);
+  void askQuestion();
+  void showQuestion();
+  void drawQuestionFrame();
+  std::int32_t numberPadInput();
+  void padAddDigit();
+  void padDeleteDigit();
+  static std::string_view padLabel(int k);
+  [[noreturn]] void launchChooser();
+  std::string chooserCommandLine() const;
+
+  // ---- tiles, settings, printing (course/*.cpp)
+  void setDefaultTiles();
+  void alternativeTiles();
+  void setDefaultSettings();
+  void loadSettings();
+  [[noreturn]] void printCourse();
+
+  // ---- state of the whole run
+  Console& console;
+  Terminal& term;
+  Input& in;
+  Files& files;
+
+  // Game-wide.
+  std::int32_t points = 0;
+  std::int32_t stepNumber = 0;
+  std::int32_t mouseMode = 0;
+  std::int16_t questionsEnabled = 0;
+  std::int32_t rowHeight = 16;
+  std::int32_t delayCalibration = 0;
+
+  // Course.
+  std::int32_t courseNumber = 0;
+  std::int32_t randomSeed = 0;
+  std::int32_t randomRange = 1;
+  std::array<std::int32_t, 5> laneValues{};  // entries 1..4 used
+  std::int32_t chosenLane = 1;
+
+  // Question store.
+  std::array<std::array<FixedText<62>, 5>, 26> questionText{};  // [q 1..25][k 1..4]
+  std::array<std::uint8_t, 26> questionAnswer{};                 // [q 1..25]
+  FixedText<8> collectionTitle;
+  FixedText<12> collectionAuthor;
+  TextFile questionFile;
+
+  // Number pad.
+  std::int32_t padSelection = 0;
+  FixedText<80> padText;
+  std::int32_t padDigitCount = 0;
+  FixedText<80> chooserCommand;
+
+  // Tiles and marks.
+  std::array<FixedText<24>, 10> tileRows{};     // 1..9
+  std::array<FixedText<14>, 10> printPieces{};  // 1..9
+  std::array<FixedText<2>, 8> marks{};          // 1..7
+  std::array<FixedText<30>, 8> messages{};      // 1..7
+  TextFile settingsFile;
+
+  // Printing.
+  std::int32_t printRow = 0;
+  FixedText<14> printCell;
+};
+
+}  // namespace kesimo

@@ -1,0 +1,139 @@
+#include "console/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "tests/support/scripted_platform.h"
+
+namespace kesimo {
+namespace {
+
+using testing::ScriptedPlatform;
+
+struct TerminalTest : ::testing::Test {
+  ScriptedPlatform platform;
+  Terminal term{platform, ""};
+  std::string written() {
+    term.flush();
+    return platform.screen;
+  }
+};
+
+TEST_F(TerminalTest, CursorAndSimpleWrites) {
+  term.moveCursor(23, 5);
+  EXPECT_EQ(written(), "\x1b[23;5H");
+  platform.screen.clear();
+  term.writeChar(0x824F);
+  term.writeChar(13);
+  term.writeSpaces(0);
+  term.writeSpaces(2);
+  term.newLine();
+  term.beep();
+  term.clearScreen();
+  EXPECT_EQ(written(), std::string("\x82\x4f\r  \r\n\a\x1b[2J"));
+}
+
+TEST_F(TerminalTest, ColourTable) {
+  struct Case {
+    Colour colour;
+    const char* background;
+    const char* reverse;
+  };
+  const Case cases[] = {
+      {Colour::Red, "[31m", "[31m"},          {Colour::Cyan, "[36m", "[36m"},
+      {Colour::BlueBack, "[44m", "[34;7m"},   {Colour::MagentaBack, "[45m", "[35;7m"},
+      {Colour::YellowBack, "[43m", "[33;7m"}, {Colour::BrightWhite, "[1;37m", "[1;37m"},
+      {Colour::BrightMagenta, "[1;35m", "[1;35m"}, {Colour::BrightRedBack, "[1;41m", "[1;31;7m"},
+      {Colour::BrightGreenBack, "[1;42m", "[1;32;7m"}, {Colour::BrightYellowBack, "[1;43m", "[1;33;7m"},
+      {Colour::BrightCyanBack, "[1;46m", "[1;36;7m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Terminal::colourSequence(c.colour, true), std::string("\x1b") + c.background);
+    EXPECT_EQ(Terminal::colourSequence(c.colour, false), std::string("\x1b") + c.reverse);
+  }
+  term.backgroundColours = true;
+  term.writeColoured("abc", Colour::YellowBack);
+  term.backgroundColours = false;
+  term.writeColoured("abc", Colour::YellowBack);
+  term.writeReverse("x");
+  EXPECT_EQ(written(), "\x1b[43mabc\x1b[0m\x1b[33;7mabc\x1b[0m\x1b[7mx\x1b[0m");
+}
+
+TEST_F(TerminalTest, NumbersToText) {
+  EXPECT_EQ(term.numberToText(0), "0");
+  EXPECT_EQ(term.numberToText(-45), "-45");
+  EXPECT_EQ(term.numberToText(INT32_MIN), "-2147483648");
+  term.fullWidthDigits = true;
+  EXPECT_EQ(term.numberToText(10), "\x82\x50\x82\x4f");
+  EXPECT_EQ(term.numberToText(-7), "\x81\x7c\x82\x56");
+}
+
+TEST(StringToNumber, Cases) {
+  struct Case {
+    std::string text;
+    std::int32_t value;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"123", 123, true},
+      {"\x82\x50\x82\x51\x82\x52", 123, true},  // full-width 123
+      {"-5", -5, true},
+      {"\x81\x7c" "5", -5, true},               // full-width minus
+      {"\x82\x4f\x82\x56", 7, true},            // full-width 0 7
+      {"1\x82\x51", 12, true},                  // mixed widths
+      {"", 0, false},
+      {"-", 0, false},
+      {"12a", 0, false},
+      {" 1", 0, false},
+      {"7 ", 0, false},
+      {"+2", 0, false},
+      {"--2", 0, false},
+      {"4294967297", 1, true},  // wraps as 32-bit arithmetic
+  };
+  for (const Case& c : cases) {
+    NumberResult r = Terminal::stringToNumber(c.text);
+    EXPECT_EQ(r.ok, c.ok) << c.text;
+    EXPECT_EQ(r.value, c.value) << c.text;
+  }
+}
+
+TEST(NextToken, SeparatorsAndWords) {
+  ScriptedPlatform platform;
+  Terminal term(platform, "  /M,/f  /L350");
+  EXPECT_EQ(term.nextToken(), "/M");
+  EXPECT_EQ(term.nextToken(), "/f");
+  EXPECT_EQ(term.nextToken(), "/L350");
+  EXPECT_EQ(term.nextToken(), "");
+  // Full-width blank, ideographic comma and half-width comma separate too;
+  // a double-byte character whose trail byte looks like a comma does not.
+  std::string text = "\x81\x40" "a\x81\x41" "b\xa4" "c\x81\x43" "\x83\x2c" "d";
+  EXPECT_EQ(Terminal::takeTokenFrom(text), "a");
+  EXPECT_EQ(Terminal::takeTokenFrom(text), "b");
+  EXPECT_EQ(Terminal::takeTokenFrom(text), "c");
+  EXPECT_EQ(Terminal::takeTokenFrom(text), "\x83\x2c" "d");
+}
+
+TEST(ProgramFrame, DelayAndFatalError) {
+  ScriptedPlatform platform;
+  platform.env["MDELAY"] = "100";
+  Terminal term(platform, "");
+  EXPECT_EQ(term.delayLoopCount, 100);
+  std::int64_t before = platform.now;
+  term.delayTicks(5);
+  EXPECT_EQ(platform.now - before, 500);
+  term.delayTicks(-3);
+  EXPECT_EQ(platform.now - before, 500);
+  platform.env["MDELAY"] = "0";
+  Terminal other(platform, "");
+  EXPECT_EQ(other.delayLoopCount, 532);
+  try {
+    term.fatalError("boom");
+    FAIL();
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(platform.screen, "boom\r\n\a");
+}
+
+}  // namespace
+}  // namespace kesimo
