@@ -59,7 +59,11 @@ InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
     pending_.erase(0, 1);
     return e;
   }
-  if (steps_.empty()) return {InputEvent::Kind::End};
+  if (steps_.empty()) {
+    if (endWhenDone) return {InputEvent::Kind::End};
+    now += static_cast<std::int64_t>(waitMilliseconds) * 1000 + 1;
+    return {InputEvent::Kind::None};
+  }
   const Step& step = steps_.front();
   if (step.expect.empty() || screen.find(step.expect, searchFrom_) != std::string::npos) ++idleCount_;
   now += static_cast<std::int64_t>(waitMilliseconds) * 1000 + 1;

@@ -41,6 +41,9 @@ class ScriptedPlatform : public Platform {
   std::vector<std::size_t> deliveredAt;
   bool mouseReporting = false;
   int idlePolls = 3;
+  // When the script is used up: report the end of input (as a closed pipe
+  // does), or keep answering that nothing is there.
+  bool endWhenDone = true;
   // Virtual time in microseconds since the start of the test.
   std::int64_t now = 0;
   // Time of day at now == 0.
