@@ -1,0 +1,100 @@
+// A printed page of courses: four columns side by side, each a course of
+// four forks drawn with the print pieces, for playing with pencil and paper.
+// The page is 4 blocks of 12 lines and ends with a form feed; nothing else is
+// sent to the printer, so any printer that takes plain Shift-JIS text prints
+// it as it is.
+#include <string_view>
+
+#include "game/game.h"
+
+namespace kesimo {
+
+namespace {
+
+constexpr int kBlocks = 4;
+constexpr int kColumns = 4;
+constexpr int kThreeLaneLines = 5;  // lines 3 to 7 of a block
+constexpr std::uint16_t kFormFeed = 12;
+
+enum Direction : std::int32_t { goLeft = 1, goMiddle = 2, goRight = 3 };
+
+// Sends one line in which every column holds the same piece.
+void printSameCells(Terminal& term, std::string_view piece) {
+  for (int column = 1; column <= kColumns; ++column) {
+    term.printerWrite(piece);
+    if (column < kColumns) term.printerWrite("　　　"_sj);
+  }
+  term.printerNewLine();
+}
+
+}  // namespace
+
+[[noreturn]] void Game::printCourse() {
+  printRow = 0;
+  term.newLine();
+  term.writeText("      Ｂ５縦用紙をセットして［ENTER］を押してちょ。"_sj);
+  // Esc (or a click on the left) ends the game here, before anything is printed.
+  waitEscOrEnter();
+
+  const std::string_view gap = "　　"_sj;
+  for (int block = 1; block <= kBlocks; ++block) {
+    printSameCells(term, printPieces[1]);
+    printSameCells(term, printPieces[2]);
+    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, printPieces[3]);
+
+    // Which lane each column's path takes at this fork.
+    for (int column = 1; column <= kColumns; ++column) {
+      randomRange = 3;
+      laneValues[column] = nextRandom();
+    }
+
+    // Lines 8 to 11: two lanes end at their marks, the path goes on and turns
+    // back into the middle.
+    for (printRow = 1; printRow <= 4; ++printRow) {
+      for (int column = 1; column <= kColumns; ++column) {
+        printCell.clear();
+        switch (laneValues[column]) {
+          case goLeft:
+            if (printRow == 1) {
+              printCell.store(printPieces[4]);
+              printCell.append(marks[6]);
+              printCell.append(gap);
+              printCell.append(marks[7]);
+            } else {
+              printCell.store(printPieces[printRow == 4 ? 6 : 5]);
+            }
+            break;
+          case goMiddle:
+            if (printRow == 1) {
+              printCell.store(marks[4]);
+              printCell.append(printPieces[7]);
+              printCell.append(gap);
+              printCell.append(marks[5]);
+            } else {
+              printCell.store(printPieces[1]);
+            }
+            break;
+          default:  // goRight
+            if (printRow == 1) {
+              printCell.store(marks[3]);
+              printCell.append(gap);
+              printCell.append(marks[2]);
+              printCell.append(printPieces[7]);
+            } else {
+              printCell.store(printPieces[printRow == 4 ? 9 : 8]);
+            }
+            break;
+        }
+        term.printerWrite(printCell);
+        if (column < kColumns) term.printerWrite("　　　"_sj);
+      }
+      term.printerNewLine();
+    }
+
+    printSameCells(term, printPieces[1]);
+  }
+  term.printerChar(kFormFeed);
+  restartGame();
+}
+
+}  // namespace kesimo
