@@ -1,2 +1,8 @@
-// placeholder until the chooser lands
-namespace kesimo {}
+#include "chooser/chooser.h"
+
+namespace kesimo {
+
+Chooser::Chooser(Console& console)
+    : console(console), term(console.terminal), in(console.input), files(console.files) {}
+
+}  // namespace kesimo

@@ -35,6 +35,7 @@ bool Input::nextByte(int waitMilliseconds, unsigned char& byte) {
         continue;
       case InputEvent::Kind::End:
         inputEnded_ = true;
+        leftHeld_ = middleHeld_ = rightHeld_ = false;
         return false;
       case InputEvent::Kind::None:
         return false;
@@ -200,7 +201,12 @@ void Input::takeInWaiting() {
     } else if (e.kind == InputEvent::Kind::Mouse) {
       mouseReports_.push_back(e.mouse);
     } else {
-      if (e.kind == InputEvent::Kind::End) inputEnded_ = true;
+      if (e.kind == InputEvent::Kind::End) {
+        // Nothing more will arrive, not even a release: a button still held
+        // now counts as let go, so no wait for its release can last for ever.
+        inputEnded_ = true;
+        leftHeld_ = middleHeld_ = rightHeld_ = false;
+      }
       idleMouseReads_ = any ? 0 : idleMouseReads_ + 1;
       return;
     }

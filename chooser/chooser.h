@@ -1,0 +1,99 @@
+// The collection chooser VEXC: all of its state and its operations. The state
+// lives for the whole run; each group of operations is in its own source:
+//   chooser/chooser_main.cpp  start-up, options, pauses, message box, VEX.CFG
+//   chooser/listing.cpp       the directory scan, the page of names, the screen
+//   chooser/choosing.cpp      the selection, taking a collection, the genre menu
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kesimo {
+
+constexpr int kMaxGenres = 10;
+constexpr int kGridRows = 10;
+constexpr int kGridColumns = 5;
+constexpr int kEntriesPerPage = kGridRows * kGridColumns;
+
+class Chooser {
+ public:
+  explicit Chooser(Console& console);
+
+  // ---- start-up, timing, messages and VEX.CFG (chooser/chooser_main.cpp)
+  void chooserMain();
+  void parseChooserOptions();
+  void calibrateDelay();
+  void pauseTenth();
+  void pauseHalf();
+  void messagePause();
+  bool longRightPress();
+  void flushKeys();
+  void waitButtonsUp();
+  void showMessage(int n);
+  void showMessageText(std::string_view text);
+  void loadGenres();
+  void checkGenreDirectory();
+  void checkGenrePath();
+  bool mouseMode() const;
+
+  // ---- the list of collections and the screen (chooser/listing.cpp)
+  void scanCollections();
+  void showPage();
+  void clearListArea();
+  void nextPage();
+  void drawChooserScreen();
+  void drawGenreBox();
+  std::string_view listCellText();
+  static int cellRow(int listRow);
+  static int cellColumn(int listColumn);
+
+  // ---- choosing a collection and a genre (chooser/choosing.cpp)
+  void chooseCollection();
+  void selectFirst();
+  void moveSelection(int delta);
+  void showHighlighted();
+  void showPlain();
+  void takeCollection();
+  void showWaitMessage();
+  void collectionExtension();
+  bool genreMenu();
+  void moveGenreCursor(int delta);
+
+  // ---- state of the whole run
+  Console& console;
+  Terminal& term;
+  Input& in;
+  Files& files;
+
+  // Start-up and settings.
+  FixedText<3> mouseModeText;
+  std::int32_t delayCalibration = 0;
+  std::array<FixedText<80>, kMaxGenres + 1> genrePath{};  // 1..10
+  std::array<FixedText<20>, kMaxGenres + 1> genreName{};  // 1..10
+  std::int32_t genreCount = 0;
+  std::int32_t currentGenre = 1;
+  std::int32_t cellUnitWidth = 16;
+  std::int32_t cellUnitHeight = 16;
+  FixedText<80> chooserResult;
+  TextFile configFile;
+
+  // The page of names.
+  std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> nameGrid{};  // [1..10][1..5]
+  std::int32_t entryCount = 0;
+  std::int32_t pageNumber = 1;
+  std::int32_t morePages = 0;
+  FixedText<80> searchPattern;
+
+  // The selection.
+  std::int32_t listRow = 1;
+  std::int32_t listColumn = 0;
+  std::int32_t mouseRefY = 0;
+  std::int32_t mouseRefX = 0;
+  std::int32_t genreCursor = 1;
+};
+
+}  // namespace kesimo

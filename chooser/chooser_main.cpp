@@ -1,0 +1,200 @@
+// The chooser's main sequence, its options, pauses and message box, and the
+// genres read from VEX.CFG.
+#include "chooser/chooser.h"
+
+namespace kesimo {
+
+bool Chooser::mouseMode() const { return mouseModeText == "ﾏｳｽ"_sj; }
+
+void Chooser::chooserMain() {
+  parseChooserOptions();
+  if (delayCalibration == 0) calibrateDelay();
+  term.clearScreen();
+  currentGenre = 1;
+  loadGenres();
+  listColumn = 0;
+  while (true) {
+    chooserResult.clear();
+    pageNumber = 1;
+    scanCollections();
+    if (entryCount > 0) {
+      drawChooserScreen();
+      showPage();
+      chooseCollection();
+      if (chooserResult == "パス変更"_sj) {
+        genreMenu();
+        continue;
+      }
+      break;
+    }
+    showMessage(1);
+    if (genrePath[2].empty()) messagePause();
+    if (!genreMenu()) break;
+  }
+  term.clearScreen();
+  term.exitProgram();
+}
+
+void Chooser::parseChooserOptions() {
+  term.backgroundColours = true;
+  cellUnitWidth = 16;
+  cellUnitHeight = 16;
+  while (true) {
+    std::string word = term.nextToken();
+    if (word.empty()) break;
+    std::string_view option = std::string_view(word).substr(0, 2);
+    std::string_view value = std::string_view(word).substr(option.size());
+    if (option == "/L" || option == "/l") {
+      // A count of pauses only makes sense when positive; anything else is
+      // measured as if no value had been given.
+      NumberResult r = Terminal::stringToNumber(value);
+      if (r.ok && r.value > 0) delayCalibration = r.value;
+    } else if (option == "/M" || option == "/m") {
+      in.mouseInit();
+      mouseModeText.store("ﾏｳｽ"_sj);
+    } else if (option == "/F" || option == "/f") {
+      term.backgroundColours = false;
+    }
+  }
+}
+
+// Counts how many cycles of one clock reading and one delayTicks(5) fit into
+// one whole second of the clock.
+void Chooser::calibrateDelay() {
+  int s = term.getTime().second;
+  int now = s;
+  while (now == s) now = term.getTime().second;
+  s = now;
+  delayCalibration = 0;
+  while (term.getTime().second == s) {
+    term.delayTicks(5);
+    ++delayCalibration;
+  }
+}
+
+void Chooser::pauseTenth() {
+  for (std::int32_t i = 0; i < delayCalibration / 10; ++i) term.delayTicks(5);
+}
+
+void Chooser::pauseHalf() {
+  for (int i = 0; i < 5; ++i) pauseTenth();
+}
+
+void Chooser::messagePause() {
+  for (std::int32_t i = 0; i < delayCalibration; ++i) {
+    term.delayTicks(10);
+    term.delayTicks(5);
+  }
+}
+
+bool Chooser::longRightPress() {
+  for (int i = 0; i < 15; ++i) {
+    pauseTenth();
+    if (!in.mouseRightDown()) return false;
+  }
+  return true;
+}
+
+void Chooser::flushKeys() {
+  while (in.keyAvailable()) {
+  }
+}
+
+void Chooser::waitButtonsUp() {
+  while (in.mouseLeftDown() || in.mouseRightDown()) {
+  }
+}
+
+// The message box: a beep, a blank box over the middle of the screen and the
+// text in it. It stays until the next screen or message replaces it.
+void Chooser::showMessageText(std::string_view text) {
+  term.beep();
+  for (int row = 11; row <= 15; ++row) {
+    term.moveCursor(row, 16);
+    term.writeSpaces(38);
+  }
+  term.moveCursor(13, 19);
+  term.writeText(text);
+}
+
+void Chooser::showMessage(int n) {
+  switch (n) {
+    case 1: showMessageText("       問題集がありません。     "_sj); break;
+    case 2: showMessageText("  指定ディレクトリがありません。"_sj); break;
+    default: showMessageText("  ディレクトリの指定が異常です。"_sj); break;
+  }
+}
+
+// VEX.CFG: two lines that are not used, then up to ten genre lines of a
+// label, a directory and a name. The list ends at an empty line, the end of
+// the file or a line labelled ゲームキャラクタ.
+void Chooser::loadGenres() {
+  if (!files.fileExists("VEX.CFG")) return;
+  files.openForReading(configFile, "VEX.CFG", 1024);
+  if (!files.fileErrorText.empty()) {
+    showMessageText(files.fileErrorText);
+    messagePause();
+    return;
+  }
+  files.readTextLine(configFile);
+  files.readTextLine(configFile);
+  genreCount = 1;
+  for (int line = 0; line < kMaxGenres; ++line) {
+    std::string text = files.readTextLine(configFile);
+    if (text.empty()) break;
+    std::string label = Terminal::takeTokenFrom(text);
+    if (label == "ゲームキャラクタ"_sj) break;
+    FixedText<80>& path = genrePath[genreCount];
+    FixedText<20>& name = genreName[genreCount];
+    path.clear();
+    name.clear();
+    path.store(Terminal::takeTokenFrom(text));
+    name.store(Terminal::takeTokenFrom(text));
+    if (name.empty()) {
+      name.store("< ");
+      name.append(path);
+      name.append(" >");
+    }
+    if (files.fileNameValid(path)) {
+      checkGenreDirectory();
+    } else {
+      checkGenrePath();
+    }
+    if (!path.empty()) ++genreCount;
+  }
+  --genreCount;
+  currentGenre = 1;
+  files.closeFile(configFile);
+}
+
+// A directory written as a plain name: it must exist as a directory, and it
+// gets the "\" that makes it a prefix for the names in it.
+void Chooser::checkGenreDirectory() {
+  files.searchAttribute = 0x10;
+  bool found = files.findFirst(genrePath[genreCount]);
+  while (found) {
+    if (files.isDirectory()) {
+      genrePath[genreCount].append("\\");
+      files.searchAttribute = 0;
+      return;
+    }
+    found = files.findNext();
+  }
+  showMessage(2);
+  messagePause();
+  genreName[genreCount].clear();
+  genrePath[genreCount].clear();
+  files.searchAttribute = 0;
+}
+
+// A directory ending in "\" or a bare drive: taken as written when it is well
+// formed.
+void Chooser::checkGenrePath() {
+  if (Files::directoryPathValid(genrePath[genreCount])) return;
+  genreName[genreCount].clear();
+  genrePath[genreCount].clear();
+  showMessage(3);
+  messagePause();
+}
+
+}  // namespace kesimo

@@ -1,0 +1,199 @@
+// Choosing a collection with the keys or the mouse, copying it to VEX.DAT,
+// and the genre menu.
+#include "chooser/chooser.h"
+
+namespace kesimo {
+namespace {
+// Four decoration characters of the console, each an ESC followed by its code.
+constexpr std::string_view kDecoration = "\x1b\x88\x1b\x8a\x1b\x8c\x1b\x8e";
+}  // namespace
+
+void Chooser::showHighlighted() {
+  std::string_view name = listCellText();
+  term.writeColoured(name, Colour::BrightCyanBack);
+}
+
+void Chooser::showPlain() {
+  std::string_view name = listCellText();
+  term.writeText(name);
+}
+
+void Chooser::selectFirst() {
+  mouseRefY = cellUnitHeight * 10;
+  mouseRefX = (cellUnitWidth / 2) * 5;
+  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  listRow = 1;
+  listColumn = 1;
+  showHighlighted();
+}
+
+// The entries of a page form one sequence, row after row; a move that would
+// leave it does nothing.
+void Chooser::moveSelection(int delta) {
+  std::int32_t n = (listRow - 1) * kGridColumns + listColumn + delta;
+  if (n < 1 || n > entryCount) return;
+  showPlain();
+  listRow = (n - 1) / kGridColumns + 1;
+  listColumn = n - (listRow - 1) * kGridColumns;
+  mouseRefY = 16 * cellRow(listRow);
+  mouseRefX = 8 * cellColumn(listColumn);
+  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  showHighlighted();
+}
+
+void Chooser::chooseCollection() {
+  while (true) {
+    selectFirst();
+    if (!in.keyAvailable()) break;
+    // Keys typed before the page was shown are not meant for it.
+    flushKeys();
+    pauseHalf();
+  }
+  if (mouseMode()) waitButtonsUp();
+  while (true) {
+    if (in.keyAvailable()) {
+      in.translateKey();
+      KeyCode key = in.lastKey;
+      if (key == '5') {
+        chooserResult.store("パス変更"_sj);
+        return;
+      }
+      switch (key) {
+        case keys::Esc: return;
+        case keys::Right: case 12: moveSelection(1); break;
+        case keys::Left: case 8: moveSelection(-1); break;
+        case keys::Up: case 11: moveSelection(-kGridColumns); break;
+        case keys::Down: case 10: moveSelection(kGridColumns); break;
+        case keys::Tab:
+          nextPage();
+          moveSelection(0);
+          break;
+        case keys::Enter:
+          takeCollection();
+          return;
+        default: break;
+      }
+      continue;
+    }
+    if (!mouseMode()) continue;
+    if (in.mouseRightDown()) {
+      // Held for about 1.5 s it asks for the genre menu; a short press quits.
+      if (longRightPress()) chooserResult.store("パス変更"_sj);
+      return;
+    }
+    // The mouse works like a joystick: a push far enough from the point where
+    // the pointer was last placed moves the highlight by one.
+    const std::int32_t x = in.mouseX;
+    const std::int32_t y = in.mouseY;
+    // A click whose press and release came in together: the press was seen
+    // by this read and must not be lost to the release in the next one.
+    const bool leftSeen = in.mouseButtons == 1;
+    std::int32_t dx = x - mouseRefX;
+    if (dx >= cellUnitWidth * 5 || dx <= -cellUnitWidth * 5) {
+      if (dx >= 0) {
+        // No wrap to the next row from the last column by mouse.
+        if (mouseRefX <= (cellUnitWidth / 2) * 50) moveSelection(1);
+      } else {
+        moveSelection(-1);
+      }
+    }
+    std::int32_t dy = y - mouseRefY;
+    if (dy >= cellUnitHeight || dy <= -cellUnitHeight) moveSelection(dy >= 0 ? kGridColumns : -kGridColumns);
+    if (leftSeen || in.mouseLeftDown()) {
+      takeCollection();
+      return;
+    }
+  }
+}
+
+void Chooser::showWaitMessage() {
+  term.moveCursor(23, 5);
+  term.writeSpaces(45);
+  term.writeColoured(kDecoration, Colour::Yellow);
+  std::string text(" ちょっと、待って.. "_sj);
+  text += kDecoration;
+  term.writeColoured(text, Colour::YellowBack);
+}
+
+// The file behind a listed name: its .VEX file when there is one, else its
+// .VET file.
+void Chooser::collectionExtension() {
+  std::string name(chooserResult.view());
+  if (files.fileExists(name + ".VEX")) {
+    chooserResult.append(".VEX");
+  } else {
+    chooserResult.append(".VET");
+  }
+}
+
+// Copies the highlighted collection to VEX.DAT in the current directory.
+void Chooser::takeCollection() {
+  showWaitMessage();
+  chooserResult.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
+  collectionExtension();
+  files.copyFile(chooserResult, "VEX.DAT");
+}
+
+bool Chooser::genreMenu() {
+  if (genreCount < 2) return false;
+  if (listColumn != 0) showPlain();
+  term.moveCursor(7, 54);
+  term.writeColoured("|~~~~~~~~~~~~~~~~~~~~~~|", Colour::BrightYellow);
+  term.moveCursor(8, 54);
+  term.writeColoured("|                      |", Colour::BrightYellow);
+  term.moveCursor(9, 54);
+  term.writeColoured("|======================|", Colour::BrightYellow);
+  term.moveCursor(8, 57);
+  term.writeColoured("ジャンルを選んで！"_sj, Colour::BrightGreen);
+  for (int g = 1; g <= genreCount; ++g) {
+    term.moveCursor(g + 9, 54);
+    term.writeColoured("|                      |", Colour::BrightYellow);
+    term.moveCursor(g + 10, 54);
+    term.writeColoured("|______________________|", Colour::BrightYellow);
+  }
+  for (int g = 1; g <= genreCount; ++g) {
+    term.moveCursor(g + 9, 56);
+    term.writeText(genreName[g]);
+  }
+  if (mouseMode()) waitButtonsUp();
+  genreCursor = currentGenre;
+  mouseRefY = 16 * (currentGenre + 9);
+  mouseRefX = cellUnitWidth * 28;
+  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  moveGenreCursor(0);
+  while (true) {
+    if (in.keyAvailable()) {
+      in.translateKey();
+      switch (in.lastKey) {
+        case keys::Esc: return false;
+        case keys::Up: case 11: moveGenreCursor(-1); break;
+        case keys::Down: case 10: moveGenreCursor(1); break;
+        case keys::Enter: currentGenre = genreCursor; return true;
+        default: break;
+      }
+      continue;
+    }
+    if (!mouseMode()) continue;
+    if (in.mouseRightDown()) return false;
+    const bool leftSeen = in.mouseButtons == 1;
+    std::int32_t dy = in.mouseY - mouseRefY;
+    if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
+    if (leftSeen || in.mouseLeftDown()) {
+      currentGenre = genreCursor;
+      return true;
+    }
+  }
+}
+
+void Chooser::moveGenreCursor(int delta) {
+  term.moveCursor(genreCursor + 9, 56);
+  term.writeText(genreName[genreCursor]);
+  if (genreCursor + delta >= 1 && genreCursor + delta <= genreCount) genreCursor += delta;
+  mouseRefY = 16 * (genreCursor + 9);
+  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  term.moveCursor(genreCursor + 9, 56);
+  term.writeColoured(genreName[genreCursor], Colour::BrightCyanBack);
+  flushKeys();
+}
+
+}  // namespace kesimo
