@@ -8,7 +8,9 @@
 // names are matched without regard to the case of ASCII letters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,8 +83,13 @@ class Files {
   void runProgram(std::string_view commandLine);
 
   // The host path a DOS name stands for (existing components matched without
-  // regard to case); empty when a drive is not mapped.
+  // regard to case); empty when a drive is not mapped. pathFound is false
+  // when the drive is not mapped, a directory on the way does not exist or
+  // the name has no host form.
   std::string hostPath(std::string_view dosName, bool& pathFound);
+
+  // More TextFiles than this open at once ends the program.
+  static constexpr std::size_t kMaxOpenFiles = 20;
 
   FixedText<80> fileErrorText;
   std::uint16_t searchAttribute = 0;
@@ -93,13 +100,21 @@ class Files {
  private:
   friend class TextFile;
   struct SearchState;
+  struct Resolved;
+  Resolved resolve(std::string_view dosName) const;
+  bool nameUsable(std::string_view name);
+  bool deliverFound();
   void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
+  bool refill(TextFile& file);
+  void bufferBytes(TextFile& file, std::string_view bytes);
   void writeBuffer(TextFile& file);
+  void detach(TextFile& file);
   void closeQuietly(TextFile& file);
 
   Terminal& terminal_;
   std::string hostDirectory_;
-  SearchState* search_ = nullptr;
+  std::unique_ptr<SearchState> search_;
+  std::vector<TextFile*> openFiles_;
 };
 
 }  // namespace kesimo

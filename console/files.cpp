@@ -1,0 +1,771 @@
+// Text files, the directory search, copying and starting programs on the
+// Linux host. DOS names are mapped to host paths here (drives through
+// KESIMO_DRIVE_X, "\" as the separator, existing names matched without regard
+// to the case of ASCII letters); host names are UTF-8, the programs see
+// Shift-JIS.
+#include "console/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+
+#include "console/dos_names.h"
+
+namespace kesimo {
+namespace {
+
+// DOS error codes as the file operations report them.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kNoHandle = 4;
+constexpr int kOtherError = 5;
+
+constexpr std::size_t kLineLimit = 1024;
+constexpr std::size_t kCopyBufferSize = 1024;
+constexpr std::size_t kMaxFileBuffer = 64 * 1024;
+// The directory search keeps a batch of names at a time: 512 at first, and
+// when a folder has more matching names it is read again for the next batch,
+// each twice as large as the last, up to 16384 names (about 1.5 MB).
+constexpr std::size_t kFirstBatch = 512;
+constexpr std::size_t kLargestBatch = 16384;
+// A valid DOS name has at most 12 Shift-JIS bytes, each at most 3 UTF-8 bytes.
+constexpr std::size_t kMaxHostNameBytes = 36;
+
+bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string joinPath(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty()) path = ".";
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// The host (UTF-8) form of one Shift-JIS name component; false when it has
+// none or would not stay one component on the host.
+bool toHostName(std::string_view dosName, std::string& hostName) {
+  if (isAscii(dosName)) {
+    hostName.assign(dosName);
+  } else if (!sjis::toUtf8(dosName, hostName)) {
+    return false;
+  }
+  return !hostName.empty() && hostName.find('/') == std::string::npos && hostName.find('\0') == std::string::npos;
+}
+
+// The Shift-JIS form of a host name; false when it has none, or when that
+// form would not lead back to the same host name.
+bool toDosName(std::string_view hostName, std::string& dosName) {
+  if (isAscii(hostName)) {
+    dosName.assign(hostName);
+    return true;
+  }
+  std::string back;
+  return sjis::fromUtf8(hostName, dosName) && sjis::toUtf8(dosName, back) && back == hostName;
+}
+
+// The spelling of name as it exists in directory: the name itself when it
+// exists, otherwise the first entry that differs only in the case of ASCII
+// letters, otherwise the name as given (a new file gets it).
+std::string existingSpelling(const std::string& directory, const std::string& name) {
+  if (name == "." || name == "..") return name;
+  struct stat st {};
+  if (::lstat(joinPath(directory, name).c_str(), &st) == 0) return name;
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return name;
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (equalIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
+  }
+  ::closedir(dir);
+  return best.empty() ? name : best;
+}
+
+int dosErrorCode(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE: case ENFILE: return kNoHandle;
+    default: return kOtherError;
+  }
+}
+
+std::string_view openMessage(int code, bool forWriting) {
+  switch (code) {
+    case kFileNotFound:
+      return forWriting ? "ファイルの生成に異常が有ります。"_sj : "ファイルが有りません。"_sj;
+    case kPathNotFound:
+      return "パス名が誤りです。"_sj;
+    case kNoHandle:
+      return forWriting ? "ディスク上の総ファイル数が限界です。"_sj : "同時にオープンするファイル数が限界です。"_sj;
+    default:
+      return forWriting ? "ファイルの生成に異常が有ります。"_sj : "ファイルのオープンに異常が有ります。"_sj;
+  }
+}
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+enum class WriteResult { Ok, Refused, Full };
+
+// Writes all bytes, going on after a partial write; a write that stores
+// nothing more because the disk is full counts as Full.
+WriteResult writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return diskFull(errno) ? WriteResult::Full : WriteResult::Refused;
+    }
+    if (n == 0) return WriteResult::Full;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return WriteResult::Ok;
+}
+
+ssize_t readSome(int fd, char* data, std::size_t size) {
+  while (true) {
+    ssize_t n = ::read(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int d) : fd(d) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int d = fd;
+    fd = -1;
+    return d;
+  }
+};
+
+// One name found in the searched directory.
+struct Candidate {
+  std::string key;       // the Shift-JIS name with a-z raised to A-Z
+  std::string dosName;   // the Shift-JIS name as the host spells it
+  std::string hostName;  // the host's own (UTF-8) name
+  bool operator<(const Candidate& other) const {
+    if (key != other.key) return key < other.key;
+    if (dosName != other.dosName) return dosName < other.dosName;
+    return hostName < other.hostName;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TextFile
+
+TextFile::~TextFile() {
+  if (!isOpen()) return;
+  if (owner_ != nullptr) {
+    owner_->closeQuietly(*this);
+  } else {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+void TextFile::closeAtExit() {
+  if (isOpen() && owner_ != nullptr) owner_->closeQuietly(*this);
+}
+
+// ----------------------------------------------------------- name mapping
+
+struct Files::Resolved {
+  bool driveMapped = true;     // false: the drive letter names no host directory
+  bool directoryFound = true;  // false: a directory on the way is missing
+  bool converted = true;       // false: the last component has no host form
+  std::string directory;       // host directory that holds the last component
+  std::string name;            // host spelling of the last component; empty for the directory itself
+
+  bool ok() const { return driveMapped && directoryFound && converted; }
+  std::string path() const { return name.empty() ? directory : joinPath(directory, name); }
+};
+
+Files::Resolved Files::resolve(std::string_view dosName) const {
+  Resolved r;
+  std::string_view rest = dosName;
+  std::string current = hostDirectory_;
+  bool drive = false;
+  if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+    std::string variable = "KESIMO_DRIVE_";
+    variable += upper(rest[0]);
+    std::optional<std::string> mapped = terminal_.platform().environment(variable.c_str());
+    if (!mapped || mapped->empty()) {
+      r.driveMapped = false;
+      return r;
+    }
+    current = *mapped;
+    drive = true;
+    rest.remove_prefix(2);
+  }
+  if (!rest.empty() && rest.front() == '\\') {
+    if (!drive) current = "/";
+    rest.remove_prefix(1);
+  }
+  while (true) {
+    std::size_t sep = dos::findChar(rest, '\\');
+    if (sep == std::string_view::npos) break;
+    std::string_view component = rest.substr(0, sep);
+    rest.remove_prefix(sep + 1);
+    std::string host;
+    struct stat st {};
+    if (component.empty() || !toHostName(component, host)) {
+      r.directoryFound = false;
+      return r;
+    }
+    current = joinPath(current, existingSpelling(current, host));
+    if (::stat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      r.directoryFound = false;
+      return r;
+    }
+  }
+  r.directory = current;
+  if (!rest.empty()) {
+    std::string host;
+    if (!toHostName(rest, host)) {
+      r.converted = false;
+      return r;
+    }
+    r.name = existingSpelling(current, host);
+  }
+  return r;
+}
+
+std::string Files::hostPath(std::string_view dosName, bool& pathFound) {
+  Resolved r = resolve(dosName);
+  pathFound = r.ok();
+  return r.driveMapped ? r.path() : std::string();
+}
+
+// ------------------------------------------------------------ construction
+
+Files::Files(Terminal& terminal, std::string hostDirectory)
+    : terminal_(terminal), hostDirectory_(hostDirectory.empty() ? "." : std::move(hostDirectory)) {}
+
+Files::~Files() {
+  while (!openFiles_.empty()) {
+    TextFile* file = openFiles_.back();
+    closeQuietly(*file);
+    file->owner_ = nullptr;
+  }
+}
+
+std::string Files::joinText(std::string_view a, std::string_view b) {
+  std::string joined(a);
+  joined += b;
+  return std::string(dos::cutToBytes(joined, 80));
+}
+
+// ------------------------------------------------------------------- names
+
+bool Files::nameValid(std::string_view name) { return dos::nameValid(name); }
+
+bool Files::directoryPathValid(std::string_view text) { return dos::directoryPathValid(text); }
+
+bool Files::fileNameValid(std::string_view text) {
+  fileErrorText.clear();
+  if (text.size() > dos::kMaxPathBytes) return false;
+  if (dos::fileNameValid(text)) return true;
+  fileErrorText.store("ファイル名が誤りです。"_sj);
+  return false;
+}
+
+// A name an operation can go on with. A name refused for its length leaves
+// no message of its own; the operations still report it, since the programs
+// judge their success by the message alone.
+bool Files::nameUsable(std::string_view name) {
+  if (fileNameValid(name)) return true;
+  if (fileErrorText.empty()) fileErrorText.store("ファイル名が誤りです。"_sj);
+  return false;
+}
+
+// --------------------------------------------------------------- searching
+
+struct Files::SearchState {
+  std::string directory;   // host directory being searched
+  std::string pattern;     // name pattern, Shift-JIS
+  bool directories = false;
+  std::vector<Candidate> window;  // the next names in delivery order
+  std::size_t next = 0;           // index in window of the next name to deliver
+  bool more = false;              // names after the window remain
+  std::size_t batch = kFirstBatch;
+
+  // Reads the directory for the first names (in order) that come after
+  // `after` (all names when it is null), at most `batch` of them.
+  void scan(const Candidate* after) {
+    window.clear();
+    next = 0;
+    more = false;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+      unsigned char type = entry->d_type;
+      if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
+      std::string_view hostName(entry->d_name);
+      Candidate c;
+      if (hostName == "." || hostName == "..") {
+        if (!directories) continue;
+        c.dosName.assign(hostName);
+      } else {
+        if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, c.dosName)) continue;
+        if (!dos::nameValid(c.dosName)) continue;
+      }
+      if (!dos::nameMatches(pattern, c.dosName)) continue;
+      c.key = dos::foldCase(c.dosName);
+      c.hostName.assign(hostName);
+      if (after != nullptr && !(*after < c)) continue;
+      if (type == DT_LNK || type == DT_UNKNOWN) {
+        // Links count as what they lead to; a broken one is not there.
+        struct stat st {};
+        if (::stat(joinPath(directory, hostName).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+          type = DT_DIR;
+        } else if (S_ISREG(st.st_mode)) {
+          type = DT_REG;
+        } else {
+          continue;
+        }
+      }
+      if (type == DT_DIR && !directories) continue;
+      keep(std::move(c));
+    }
+    ::closedir(dir);
+    std::sort_heap(window.begin(), window.end());
+  }
+
+  // Keeps the `batch` smallest names (window is a max-heap).
+  void keep(Candidate c) {
+    if (window.size() < batch) {
+      window.push_back(std::move(c));
+      std::push_heap(window.begin(), window.end());
+      return;
+    }
+    more = true;
+    if (!(c < window.front())) return;
+    std::pop_heap(window.begin(), window.end());
+    window.back() = std::move(c);
+    std::push_heap(window.begin(), window.end());
+  }
+};
+
+bool Files::deliverFound() {
+  SearchState& s = *search_;
+  while (true) {
+    if (s.next >= s.window.size()) {
+      if (!s.more || s.window.empty()) return false;
+      Candidate last = s.window.back();
+      s.batch = std::min(s.batch * 2, kLargestBatch);
+      s.scan(&last);
+      if (s.window.empty()) return false;
+    }
+    const Candidate& c = s.window[s.next++];
+    struct stat st {};
+    if (::stat(joinPath(s.directory, c.hostName).c_str(), &st) != 0) continue;  // gone meanwhile
+    bool directory = S_ISDIR(st.st_mode);
+    if (!(S_ISREG(st.st_mode) || (directory && s.directories))) continue;
+    dos::NameParts parts = dos::splitName(c.dosName);
+    foundEntry.baseName.store(parts.base);
+    foundEntry.extension.store(parts.extension);
+    foundEntry.attribute = directory ? 0x10 : 0;
+    constexpr auto kMaxSize = static_cast<off_t>(std::numeric_limits<std::int32_t>::max());
+    foundEntry.size = directory ? 0 : static_cast<std::int32_t>(std::min(st.st_size, kMaxSize));
+    std::tm local{};
+    time_t mtime = st.st_mtime;
+    if (::localtime_r(&mtime, &local) != nullptr) {
+      foundEntry.year = local.tm_year + 1900;
+      foundEntry.month = local.tm_mon + 1;
+      foundEntry.day = local.tm_mday;
+      foundEntry.hour = local.tm_hour;
+      foundEntry.minute = local.tm_min;
+      foundEntry.second = local.tm_sec;
+    }
+    return true;
+  }
+}
+
+bool Files::findFirst(std::string_view pattern) {
+  search_.reset();
+  std::size_t offset = dos::nameOffset(pattern);
+  std::string_view namePattern = pattern.substr(offset);
+  if (namePattern.empty()) return false;
+  Resolved r = resolve(pattern.substr(0, offset));
+  if (!r.ok()) return false;
+  search_ = std::make_unique<SearchState>();
+  search_->directory = r.directory;
+  search_->pattern.assign(namePattern);
+  search_->directories = (searchAttribute & 0x10) != 0;
+  search_->scan(nullptr);
+  return deliverFound();
+}
+
+bool Files::findNext() { return search_ != nullptr && deliverFound(); }
+
+bool Files::fileExists(std::string_view name) { return findFirst(name); }
+
+// -------------------------------------------------------------- text files
+
+namespace {
+
+// Opens the host file of a resolved name as an ordinary file; -1 and a DOS
+// error code when that fails. Directories, devices and pipes are refused
+// (opening is non-blocking, so a pipe without a writer cannot hang it).
+int openHostFile(const std::string& path, bool forWriting, int& code) {
+  int flags = (forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    code = dosErrorCode(errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    code = kOtherError;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// driveAndPath: the drive and every directory on the way exist; ok: the
+// name has a host form as well.
+int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWriting, int& code) {
+  if (!driveAndPath) {
+    code = kPathNotFound;
+    return -1;
+  }
+  if (!ok) {
+    code = forWriting ? kOtherError : kFileNotFound;
+    return -1;
+  }
+  return openHostFile(path, forWriting, code);
+}
+
+}  // namespace
+
+void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting) {
+  fileErrorText.clear();
+  if (file.isOpen()) terminal_.fatalError("ファイルを重複してオープンしようとしています。"_sj);
+  if (!nameUsable(name)) return;
+  Resolved r = resolve(name);
+  int code = 0;
+  int fd = openResolved(r.path(), r.ok(), r.driveMapped && r.directoryFound, forWriting, code);
+  if (fd < 0) {
+    fileErrorText.store(openMessage(code, forWriting));
+    return;
+  }
+  if (openFiles_.size() >= kMaxOpenFiles) {
+    ::close(fd);
+    terminal_.fatalError("同時オープンするファイルの総数が限界です。"_sj);
+  }
+  file.owner_ = this;
+  file.fd_ = fd;
+  file.buffer_.assign(std::clamp<std::size_t>(bufferSize, 1, kMaxFileBuffer), '\0');
+  file.position_ = 0;
+  file.filled_ = 0;
+  file.forWriting_ = forWriting;
+  file.endOfFile_ = false;
+  file.failed_ = false;
+  openFiles_.push_back(&file);
+  terminal_.registerOpen(&file);
+}
+
+void Files::openForReading(TextFile& file, std::string_view name, std::size_t bufferSize) {
+  openFile(file, name, bufferSize, false);
+}
+
+void Files::createForWriting(TextFile& file, std::string_view name, std::size_t bufferSize) {
+  openFile(file, name, bufferSize, true);
+}
+
+bool Files::refill(TextFile& file) {
+  ssize_t n = readSome(file.fd_, file.buffer_.data(), file.buffer_.size());
+  if (n <= 0) return false;  // a read error ends the data like the end of the file
+  file.position_ = 0;
+  file.filled_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+std::string Files::readTextLine(TextFile& file) {
+  if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
+  if (file.endOfFile_) return {};
+  if (file.forWriting_) {
+    file.endOfFile_ = true;
+    return {};
+  }
+  std::string line;
+  bool shortened = false;
+  bool lineEnded = false;
+  while (!lineEnded) {
+    if (file.position_ >= file.filled_ && !refill(file)) break;
+    const char* start = file.buffer_.data() + file.position_;
+    std::size_t available = file.filled_ - file.position_;
+    const void* lf = std::memchr(start, '\n', available);
+    std::size_t chunk = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+    // Only the first kLineLimit bytes are kept; the rest of a longer line is
+    // read past and dropped, so the next read starts at the next line.
+    std::size_t room = kLineLimit - line.size();
+    if (chunk > room) shortened = true;
+    line.append(start, std::min(chunk, room));
+    file.position_ += chunk;
+    if (lf != nullptr) {
+      ++file.position_;
+      lineEnded = true;
+    }
+  }
+  if (shortened) {
+    // Never end a shortened line on the first half of a double-byte character.
+    std::size_t pos = 0;
+    while (pos < line.size() && pos + sjis::charLength(line, pos) < line.size()) pos += sjis::charLength(line, pos);
+    if (pos < line.size() && sjis::isLeadByte(line[pos]) && pos + 1 == line.size()) line.pop_back();
+  }
+  while (!line.empty() && (line.back() == '\r' || line.back() == 26 || line.back() == '\0')) line.pop_back();
+  if (!lineEnded && line.empty()) file.endOfFile_ = true;
+  return line;
+}
+
+void Files::writeBuffer(TextFile& file) {
+  std::size_t size = file.filled_;
+  file.filled_ = 0;
+  if (size == 0 || file.failed_) return;
+  switch (writeAll(file.fd_, file.buffer_.data(), size)) {
+    case WriteResult::Ok:
+      return;
+    case WriteResult::Full:
+      fileErrorText.store("ディスク容量限界です。"_sj);
+      break;
+    case WriteResult::Refused:
+      fileErrorText.store("ファイルの書き込みで異常が発生しました。"_sj);
+      break;
+  }
+  file.failed_ = true;
+}
+
+void Files::bufferBytes(TextFile& file, std::string_view bytes) {
+  while (!bytes.empty() && !file.failed_) {
+    std::size_t room = file.buffer_.size() - file.filled_;
+    std::size_t n = std::min(room, bytes.size());
+    std::memcpy(file.buffer_.data() + file.filled_, bytes.data(), n);
+    file.filled_ += n;
+    bytes.remove_prefix(n);
+    if (file.filled_ == file.buffer_.size()) writeBuffer(file);
+  }
+}
+
+void Files::writeTextLine(TextFile& file, std::string_view text) {
+  if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
+  if (file.failed_) return;
+  if (!file.forWriting_) {
+    fileErrorText.store("ファイルの書き込みで異常が発生しました。"_sj);
+    file.failed_ = true;
+    return;
+  }
+  bufferBytes(file, text);
+  bufferBytes(file, "\r\n");
+}
+
+void Files::flushFile(TextFile& file) {
+  if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
+  if (file.forWriting_) writeBuffer(file);
+}
+
+void Files::detach(TextFile& file) {
+  file.fd_ = -1;
+  file.filled_ = 0;
+  file.position_ = 0;
+  openFiles_.erase(std::remove(openFiles_.begin(), openFiles_.end(), &file), openFiles_.end());
+  terminal_.unregisterOpen(&file);
+}
+
+void Files::closeFile(TextFile& file) {
+  fileErrorText.clear();
+  if (!file.isOpen()) {
+    fileErrorText.store("オープンされていないファイルをクローズしました。"_sj);
+    return;
+  }
+  if (file.forWriting_) writeBuffer(file);
+  // A failed close has still released the descriptor; it is not retried.
+  if (::close(file.fd_) != 0 && errno != EINTR && fileErrorText.empty()) {
+    fileErrorText.store("ファイルクローズエラー。"_sj);
+  }
+  detach(file);
+}
+
+void Files::closeQuietly(TextFile& file) {
+  if (!file.isOpen()) return;
+  if (file.forWriting_) writeBuffer(file);
+  ::close(file.fd_);
+  detach(file);
+}
+
+// ----------------------------------------------------------------- copying
+
+void Files::copyFile(std::string_view source, std::string_view destination) {
+  fileErrorText.clear();
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+  if (!buffer) {
+    fileErrorText.store("メモリが少ないのでファイル複写できません。"_sj);
+    return;
+  }
+
+  if (!nameUsable(source)) return;
+  Resolved from = resolve(source);
+  int code = 0;
+  Descriptor in(openResolved(from.path(), from.ok(), from.driveMapped && from.directoryFound, false, code));
+  if (in.fd < 0) {
+    fileErrorText.store(openMessage(code, false));
+    return;
+  }
+
+  // The copy goes to a temporary file beside the destination, which then
+  // replaces the destination in one rename: a copy that fails or is killed
+  // halfway leaves the old destination whole. The temporary name begins
+  // with "." and so is never a DOS name: no search lists it.
+  if (!nameUsable(destination)) return;
+  Resolved to = resolve(destination);
+  if (!to.driveMapped || !to.directoryFound) {
+    fileErrorText.store(openMessage(kPathNotFound, true));
+    return;
+  }
+  if (!to.converted || to.name.empty()) {
+    fileErrorText.store(openMessage(kOtherError, true));
+    return;
+  }
+  std::string target = to.path();
+  struct stat old {};
+  bool replacing = ::stat(target.c_str(), &old) == 0;
+  if (replacing && S_ISDIR(old.st_mode)) {
+    fileErrorText.store(openMessage(kOtherError, true));
+    return;
+  }
+  std::string temporary = joinPath(to.directory, "." + to.name + ".tmp-XXXXXX");
+  Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (out.fd < 0) {
+    fileErrorText.store(openMessage(dosErrorCode(errno), true));
+    return;
+  }
+  if (replacing) {
+    if (::fchown(out.fd, old.st_uid, old.st_gid) != 0) {
+      // Only a privileged copy can keep another owner; the file stays ours.
+    }
+    ::fchmod(out.fd, old.st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(out.fd, 0644 & ~mask);
+  }
+
+  auto abandon = [&](std::string_view message) {
+    fileErrorText.store(message);
+    if (out.fd >= 0) ::close(out.release());
+    ::unlink(temporary.c_str());
+  };
+  auto writeFailure = [](int error) {
+    return diskFull(error) ? "ディスク容量限界です。"_sj : "ファイルの書き込みで異常が発生しました。"_sj;
+  };
+
+  while (true) {
+    ssize_t n = readSome(in.fd, buffer.get(), kCopyBufferSize);
+    if (n == 0) break;
+    if (n < 0) {
+      // Stopping here would pass off a shortened copy as the whole file.
+      abandon("ファイルの書き込みで異常が発生しました。"_sj);
+      return;
+    }
+    switch (writeAll(out.fd, buffer.get(), static_cast<std::size_t>(n))) {
+      case WriteResult::Ok: break;
+      case WriteResult::Full: abandon("ディスク容量限界です。"_sj); return;
+      case WriteResult::Refused: abandon("ファイルの書き込みで異常が発生しました。"_sj); return;
+    }
+  }
+
+  // The copy keeps the source's date and time; a failure here leaves a
+  // message but the copy itself is whole and goes ahead.
+  std::string_view dateMessage;
+  struct stat src {};
+  if (::fstat(in.fd, &src) != 0) {
+    dateMessage = "ファイル日時の読み取りに異常があります。"_sj;
+  } else {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = src.st_mtim;
+    if (::futimens(out.fd, times) != 0) dateMessage = "ファイル日時の設定に異常があります。"_sj;
+  }
+
+  if (::fsync(out.fd) != 0) {
+    abandon(writeFailure(errno));
+    return;
+  }
+  if (::close(out.release()) != 0) {
+    abandon("ファイルクローズエラー。"_sj);
+    return;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    abandon(openMessage(dosErrorCode(errno), true));
+    return;
+  }
+  // Make the rename itself last across a crash.
+  int dir = ::open(to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  fileErrorText.store(dateMessage);
+}
+
+// ------------------------------------------------------- starting programs
+
+void Files::runProgram(std::string_view commandLine) {
+  fileErrorText.clear();
+  std::string rest(commandLine);
+  std::vector<std::string> words;
+  for (std::string word = Terminal::takeTokenFrom(rest); !word.empty(); word = Terminal::takeTokenFrom(rest)) {
+    words.push_back(std::move(word));
+  }
+  if (words.empty()) {
+    fileErrorText.store("プログラム実行に異常が有りました。"_sj);
+    return;
+  }
+  terminal_.flush();
+  switch (terminal_.platform().runProgram(words)) {
+    case 0: break;
+    case kFileNotFound: fileErrorText.store("ファイルが有りません。"_sj); break;
+    case kPathNotFound: fileErrorText.store("パス名が誤りです。"_sj); break;
+    default: fileErrorText.store("プログラム実行に異常が有りました。"_sj); break;
+  }
+}
+
+}  // namespace kesimo
