@@ -53,6 +53,7 @@ class Game {
   void pauseSecond();
   void pauseTenth();
   void drainKeys();
+  void waitLeftRelease();  // until the left mouse button is let go
   void waitEscOrEnter();
   bool longRightPress();
   [[noreturn]] void farewell();
@@ -71,6 +72,7 @@ class Game {
   void drawStepHeader();
   void playStep();
   int laneInput();
+  static int laneAtMouseX(int x);  // lane 1..3 a left click picks; 0: none
   [[noreturn]] void deadEnd();
   std::string_view markFor(int lane) const;
   static int slotFor(std::int32_t laneValue);
@@ -94,6 +96,8 @@ class Game {
   // ---- tiles, settings, printing (course/*.cpp)
   void setDefaultTiles();
   void alternativeTiles();
+  static std::string_view defaultMark(int slot);     // slots 1..7
+  static std::string_view defaultMessage(int slot);  // slots 1..7
   void setDefaultSettings();
   void loadSettings();
   [[noreturn]] void printCourse();

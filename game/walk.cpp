@@ -1,0 +1,187 @@
+// One step of the walk: the header and the direction prompt, the lane the
+// player picks, the scroll, the question, the points, the marks of the three
+// lanes and the message, the move down the lane, and the dead end.
+#include <cstdint>
+
+#include "game/game.h"
+
+namespace kesimo {
+namespace {
+
+constexpr std::int32_t kBonus = 5;
+constexpr int kRowsPerMove = 5;
+
+// Right edges (pixels) of the mouse bands that pick the left, middle and
+// right lane; a click further right picks nothing.
+constexpr int kLeftBandEnd = 80;
+constexpr int kMiddleBandEnd = 128;
+constexpr int kRightBandEnd = 176;
+
+Colour markColour(std::int32_t value) {
+  if (value == 0) return Colour::BrightWhite;
+  if (value == kBonus) return Colour::BrightCyan;
+  return Colour::BrightYellow;
+}
+
+Colour messageColour(std::int32_t value) {
+  if (value == kBonus) return Colour::BrightCyanBack;
+  if (value == 0) return Colour::BrightCyan;
+  return Colour::BrightYellow;
+}
+
+}  // namespace
+
+int Game::slotFor(std::int32_t laneValue) {
+  if (laneValue == 0) return 1;
+  if (laneValue > 0) return 2;
+  // -3 to -7 have slots 3 to 7; any other loss takes the nearest of them.
+  if (laneValue > -3) return 3;
+  if (laneValue < -7) return 7;
+  return static_cast<int>(-laneValue);
+}
+
+int Game::laneAtMouseX(int x) {
+  if (x <= kLeftBandEnd) return 1;
+  if (x <= kMiddleBandEnd) return 2;
+  if (x <= kRightBandEnd) return 3;
+  return 0;
+}
+
+std::string_view Game::markFor(int lane) const { return marks[slotFor(laneValues[lane])]; }
+
+void Game::drawStepHeader() {
+  laneValues.fill(0);
+  term.fullWidthDigits = true;
+  term.writeColoured(tileRows[junctionRow], Colour::Green);
+  term.writeColoured("  Ｎｏ．"_sj, Colour::Magenta);
+  term.writeNumber(stepNumber);
+  term.writeColoured("  （のこり"_sj, Colour::Magenta);
+  term.writeNumber(kStepsPerCourse - stepNumber);
+  term.writeColoured("）"_sj, Colour::Magenta);
+  term.writeColoured("    ◆ポイント:"_sj, Colour::Cyan);
+  term.writeNumber(points);
+  term.newLine();
+  for (int i = 0; i < 2; ++i) {
+    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+    term.newLine();
+  }
+  term.writeText("　"_sj);
+  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeReverse("←"_sj);
+  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeReverse("↓"_sj);
+  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeReverse("→"_sj);
+  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured("      どのみちにする？    "_sj, Colour::BrightWhite);
+  term.fullWidthDigits = false;
+}
+
+int Game::laneInput() {
+  if (mouseMode != 0) waitLeftRelease();
+  drainKeys();
+  while (true) {
+    if (in.keyAvailable()) {
+      in.translateKey();
+      int lane = 0;
+      switch (in.lastKey) {
+        case keys::Esc: farewell();
+        case keys::Left: case 8: lane = 1; break;
+        case keys::Down: case 10: lane = 2; break;
+        case keys::Right: case 12: lane = 3; break;
+        default: break;
+      }
+      if (lane == 0) continue;
+      drainKeys();
+      return lane;
+    }
+    if (mouseMode == 0) continue;
+    if (in.mouseLeftDown()) {
+      int lane = laneAtMouseX(in.mouseX);
+      if (lane != 0) return lane;
+    } else if (in.mouseRightDown() && longRightPress()) {
+      farewell();
+    }
+  }
+}
+
+void Game::playStep() {
+  drawLaneValues();
+  chosenLane = laneInput();
+
+  // The chosen lane scrolls up; the blanks cover the prompt text.
+  term.writeChar(13);
+  term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+  term.writeSpaces(30);
+  for (int i = 0; i < kRowsPerMove; ++i) {
+    term.newLine();
+    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+    pauseTenth();
+    pauseTenth();
+  }
+
+  if (questionsEnabled == 1 && laneValues[chosenLane] == 0 && stepNumber >= 1 &&
+      stepNumber <= kStepsPerCourse && questionAnswer[stepNumber] != 0) {
+    askQuestion();
+    term.moveCursor(24, 1);
+    pauseSecond();
+    pauseSecond();
+  }
+
+  std::int32_t value = laneValues[chosenLane];
+  points += value;
+
+  // The marks of all three lanes, then the message of the chosen one.
+  term.newLine();
+  term.writeText("　"_sj);
+  for (int lane = 1; lane <= 3; ++lane) {
+    term.writeColoured(tileRows[treeBlock], Colour::Green);
+    term.writeColoured(markFor(lane), markColour(laneValues[lane]));
+  }
+  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeSpaces(6);
+  term.writeColoured(messages[slotFor(value)], messageColour(value));
+  term.newLine();
+  pauseSecond();
+
+  if (points <= 0) deadEnd();
+
+  int laneRow = chosenLane == 1 ? leftLaneRow : chosenLane == 2 ? middleLaneRow : rightLaneRow;
+  int lastRow = chosenLane == 1 ? leftJoinRow : chosenLane == 2 ? middleLaneRow : rightJoinRow;
+  Colour lastColour = chosenLane == 2 ? Colour::Cyan : Colour::Yellow;
+  for (int i = 0; i < kRowsPerMove; ++i) {
+    term.writeColoured(tileRows[laneRow], Colour::Green);
+    term.newLine();
+    pauseTenth();
+  }
+  term.writeColoured(tileRows[lastRow], lastColour);
+  term.newLine();
+  pauseTenth();
+
+  Colour walkColour = stepNumber == kStepsPerCourse ? Colour::Cyan : Colour::Green;
+  for (int i = 0; i < kRowsPerMove; ++i) {
+    term.writeColoured(tileRows[middleLaneRow], walkColour);
+    term.newLine();
+  }
+}
+
+void Game::deadEnd() {
+  for (int i = 0; i < kRowsPerMove; ++i) {
+    term.writeColoured(tileRows[chosenLane + 3], Colour::Magenta);
+    term.newLine();
+  }
+  term.writeColoured(tileRows[wallRow], Colour::Magenta);
+  term.newLine();
+  term.writeColoured(tileRows[wallRow], Colour::Red);
+  term.newLine();
+  term.newLine();
+  term.writeColoured("　＊＊　ざんねん。もう、あるけない。＊＊　　"_sj, Colour::BrightYellow);
+  term.writeColoured("◆ポイント:"_sj, Colour::Cyan);
+  term.writeText("０"_sj);
+  for (int i = 0; i < 3; ++i) term.newLine();
+  term.writeText("  ［ESC］... おわり      ［ENTER］... もういちど     "_sj);
+  waitEscOrEnter();
+  restartGame();
+}
+
+}  // namespace kesimo

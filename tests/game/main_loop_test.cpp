@@ -1,0 +1,209 @@
+// Start-up: options, the delay calibration and the pauses; the title
+// screen, the farewell, and what a restart keeps.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/game/game_fixture.h"
+
+namespace kesimo {
+namespace {
+
+using testing::coloured;
+using testing::GameRun;
+using testing::ScriptedPlatform;
+using testing::wide;
+
+TEST(Options, Words) {
+  struct Case {
+    const char* commandLine;
+    bool backgroundColours;
+    int questions;
+    int mouseMode;
+    int rowHeight;
+    int delay;
+  };
+  const Case cases[] = {
+      {"", true, 1, 0, 16, 0},
+      {"/L350", true, 1, 0, 16, 350},
+      {"/l7", true, 1, 0, 16, 7},
+      {"/L", true, 1, 0, 16, 0},
+      {"/Lx", true, 1, 0, 16, 0},
+      {"/L0", true, 1, 0, 16, 0},
+      {"/L-5", true, 1, 0, 16, 0},
+      {"/L350 /L-5 /L0", true, 1, 0, 16, 350},
+      {"/Mouse", true, 1, 1, 16, 0},
+      {"/M,/F", false, 1, 1, 16, 0},
+      {"/T /M", true, 1, 1, 19, 0},
+      {"/M /T", true, 1, 2, 19, 0},
+      {"/t", true, 1, 2, 19, 0},
+      {"/g /f", false, 0, 0, 16, 0},
+      {"M /X -L5 / //M", true, 1, 0, 16, 0},  // no option among them
+  };
+  for (const Case& c : cases) {
+    GameRun run(c.commandLine);
+    Game& g = *run.game;
+    g.parseOptions();
+    EXPECT_EQ(run.console->terminal.backgroundColours, c.backgroundColours) << c.commandLine;
+    EXPECT_EQ(g.questionsEnabled, c.questions) << c.commandLine;
+    EXPECT_EQ(g.mouseMode, c.mouseMode) << c.commandLine;
+    EXPECT_EQ(g.rowHeight, c.rowHeight) << c.commandLine;
+    EXPECT_EQ(g.delayCalibration, c.delay) << c.commandLine;
+    EXPECT_EQ(run.platform.mouseReporting, c.mouseMode != 0) << c.commandLine;
+    // The words are used up: a second reading finds none.
+    EXPECT_EQ(run.console->terminal.nextToken(), "") << c.commandLine;
+  }
+}
+
+TEST(Options, MouseRowsAreScaledByTheRowHeight) {
+  // A report for row 3 is the middle of that row in pixels.
+  for (const char* commandLine : {"/M", "/T", "/T /M"}) {
+    GameRun run(commandLine);
+    run.game->parseOptions();
+    run.send(ScriptedPlatform::press(1, 3));
+    for (int poll = 0; poll < 10 && !run.game->in.mouseLeftDown(); ++poll) {
+    }
+    int expected = run.game->rowHeight == 19 ? 19 * 3 - 9 : 16 * 3 - 8;
+    EXPECT_EQ(run.game->in.mouseY, expected) << commandLine;
+  }
+}
+
+TEST(Delay, MeasuredWhenNotGivenAndPausesLastASecondAndATenth) {
+  for (const char* commandLine : {"/G", "/G /L", "/G /Lx", "/G /L0", "/G /L-5"}) {
+    GameRun run(commandLine);
+    run.when("なんばんのケシモでゲームする？"_sj, "0\r");
+    run.run();
+    Game& g = *run.game;
+    EXPECT_GT(g.delayCalibration, 100) << commandLine;
+    std::int64_t before = run.platform.now;
+    g.pauseSecond();
+    std::int64_t second = run.platform.now - before;
+    EXPECT_GT(second, 900000) << commandLine;
+    EXPECT_LT(second, 1000000) << commandLine;
+    before = run.platform.now;
+    g.pauseTenth();
+    EXPECT_NEAR(static_cast<double>(run.platform.now - before), second / 10.0, second / 100.0) << commandLine;
+  }
+  GameRun given("/G /L350");
+  given.when("なんばんのケシモでゲームする？"_sj, "0\r");
+  given.run();
+  EXPECT_EQ(given.game->delayCalibration, 350);
+  EXPECT_LT(given.platform.now, 100000);  // nothing was measured
+}
+
+TEST(Delay, SmallAndNegativeCountsDoNotWait) {
+  GameRun run("");
+  Game& g = *run.game;
+  for (std::int32_t count : {9, 0, -5, -2147483647}) {
+    g.delayCalibration = count;
+    std::int64_t before = run.platform.now;
+    g.pauseTenth();
+    EXPECT_EQ(run.platform.now, before) << count;
+    if (count <= 0) {
+      g.pauseSecond();
+      EXPECT_EQ(run.platform.now, before) << count;
+    }
+  }
+}
+
+TEST(TitleScreen, TitleLineIsEightyColumns) {
+  GameRun run("");
+  std::string line = run.game->titleLine();
+  EXPECT_EQ(sjis::columns(line), 80u);
+  EXPECT_EQ(line.rfind(std::string(" 　　　Ｋｅｓｉｍｏ　Ｇａｍｅ　　v1.20"_sj) + "    " + std::string("　"_sj), 0), 0u);
+  EXPECT_EQ(line.back(), ' ');
+}
+
+TEST(TitleScreen, ExactBytes) {
+  auto sj = [](std::string_view v) { return std::string(v); };
+  const std::string edge = sj("◆◇◇◇◇◇◇◇◇◇◇◇◇◇◇◇◇◆"_sj);
+  const std::string side = sj("◇"_sj) + std::string(32, ' ') + sj("◇"_sj);
+  const std::string name = sj("◇"_sj) + std::string(9, ' ') + sj("ケシモ・ゲーム"_sj) + std::string(9, ' ') + sj("◇"_sj);
+  const std::string bar = sj("◆―――――――――◆"_sj);
+  const std::string box = sj("｜"_sj) + std::string(18, ' ') + sj("｜"_sj);
+  struct Case {
+    const char* options;
+    int questions;
+    int mouseMode;
+    const char* back;   // the sequence of the Back colours
+    const char* brightBack;
+  };
+  const Case cases[] = {
+      {"", 0, 0, "[44m", "[1;42m"},
+      {"/F", 1, 0, "[34;7m", "[1;32;7m"},
+      {"", 1, 1, "[44m", "[1;42m"},
+  };
+  for (const Case& c : cases) {
+    GameRun run(c.options);
+    Game& g = *run.game;
+    g.parseOptions();
+    g.questionsEnabled = static_cast<std::int16_t>(c.questions);
+    g.mouseMode = c.mouseMode;
+    g.points = 135;
+    g.collectionTitle.store("さんすう"_sj);
+    g.collectionAuthor.store("やまだ"_sj);
+    g.drawTitleScreen();
+    run.console->terminal.flush();
+
+    std::string expected = "\x1b[2J" + coloured(c.back, g.titleLine());
+    expected += "\x1b[3;9H" + coloured(c.brightBack, edge) + "\x1b[4;9H" + coloured(c.brightBack, side) +
+                "\x1b[5;9H" + coloured(c.brightBack, name) + "\x1b[6;9H" + coloured(c.brightBack, side) +
+                "\x1b[7;9H" + coloured(c.brightBack, edge);
+    expected += "\x1b[3;55H" + coloured("[32m", bar) + "\x1b[4;55H" + coloured("[32m", box) + "\x1b[5;55H" +
+                coloured("[32m", bar) + "\x1b[4;57H" + coloured("[36m", "ポイント:"_sj) + wide(135);
+    if (c.questions == 1) {
+      expected += "\x1b[7;55H" + coloured("[32m", bar) + "\x1b[8;55H" + coloured("[32m", box) + "\x1b[9;55H" +
+                  coloured("[32m", box) + "\x1b[10;55H" + coloured("[32m", bar);
+      expected += "\x1b[12;56H" +
+                  coloured("[35m", c.mouseMode == 1 ? "右ﾛﾝｸﾞｸﾘｯｸ..問題変更"_sj : "[TAB]...問題を変える"_sj);
+      expected += "\x1b[8;57H" + coloured("[36m", "問題:"_sj) + std::string("さんすう"_sj) + "\x1b[9;57H" +
+                  coloured("[36m", "作者:"_sj) + std::string("やまだ"_sj);
+    }
+    EXPECT_EQ(run.platform.screen, expected) << c.options << c.questions << c.mouseMode;
+    EXPECT_FALSE(run.console->terminal.fullWidthDigits);
+  }
+}
+
+TEST(Farewell, CourseZeroClearsTheScreenAndSaysGoodbye) {
+  GameRun run("/T /G /L350");
+  run.when("なんばんのケシモでゲームする？"_sj, "0\r");
+  EXPECT_EQ(run.run(), 0);
+  const std::string& screen = run.platform.screen;
+  std::string goodbye = "0\r\n\x1b[2J\a\r\n\r\n\r\n\r\n" + run.game->titleLine() + "\r\n\r\n" +
+                        coloured("[36m", "　　　　　　　　　　　　　　　　★ ま た ね ★"_sj) + "\r\n";
+  ASSERT_GE(screen.size(), goodbye.size());
+  EXPECT_EQ(screen.substr(screen.size() - goodbye.size()), goodbye);
+  EXPECT_FALSE(run.platform.mouseReporting);
+}
+
+TEST(Restart, EmptyFirstMarkRunsTheStartUpAgain) {
+  GameRun run("/O /G /L350");
+  {
+    std::ofstream cfg(run.dir.path() / "KESMO.CFG", std::ios::binary);
+    cfg << "1\r\n2\r\n3\r\n4\r\n\r\n" << sjis::fromUtf8(" #### い じ ょ う な し ####") << "\r\n";
+  }
+  // Course 7 ends at 0 points after three steps; Enter plays again.
+  run.when("なんばんのケシモでゲームする？"_sj, "7\r");
+  for (const char* key : {"\x1f", "\x1d", "\x1f"}) run.when("どのみちにする？"_sj, key);
+  run.when("ざんねん"_sj, "\r").when("なんばんのケシモでゲームする？"_sj, "1\r").when("どのみちにする？"_sj, "\x1b");
+  EXPECT_EQ(run.run(), 0);
+  const std::string& screen = run.platform.screen;
+  std::size_t restart = screen.find("ざんねん"_sj);
+  ASSERT_NE(restart, std::string::npos);
+  // The first game had the alternative trees. The start-up ran again, but
+  // the options had been read: the standard trees are back, and questions
+  // are on, so the collection file is looked for (and is missing).
+  EXPECT_NE(screen.find("\x87\xE9"), std::string::npos);
+  EXPECT_EQ(screen.find("\x87\xE9", restart), std::string::npos);
+  EXPECT_EQ(screen.find("森"_sj), screen.find("森"_sj, restart));
+  EXPECT_NE(screen.find("森"_sj, restart), std::string::npos);
+  EXPECT_EQ(screen.find("VEX.DAT"), screen.find("VEX.DAT", restart));
+  EXPECT_NE(screen.find("VEX.DAT", restart), std::string::npos);
+  // The settings file was read again and still gives no first mark.
+  EXPECT_TRUE(run.game->marks[1].empty());
+  EXPECT_EQ(run.game->messages[1], " #### い じ ょ う な し ####"_sj);
+  EXPECT_EQ(run.game->delayCalibration, 350);
+}
+
+}  // namespace
+}  // namespace kesimo
