@@ -1,0 +1,242 @@
+// `vexc --check FILE...` and `vexc --convert IN OUT`: the command line and
+// the host files around the pure logic of collection_tool.cpp. These run
+// before the chooser takes the terminal, as a plain command that writes
+// UTF-8 lines.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "chooser/collection_tool.h"
+
+namespace kesimo {
+namespace {
+
+using collection::showHostText;
+
+struct HostFile {
+  std::string bytes;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+std::string systemError(int error) {
+  switch (error) {
+    case ENOENT: return "ファイルがありません (no such file)";
+    case EACCES:
+    case EPERM: return "読む権限がありません (permission denied)";
+    case ENOTDIR: return "パス名が誤りです (a directory in the path does not exist)";
+    default: return std::string("ファイルを読めません (cannot read the file: ") + std::strerror(error) + ")";
+  }
+}
+
+// Reads a whole collection-sized file. Only ordinary files are read, so a
+// named pipe or a device never makes the tool wait or read without end.
+bool readHostFile(const char* path, HostFile& file, std::string& error) {
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = systemError(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    error = systemError(errno);
+    ::close(fd);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    error = "ディレクトリです (this is a directory, not a file)";
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "普通のファイルではありません (not an ordinary file)";
+    ::close(fd);
+    return false;
+  }
+  file.device = st.st_dev;
+  file.inode = st.st_ino;
+  file.bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = systemError(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    file.bytes.append(buffer, static_cast<std::size_t>(n));
+    if (file.bytes.size() > collection::kFileLimit) {
+      error = "ファイルが大きすぎます (the file is larger than 1 MiB; a collection is a few kilobytes)";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes the bytes to a new file beside path and renames it over path, so
+// that path holds either its old contents or all of the new ones.
+bool writeReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  std::string temporary = directoryOf(path) + "/.vexc-convert-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("書き込み用のファイルを作れません (cannot create a file in the directory of OUT: ") +
+            std::strerror(errno) + ")";
+    return false;
+  }
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    error = std::string("書き込めませんでした (could not write the file: ") + std::strerror(savedErrno) + ")";
+  }
+  return ok;
+}
+
+int check(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc < 3) {
+    err << "使い方 (usage): vexc --check FILE...\n";
+    return 1;
+  }
+  int status = 0;
+  for (int i = 2; i < argc; ++i) {
+    HostFile file;
+    std::string error;
+    if (!readHostFile(argv[i], file, error)) {
+      err << showHostText(argv[i]) << ": " << error << '\n';
+      status = 1;
+      continue;
+    }
+    collection::CheckResult result = collection::checkCollection(file.bytes);
+    out << collection::formatCheck(argv[i], result);
+    if (!result.passes()) status = 1;
+  }
+  return status;
+}
+
+int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  if (argc != 4) {
+    err << "使い方 (usage): vexc --convert IN OUT\n";
+    return 1;
+  }
+  std::string inName = argv[2];
+  std::string outName = argv[3];
+  std::string in = showHostText(inName);
+  std::string shownOut = showHostText(outName);
+  if (outName.empty()) {
+    err << "使い方 (usage): vexc --convert IN OUT\n";
+    return 1;
+  }
+  if (inName == outName) {
+    err << in << ": 元のファイルには書き込みません (OUT is IN itself; the original is never overwritten)\n";
+    return 1;
+  }
+  HostFile file;
+  std::string error;
+  if (!readHostFile(inName.c_str(), file, error)) {
+    err << in << ": " << error << '\n';
+    return 1;
+  }
+  struct stat st {};
+  if (::stat(outName.c_str(), &st) == 0) {
+    if (st.st_dev == file.device && st.st_ino == file.inode) {
+      err << shownOut << ": " << in
+          << " と同じファイルです。元のファイルには書き込みません (OUT is another name of IN; the original is never "
+             "overwritten)\n";
+      return 1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      err << shownOut << ": ディレクトリです (OUT is a directory; name the file to write)\n";
+      return 1;
+    }
+  }
+  collection::ConvertResult result = collection::convertCollection(file.bytes);
+  if (!result.ok) {
+    for (const collection::Refusal& r : result.refusals) {
+      out << in;
+      if (r.line > 0) out << ':' << r.line;
+      out << ": " << r.text << '\n';
+    }
+    if (static_cast<std::size_t>(result.refusalCount) > result.refusals.size())
+      out << in << ": ほかに " << result.refusalCount - static_cast<int>(result.refusals.size()) << " 件あります ("
+          << result.refusalCount - static_cast<int>(result.refusals.size()) << " more not shown)\n";
+    out << in << ": 変換できませんでした。" << shownOut << " は書いていません (not converted; " << shownOut
+        << " was not written)\n";
+    return 1;
+  }
+  if (!writeReplacing(outName, result.bytes, error)) {
+    err << shownOut << ": " << error << '\n';
+    return 1;
+  }
+  const char* from = result.from == collection::SourceEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
+  out << in << " → " << shownOut << ": " << from << " から変換しました (converted from " << from << ": "
+      << result.lines << (result.lines == 1 ? " line" : " lines") << " in Shift-JIS with CR LF)\n";
+  out << collection::formatCheck(outName, collection::checkCollection(result.bytes), true);
+  return 0;
+}
+
+}  // namespace
+
+int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err) {
+  handled = false;
+  if (argc < 2 || argv[1] == nullptr) return 0;
+  std::string_view option = argv[1];
+  if (option == "--check") {
+    handled = true;
+    return check(argc, argv, out, err);
+  }
+  if (option == "--convert") {
+    handled = true;
+    return convert(argc, argv, out, err);
+  }
+  return 0;
+}
+
+int runCollectionTool(int argc, char** argv, bool& handled) {
+  int status = runCollectionTool(argc, argv, handled, std::cout, std::cerr);
+  if (handled) {
+    std::cout.flush();
+    if (!std::cout) status = 1;
+  }
+  return status;
+}
+
+}  // namespace kesimo

@@ -1,0 +1,471 @@
+#include "chooser/collection_tool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/text.h"
+
+namespace kesimo::collection {
+namespace {
+
+// ---- Fixtures: collections written as UTF-8 lines, stored in Shift-JIS.
+
+std::string sj(const std::string& utf8) { return sjis::fromUtf8(utf8); }
+
+// Record q of a plain collection: a question, three choices and answer 1.
+std::vector<std::string> record(int q, const std::string& answer = "1") {
+  return {"もんだい " + std::to_string(q), "あ", "い", "う", answer};
+}
+
+std::vector<std::string> records(int count) {
+  std::vector<std::string> lines;
+  for (int q = 1; q <= count; ++q)
+    for (const std::string& line : record(q)) lines.push_back(line);
+  return lines;
+}
+
+// Shift-JIS bytes of the lines, each followed by CR LF (or LF).
+std::string file(const std::vector<std::string>& utf8Lines, const char* lineEnd = "\r\n") {
+  std::string bytes;
+  for (const std::string& line : utf8Lines) bytes += sj(line) + lineEnd;
+  return bytes;
+}
+
+// Replaces line n (1-based) of a list of lines.
+std::vector<std::string> with(std::vector<std::string> lines, std::size_t n, const std::string& text) {
+  lines.at(n - 1) = text;
+  return lines;
+}
+
+// Offset of line n (1-based) in the bytes of a file.
+std::size_t lineStart(const std::string& bytes, int n) {
+  std::size_t pos = 0;
+  for (int line = 1; line < n; ++line) pos = bytes.find('\n', pos) + 1;
+  return pos;
+}
+
+std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t n) {
+  lines.resize(n);
+  return lines;
+}
+
+std::vector<std::string> withHeader(const std::string& header, std::vector<std::string> lines) {
+  lines.insert(lines.begin(), header);
+  return lines;
+}
+
+struct Found {
+  Issue issue;
+  int line;
+  bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> found(const CheckResult& r) {
+  std::vector<Found> out;
+  for (const Problem& p : r.problems) out.push_back({p.issue, p.line});
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Found& f) {
+  return os << "{issue " << static_cast<int>(f.issue) << ", line " << f.line << "}";
+}
+
+bool validUtf8WithoutControls(const std::string& s) {
+  std::string ignored;
+  for (unsigned char c : s)
+    if ((c < 0x20 && c != '\n') || c == 0x7F) return false;
+  // A round trip through the converter fails on broken UTF-8 only when the
+  // text holds characters Shift-JIS lacks, so check the structure by hand.
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// ---- Checking
+
+TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
+  const std::string q63(63, 'a');
+  std::string dbl29;
+  for (int i = 0; i < 29; ++i) dbl29 += "あ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Found> expected;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"clean file with a header", file(withHeader("※1 たしざん 1ねんせい もりのはかせ", records(25))), {}, true},
+      {"LF line ends are as good as CR LF", file(records(25), "\n"), {}, true},
+      {"empty file", "", {{Issue::MissingRecords, 1}}, false},
+      {"header lines only", file({"※1 たしざん", "※2 ひきざん"}), {{Issue::MissingRecords, 3}}, false},
+      {"ten records", file(records(10)), {{Issue::MissingRecords, 51}}, false},
+      {"a record cut short", file(firstLines(records(11), 52)),
+       {{Issue::MissingRecords, 51}}, false},
+      {"last choice is the file's last line", file(firstLines(records(3), 14)),
+       {{Issue::AnswerMissing, 15}}, false},
+      {"answers not a number and out of range, all reported",
+       file(with(with(records(25), 15, "2a"), 35, "4")),
+       {{Issue::AnswerNotNumber, 15}, {Issue::LoadingStops, 15}, {Issue::AnswerOutOfRange, 35}}, false},
+      {"question over 62 bytes", file(with(records(25), 6, q63)), {{Issue::LineTooLong, 6}}, false},
+      {"choice over 57 bytes", file(with(records(25), 9, dbl29)), {{Issue::LineTooLong, 9}}, false},
+      {"title and author too long", file(withHeader("※1 たしざんです 1 もりのはかせです", records(25))),
+       {{Issue::TitleTooLong, 1}, {Issue::AuthorTooLong, 1}}, false},
+      {"lone first byte", file(records(25)).replace(file(records(1)).size() - 2, 0, "\x82"),
+       {{Issue::InvalidShiftJis, 5}, {Issue::AnswerNotNumber, 5}, {Issue::LoadingStops, 5}}, false},
+      {"bad second byte", file(records(25)).replace(file(records(2)).size(), 0, "\x82 "),
+       {{Issue::InvalidShiftJis, 11}}, false},
+      {"byte that is no character", file(records(25)).insert(lineStart(file(records(25)), 4), "\xA0"),
+       {{Issue::InvalidShiftJis, 4}}, false},
+      {"UTF-8 file", std::string("\xEF\xBB\xBF") + "※1 たしざん\n" + "もんだい\n", {{Issue::Utf8File, 0}}, false},
+      {"UTF-8 file without a byte order mark", "もんだい\nあ\nい\nう\n1\n", {{Issue::Utf8File, 0}}, false},
+      {"UTF-16 file", std::string("\xFF\xFE\x31\x00", 4), {{Issue::Utf16File, 0}}, false},
+      {"question ending in the closing bracket", file(with(records(25), 11, "〔れい〕")),
+       {{Issue::NeverAsked, 11}}, true},
+      {"closing bracket does not excuse a faulty answer", file(with(with(records(25), 11, "〔れい〕"), 15, "x")),
+       {{Issue::AnswerNotNumber, 15}, {Issue::LoadingStops, 15}}, false},
+      {"unassigned double-byte code", file(records(25)).replace(0, 0, "\x85\x40"), {{Issue::UnassignedCode, 1}},
+       true},
+      {"header mark inside the records", file(with(records(25), 2, "※ちゅうい")), {{Issue::HeaderMarkInRecord, 2}},
+       true},
+      {"lines after record 25", file(records(26)), {{Issue::LinesAfterLastRecord, 126}}, true},
+      {"line over 1024 bytes", file(with(records(25), 1, std::string(1100, 'x'))),
+       {{Issue::LineOver1024, 1}, {Issue::LineTooLong, 1}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckResult r = checkCollection(c.bytes);
+    EXPECT_EQ(found(r), c.expected);
+    EXPECT_EQ(r.passes(), c.passes);
+  }
+}
+
+TEST(CollectionCheck, AnswerLinesFollowTheLoadersNumberRule) {
+  struct Case {
+    const char* answer;
+    Issue issue;  // Issue::NeverAsked stands for "no problem"
+    int stored;
+  };
+  const Case cases[] = {
+      {"2", Issue::NeverAsked, 2},          {"２", Issue::NeverAsked, 2},
+      {"0", Issue::NeverAsked, 0},          {"-0", Issue::NeverAsked, 0},
+      {"－０", Issue::NeverAsked, 0},       {"003", Issue::NeverAsked, 3},
+      {"", Issue::AnswerNotNumber, 0},      {" 2", Issue::AnswerNotNumber, 0},
+      {"2 ", Issue::AnswerNotNumber, 0},    {"+2", Issue::AnswerNotNumber, 0},
+      {"2a", Issue::AnswerNotNumber, 0},    {"-", Issue::AnswerNotNumber, 0},
+      {"4", Issue::AnswerOutOfRange, 0},    {"-1", Issue::AnswerOutOfRange, 0},
+      {"256", Issue::AnswerOutOfRange, 0},  {"300", Issue::AnswerOutOfRange, 0},
+      {"4294967298", Issue::AnswerOutOfRange, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    CheckResult r = checkCollection(file(with(records(25), 5, c.answer)));
+    if (c.issue == Issue::NeverAsked) {
+      EXPECT_TRUE(r.problems.empty());
+    } else {
+      ASSERT_FALSE(r.problems.empty());
+      EXPECT_EQ(r.problems[0].issue, c.issue);
+      EXPECT_EQ(r.problems[0].line, 5);
+      // The game stops at the first faulty answer: nothing is asked at all.
+      EXPECT_EQ(r.questionsAsked(), 0);
+    }
+    EXPECT_EQ(r.records[0].answer, c.stored);
+  }
+}
+
+TEST(CollectionCheck, LongLinesAreCutWithoutSplittingACharacter) {
+  std::string dbl32, dbl31, dbl28;
+  for (int i = 0; i < 32; ++i) dbl32 += "あ";
+  for (int i = 0; i < 31; ++i) dbl31 += "あ";
+  for (int i = 0; i < 28; ++i) dbl28 += "あ";
+  struct Case {
+    std::size_t line;
+    std::string text;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {1, std::string(63, 'a'), std::string(62, 'a')},
+      {1, dbl32, dbl31},
+      {1, dbl31 + "b", dbl31},
+      {2, dbl28 + "あ", dbl28},
+  };
+  for (const Case& c : cases) {
+    CheckResult r = checkCollection(file(with(records(25), c.line, c.text)));
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.records[0].lines[c.line - 1], sj(c.kept));
+    // The report shows what remains and what is cut off.
+    EXPECT_NE(r.problems[0].text.find("\"" + c.kept + "\""), std::string::npos) << r.problems[0].text;
+  }
+}
+
+TEST(CollectionCheck, HeaderFieldsGiveTitleAndAuthor) {
+  struct Case {
+    std::vector<std::string> headers;
+    std::string title, author;
+  };
+  const Case cases[] = {
+      {{"※1 たしざん 1ねんせい もりのはかせ"}, "たしざん", "もりのはかせ"},
+      {{"※1、たしざん，，　1"}, "たしざん", ""},
+      {{"※ たしざん"}, "", ""},
+      {{"※1 たしざん 1 もりのはかせ", "※2 ながすぎるだい 2 やまだ"}, "たしざん", "やまだ"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = records(25);
+    lines.insert(lines.begin(), c.headers.begin(), c.headers.end());
+    CheckResult r = checkCollection(file(lines));
+    EXPECT_EQ(r.title, sj(c.title));
+    EXPECT_EQ(r.author, sj(c.author));
+  }
+}
+
+TEST(CollectionCheck, SummaryCountsWhatTheGameAsks) {
+  std::vector<std::string> lines = with(with(records(25), 10, "0"), 11, "なぞ〕");
+  lines.insert(lines.begin(), "※1 たしざん 1 もりのはかせ");
+  CheckResult r = checkCollection(file(lines));
+  EXPECT_TRUE(r.passes());
+  EXPECT_EQ(r.questionsAsked(), 23);
+  EXPECT_EQ(r.stepsWithoutQuestion(), 2);
+  std::string report = formatCheck("たしざん.VEX", r);
+  EXPECT_NE(report.find("たしざん.VEX:12: 注意 (note): 問題が「〕」で終わるので出題されません"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("たしざん.VEX: 題名「たしざん」 作者「もりのはかせ」 出題 23 問"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("23 questions asked, 2 steps without a question"), std::string::npos) << report;
+}
+
+TEST(CollectionCheck, ReportNamesFileLineAndOffendingText) {
+  std::string bytes = file(with(with(records(25), 10, "2a"), 17, "ね\x1b[2J"));
+  bytes.replace(bytes.find(sj("もんだい 5")), 0, "\x80");
+  std::string report = formatCheck("たしざん.VEX", checkCollection(bytes));
+  EXPECT_NE(report.find("たしざん.VEX:10: 答の行が数字ではありません (record 2: answer line is not a number 0-3"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(": \"2a\"\n"), std::string::npos) << report;
+  // Bad bytes and control bytes are shown as \xNN, never sent raw.
+  EXPECT_NE(report.find("たしざん.VEX:21: Shift-JIS として正しくないバイトがあります"), std::string::npos) << report;
+  EXPECT_NE(report.find("\\x80"), std::string::npos) << report;
+  EXPECT_TRUE(validUtf8WithoutControls(report)) << report;
+  EXPECT_NE(report.find("エラー 2 件 (2 errors)"), std::string::npos) << report;
+}
+
+TEST(CollectionCheck, UnreadableBytesNeverReachTheReport) {
+  // Every byte value in every position of a line: the report stays clean UTF-8.
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) {
+    if (b == '\n') continue;
+    bytes += static_cast<char>(b);
+    bytes += "a\x81";
+    bytes += static_cast<char>(b);
+    bytes += '\n';
+  }
+  CheckResult r = checkCollection(bytes);
+  EXPECT_FALSE(r.passes());
+  EXPECT_TRUE(validUtf8WithoutControls(formatCheck("x", r)));
+  EXPECT_TRUE(validUtf8WithoutControls(formatCheck("bad\x1b\xff", r)));
+}
+
+// ---- Converting
+
+TEST(CollectionConvert, Utf8FileBecomesACleanCollection) {
+  std::vector<std::string> lines = withHeader("※1 かたち 2ねんせい やまだ", records(25));
+  lines[1] = "1〜3の −1 — ‖ ¢£¬";
+  std::string utf8 = "\xEF\xBB\xBF";
+  for (const std::string& line : lines) utf8 += line + "\n";
+  utf8.replace(utf8.find("あ\n"), 4, "あ\r\n");  // a CR LF among the LFs
+
+  ConvertResult converted = convertCollection(utf8);
+  ASSERT_TRUE(converted.ok);
+  EXPECT_EQ(converted.from, SourceEncoding::Utf8);
+  EXPECT_EQ(converted.lines, 126);
+  std::string expectedLines;
+  expectedLines += sj("※1 かたち 2ねんせい やまだ") + "\r\n";
+  expectedLines += sj("1～3の －1 ― ∥ ￠￡￢") + "\r\n";
+  EXPECT_EQ(converted.bytes.substr(0, expectedLines.size()), expectedLines);
+
+  CheckResult r = checkCollection(converted.bytes);
+  EXPECT_TRUE(r.problems.empty()) << formatCheck("OUT", r);
+  EXPECT_EQ(r.title, sj("かたち"));
+  EXPECT_EQ(r.author, sj("やまだ"));
+  EXPECT_EQ(r.questionsAsked(), 25);
+  EXPECT_EQ(r.records[0].lines[0], sj("1～3の －1 ― ∥ ￠￡￢"));
+  EXPECT_EQ(r.records[24].lines[2], sj("い"));
+}
+
+TEST(CollectionConvert, CharactersShiftJisLacksAreRefusedWithTheirLines) {
+  std::vector<std::string> lines = records(25);
+  lines[2] = "𠮷のはなし";
+  lines[6] = "りんご🍎と¥100";
+  std::string utf8;
+  for (const std::string& line : lines) utf8 += line + "\n";
+  ConvertResult converted = convertCollection(utf8);
+  EXPECT_FALSE(converted.ok);
+  EXPECT_TRUE(converted.bytes.empty());
+  ASSERT_EQ(converted.refusals.size(), 3u);
+  EXPECT_EQ(converted.refusals[0].line, 3);
+  EXPECT_NE(converted.refusals[0].text.find("\"𠮷\" (U+20BB7)"), std::string::npos);
+  EXPECT_EQ(converted.refusals[1].line, 7);
+  EXPECT_NE(converted.refusals[1].text.find("U+1F34E"), std::string::npos);
+  // The yen sign would turn into a backslash: refused too.
+  EXPECT_EQ(converted.refusals[2].line, 7);
+  EXPECT_NE(converted.refusals[2].text.find("\"¥\" (U+00A5)"), std::string::npos);
+}
+
+TEST(CollectionConvert, ShiftJisInputKeepsItsBytesAndGetsCrLf) {
+  std::string lfOnly = file(records(25), "\n") + "\x1a";
+  ConvertResult converted = convertCollection(lfOnly);
+  ASSERT_TRUE(converted.ok);
+  EXPECT_EQ(converted.from, SourceEncoding::ShiftJis);
+  EXPECT_EQ(converted.bytes, file(records(25), "\r\n"));
+  EXPECT_EQ(convertCollection(converted.bytes).bytes, converted.bytes);
+}
+
+TEST(CollectionConvert, TextThatIsNeitherIsRefused) {
+  const std::string cases[] = {std::string("\xFF\xFE\x31\x00", 4), "abc\n\x80\xFF\n"};
+  for (const std::string& bytes : cases) {
+    ConvertResult converted = convertCollection(bytes);
+    EXPECT_FALSE(converted.ok);
+    ASSERT_EQ(converted.refusals.size(), 1u);
+    EXPECT_TRUE(converted.bytes.empty());
+  }
+}
+
+// ---- The command line, on real files
+
+class CollectionToolCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexc-tool-XXXXXX").string();
+    dir = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string path(const std::string& name) const { return (dir / std::filesystem::u8path(name)).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream f(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "vexc");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    out.str("");
+    err.str("");
+    handled = false;
+    return runCollectionTool(static_cast<int>(args.size()), argv.data(), handled, out, err);
+  }
+
+  std::filesystem::path dir;
+  std::ostringstream out, err;
+  bool handled = false;
+};
+
+TEST_F(CollectionToolCli, OtherCommandLinesAreLeftToTheChooser) {
+  const std::vector<std::vector<std::string>> commandLines = {{}, {"/M"}, {"/L350", "--check"}, {"--help"}};
+  for (const std::vector<std::string>& args : commandLines) {
+    EXPECT_EQ(run(args), 0);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(out.str() + err.str(), "");
+  }
+}
+
+TEST_F(CollectionToolCli, CheckGivesStatusPerFileSet) {
+  write("good.VEX", file(records(25)));
+  write("bad.VEX", file(records(10)));
+  mkfifo(path("pipe.VEX").c_str(), 0600);
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+  };
+  const Case cases[] = {
+      {{"good.VEX"}, 0},
+      {{"good.VEX", "bad.VEX"}, 1},
+      {{"missing.VEX"}, 1},
+      {{"pipe.VEX"}, 1},
+      {{"."}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--check"};
+    for (const std::string& f : c.files) args.push_back(path(f));
+    EXPECT_EQ(run(args), c.status) << c.files[0];
+    EXPECT_TRUE(handled);
+  }
+  run({"--check", path("bad.VEX")});
+  EXPECT_NE(out.str().find(path("bad.VEX") + ":51: 問題集の問題が足りません"), std::string::npos) << out.str();
+  run({"--check", path("missing.VEX")});
+  EXPECT_NE(err.str().find("missing.VEX: ファイルがありません (no such file)"), std::string::npos) << err.str();
+  EXPECT_EQ(run({"--check"}), 1);
+  EXPECT_NE(err.str().find("vexc --check FILE"), std::string::npos);
+}
+
+TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  write("out.VEX", "old contents");
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("out.VEX")}), 0);
+  EXPECT_EQ(read("out.VEX"), file(records(25)));
+  EXPECT_EQ(read("in.txt"), utf8);
+  EXPECT_NE(out.str().find("converted from UTF-8: 125 lines in Shift-JIS with CR LF"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("25 questions asked"), std::string::npos) << out.str();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"in.txt", "out.VEX"}));
+
+  // Problems of the result are warnings; the file is written all the same.
+  write("short.txt", "もんだい\nあ\n");
+  EXPECT_EQ(run({"--convert", path("short.txt"), path("short.VEX")}), 0);
+  EXPECT_EQ(read("short.VEX"), file({"もんだい", "あ"}));
+  EXPECT_NE(out.str().find("short.VEX:1: 警告 (warning): 問題集の問題が足りません"), std::string::npos) << out.str();
+}
+
+TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {
+  std::string utf8;
+  for (const std::string& line : with(records(25), 8, "よしの𠮷")) utf8 += line + "\n";
+  write("in.txt", utf8);
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("out.VEX")}), 1);
+  EXPECT_NE(out.str().find(path("in.txt") + ":8: 文字 \"𠮷\" (U+20BB7)"), std::string::npos) << out.str();
+  EXPECT_EQ(entries(), (std::vector<std::string>{"in.txt"}));
+}
+
+TEST_F(CollectionToolCli, ConvertNeverOverwritesItsInput) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  ASSERT_EQ(link(path("in.txt").c_str(), path("other.txt").c_str()), 0);
+  ASSERT_EQ(symlink("in.txt", path("alias.txt").c_str()), 0);
+  for (const std::string& target : {path("in.txt"), path("other.txt"), path("alias.txt"), dir.string() + "/./in.txt"}) {
+    EXPECT_EQ(run({"--convert", path("in.txt"), target}), 1) << target;
+    EXPECT_NE(err.str().find("never overwritten"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(read("in.txt"), utf8);
+  EXPECT_EQ(run({"--convert", path("in.txt"), dir.string()}), 1);
+  EXPECT_EQ(run({"--convert", path("in.txt")}), 1);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"alias.txt", "in.txt", "other.txt"}));
+}
+
+}  // namespace
+}  // namespace kesimo::collection
