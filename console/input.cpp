@@ -238,24 +238,50 @@ bool Input::applyReport(const MouseReport& r) {
   return before[0] != leftHeld_ || before[1] != middleHeld_ || before[2] != rightHeld_;
 }
 
+// True when the report lets go of the given button (0 left, 2 right).
+static bool releasesButton(const MouseReport& r, int button) {
+  int code = r.buttonCode;
+  if ((code & 64) != 0) return false;
+  if ((code & 32) != 0) return (code & 3) == 3;
+  return r.release && ((code & 3) == button || (code & 3) == 3);
+}
+
 void Input::mouseRead() {
+  readReports(false);
+  leftUnseen_ = rightUnseen_ = false;
+}
+
+void Input::readReports(bool holdUnseenRelease) {
   requireMouse();
   takeInWaiting();
   while (!mouseReports_.empty()) {
-    MouseReport r = mouseReports_.front();
+    const MouseReport& next = mouseReports_.front();
+    // A press and its release can arrive together (a quick click). The
+    // release waits until a test of that very button has seen the press,
+    // so a read for the other button never swallows the click.
+    if (holdUnseenRelease && ((leftHeld_ && leftUnseen_ && releasesButton(next, 0)) ||
+        (rightHeld_ && rightUnseen_ && releasesButton(next, 2))))
+      break;
+    MouseReport r = next;
     mouseReports_.pop_front();
-    if (applyReport(r)) break;
+    bool wasLeft = leftHeld_, wasRight = rightHeld_;
+    bool changed = applyReport(r);
+    if (leftHeld_ && !wasLeft) leftUnseen_ = true;
+    if (rightHeld_ && !wasRight) rightUnseen_ = true;
+    if (changed) break;
   }
   mouseButtons = static_cast<std::int16_t>((leftHeld_ ? 1 : 0) | (rightHeld_ ? 2 : 0) | (middleHeld_ ? 4 : 0));
 }
 
 bool Input::mouseLeftDown() {
-  mouseRead();
+  readReports(true);
+  if (leftHeld_) leftUnseen_ = false;
   return mouseButtons == 1;
 }
 
 bool Input::mouseRightDown() {
-  mouseRead();
+  readReports(true);
+  if (rightHeld_) rightUnseen_ = false;
   return mouseButtons == 2;
 }
 

@@ -59,6 +59,7 @@ class Input {
  private:
   bool nextByte(int waitMilliseconds, unsigned char& byte);
   void takeInWaiting();
+  void readReports(bool holdUnseenRelease);
   bool applyReport(const MouseReport& report);
   void requireMouse();
 
@@ -76,6 +77,8 @@ class Input {
   bool leftHeld_ = false;
   bool rightHeld_ = false;
   bool middleHeld_ = false;
+  bool leftUnseen_ = false;
+  bool rightUnseen_ = false;
 };
 
 }  // namespace kesimo

@@ -137,6 +137,20 @@ TEST_F(InputTest, MouseReportsToPixelsAndButtons) {
   EXPECT_EQ(in.mouseButtons, 3);
 }
 
+TEST_F(InputTest, QuickClickIsSeenByTheTestOfItsOwnButton) {
+  in.mouseInit();
+  // Press and release arrive together; the program tests the right button
+  // first, then the left one: the left test still sees the click.
+  platform.send(ScriptedPlatform::click(5, 5));
+  EXPECT_FALSE(in.mouseRightDown());
+  EXPECT_TRUE(in.mouseLeftDown());
+  EXPECT_FALSE(in.mouseLeftDown());
+  platform.send(ScriptedPlatform::click(5, 5, 2));
+  EXPECT_FALSE(in.mouseLeftDown());
+  EXPECT_TRUE(in.mouseRightDown());
+  EXPECT_FALSE(in.mouseRightDown());
+}
+
 TEST_F(InputTest, MouseSetPositionHoldsUntilTheNextReport) {
   in.mouseInit();
   in.setPixelsPerRow(19);

@@ -1,0 +1,325 @@
+// Helpers for the question tests: a game on a scripted console in a folder
+// of its own, question collections built from lines, the messages of the
+// loader's box, and a small model of the screen that tells what a player
+// would see and whether anything was drawn where it does not belong.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "game/game.h"
+#include "tests/support/scripted_platform.h"
+
+namespace kesimo::testing {
+
+// A fresh folder that is removed again with everything in it.
+class QuestionDir {
+ public:
+  QuestionDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kesimo-questions-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    path_ = pattern;
+  }
+  ~QuestionDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  QuestionDir(const QuestionDir&) = delete;
+  QuestionDir& operator=(const QuestionDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+  void write(const std::string& name, std::string_view bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A scripted console that can also place the mouse pointer at an exact
+// pixel, the way a mouse driver reports it (terminal reports only give the
+// middle of a cell).
+class PointerPlatform : public ScriptedPlatform {
+ public:
+  std::function<void()> afterPoll;
+  InputEvent nextInput(int waitMilliseconds) override {
+    InputEvent e = ScriptedPlatform::nextInput(waitMilliseconds);
+    if (afterPoll) afterPoll();
+    return e;
+  }
+};
+
+inline std::string sj(std::string_view utf8) { return sjis::fromUtf8(utf8); }
+inline std::string esc(std::string_view sequence) { return "\x1b" + std::string(sequence); }
+inline std::string at(int row, int column) {
+  return esc("[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+inline std::string coloured(std::string_view sgr, std::string_view text) {
+  return esc("[" + std::string(sgr) + "m") + std::string(text) + esc("[0m");
+}
+inline std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Full-width digits of a number, as the game writes its counts.
+inline std::string wide(int n) {
+  std::string out;
+  for (char c : std::to_string(n)) {
+    if (c == '-') {
+      out += "\x81\x7c";
+    } else {
+      out += '\x82';
+      out += static_cast<char>(0x4F + (c - '0'));
+    }
+  }
+  return out;
+}
+
+// The lines of a record, in Shift-JIS.
+inline std::vector<std::string> record(std::string_view question, std::string_view c1, std::string_view c2,
+                                       std::string_view c3, std::string_view answer) {
+  return {sj(question), sj(c1), sj(c2), sj(c3), sj(answer)};
+}
+
+// Records from..to of a plain collection; record q has the answer (q % 3) + 1.
+inline std::vector<std::string> plainRecords(int from, int to) {
+  std::vector<std::string> lines;
+  for (int q = from; q <= to; ++q) {
+    std::string n = std::to_string(q);
+    for (auto& line : record("もんだい" + n, "こたえ" + n + "の1", "こたえ" + n + "の2", "こたえ" + n + "の3",
+                             std::to_string(q % 3 + 1))) {
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+inline int plainAnswer(int q) { return q % 3 + 1; }
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Lines joined with CR LF; the last line gets one too unless told otherwise.
+inline std::string fileOf(const std::vector<std::string>& lines, bool lastLineEnd = true) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    out += lines[i];
+    if (i + 1 < lines.size() || lastLineEnd) out += "\r\n";
+  }
+  return out;
+}
+
+// The loader's messages, by code.
+inline std::string loadMessage(int code) {
+  switch (code) {
+    case 1: return sj("    問題集の問題が足りません。  ");
+    case 2: return sj("問題集の答が数字ではありません。");
+    case 3: return sj("  問題集の答の数字が範囲外です。");
+    case 4: return sj(" 問題ﾌｧｲﾙ\"VEX.DAT\"がありません。");
+    case 5: return sj("    問題集の一行が長すぎます。  ");
+    default: return {};
+  }
+}
+
+// The texts shown in the message box (at row 13, column 19), in order.
+inline std::vector<std::string> boxMessages(const std::string& screen) {
+  std::vector<std::string> found;
+  const std::string mark = at(13, 19);
+  for (std::size_t pos = screen.find(mark); pos != std::string::npos; pos = screen.find(mark, pos + 1)) {
+    std::size_t start = pos + mark.size();
+    std::size_t end = screen.find_first_of("\x1b\a", start);
+    found.push_back(screen.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  }
+  return found;
+}
+
+inline std::vector<std::string> messagesOf(std::initializer_list<int> codes) {
+  std::vector<std::string> out;
+  for (int code : codes) out.push_back(loadMessage(code));
+  return out;
+}
+
+// Plays screen bytes onto an 80 x 25 grid. Text is Shift-JIS; a lead byte
+// and the byte after it fill two cells. Bytes that are no part of text or
+// of the sequences the programs send are counted as stray.
+class ScreenModel {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  explicit ScreenModel(std::string_view bytes) { play(bytes); }
+
+  // The text from a column on (UTF-8), trailing blanks (half- and
+  // full-width) removed.
+  std::string row(int r, int fromColumn = 1, int width = kColumns) const {
+    std::string bytes;
+    for (int c = fromColumn; c < fromColumn + width && c <= kColumns; ++c) bytes += cells_[r][c].bytes;
+    while (true) {
+      if (!bytes.empty() && bytes.back() == ' ') {
+        bytes.pop_back();
+      } else if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\x81\x40") == 0) {
+        bytes.resize(bytes.size() - 2);
+      } else {
+        break;
+      }
+    }
+    return sjis::toUtf8(bytes);
+  }
+  // The colour parameters a cell was drawn with ("" plain).
+  std::string sgr(int r, int c) const { return cells_[r][c].sgr; }
+  bool drawn(int r, int c) const { return cells_[r][c].drawn; }
+
+  int strayBytes = 0;     // control bytes and unknown sequences
+  int beyondRight = 0;    // characters that would not fit in the row
+
+  // True when every cell drawn lies within rows top..bottom, columns left..right.
+  bool drawnOnlyWithin(int top, int left, int bottom, int right) const {
+    for (int r = 1; r <= kRows; ++r)
+      for (int c = 1; c <= kColumns; ++c)
+        if (cells_[r][c].drawn && (r < top || r > bottom || c < left || c > right)) return false;
+    return true;
+  }
+
+ private:
+  struct Cell {
+    std::string bytes = " ";
+    std::string sgr;
+    bool drawn = false;
+  };
+
+  void put(std::string_view ch) {
+    int width = static_cast<int>(ch.size());
+    if (column_ + width - 1 > kColumns) {
+      ++beyondRight;
+      return;
+    }
+    Cell& first = cells_[row_][column_];
+    first = {std::string(ch), sgr_, true};
+    if (width == 2) cells_[row_][column_ + 1] = {"", sgr_, true};
+    column_ += width;
+  }
+
+  void play(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+      auto b = static_cast<unsigned char>(s[i]);
+      if (b == 0x1B) {
+        std::size_t j = i + 1;
+        if (j < s.size() && s[j] == '[') {
+          ++j;
+          while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+          if (j < s.size()) {
+            std::string params(s.substr(i + 2, j - i - 2));
+            char final = s[j];
+            if (final == 'H') {
+              std::size_t semi = params.find(';');
+              row_ = std::clamp(std::stoi(params.substr(0, semi)), 1, kRows);
+              column_ = std::clamp(std::stoi(params.substr(semi + 1)), 1, kColumns);
+            } else if (final == 'J') {
+              for (auto& line : cells_) line.fill(Cell{});
+              row_ = column_ = 1;
+            } else if (final == 'm') {
+              sgr_ = params == "0" ? "" : params;
+            } else {
+              ++strayBytes;
+            }
+            i = j + 1;
+            continue;
+          }
+        }
+        ++strayBytes;
+        ++i;
+      } else if (b == 7) {
+        ++i;
+      } else if (b == '\r') {
+        column_ = 1;
+        ++i;
+      } else if (b == '\n') {
+        if (row_ == kRows) {
+          for (int r = 1; r < kRows; ++r) cells_[r] = cells_[r + 1];
+          cells_[kRows].fill(Cell{});
+        } else {
+          ++row_;
+        }
+        ++i;
+      } else if (b < 0x20 || b == 0x7F) {
+        ++strayBytes;
+        ++i;
+      } else {
+        std::size_t len = sjis::charLength(s, i);
+        put(s.substr(i, len));
+        i += len;
+      }
+    }
+  }
+
+  std::array<std::array<Cell, kColumns + 2>, kRows + 2> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  std::string sgr_;
+};
+
+// A game on a scripted console, in its own folder, with the question store
+// in use and pauses that take fake time only. The script does not end the
+// input when it is used up, so several scripts can be played in a row.
+struct QuestionWorld {
+  QuestionDir dir;
+  PointerPlatform platform;
+  Console console{platform, "/L350", dir.path().string()};
+  Game game{console};
+
+  QuestionWorld() {
+    game.questionsEnabled = 1;
+    game.delayCalibration = 350;
+    console.terminal.backgroundColours = true;
+    platform.endWhenDone = false;
+  }
+
+  void writeQuestions(std::string_view bytes) { dir.write("VEX.DAT", bytes); }
+
+  std::string screen() {
+    console.terminal.flush();
+    return platform.screen;
+  }
+  void clearScreen() {
+    console.terminal.flush();
+    platform.screen.clear();
+  }
+  ScreenModel seen() { return ScreenModel(screen()); }
+
+  // Fills question q of the store.
+  void setQuestion(int q, std::string_view question, std::string_view c1, std::string_view c2, std::string_view c3,
+                   int answer) {
+    game.questionText[q][1].store(sj(question));
+    game.questionText[q][2].store(sj(c1));
+    game.questionText[q][3].store(sj(c2));
+    game.questionText[q][4].store(sj(c3));
+    game.questionAnswer[q] = static_cast<std::uint8_t>(answer);
+  }
+
+  void useMouse(int rowHeight) {
+    game.mouseMode = rowHeight == 16 ? 1 : 2;
+    game.rowHeight = rowHeight;
+    game.in.mouseInit();
+    game.in.setPixelsPerRow(rowHeight);
+  }
+};
+
+struct QuestionsTest : ::testing::Test, QuestionWorld {};
+
+}  // namespace kesimo::testing
