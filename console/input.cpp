@@ -3,9 +3,12 @@
 namespace kesimo {
 namespace {
 // How long one poll waits for input before it answers that no key is there:
-// long enough that a waiting program stays idle, short enough for pauses
-// and the mouse to stay responsive.
-constexpr int kPollWaitMs = 10;
+// long enough that a program waiting at a prompt stays idle (40 wake-ups a
+// second), short enough for the prompts' mouse tests to stay responsive.
+// Input that arrives ends the wait at once.
+constexpr int kPollWaitMs = 25;
+// Mouse reports kept for reads that have not come yet.
+constexpr std::size_t kMaxPendingReports = 256;
 }  // namespace
 
 Input::Input(Terminal& terminal) : terminal_(terminal) {}
@@ -30,7 +33,7 @@ bool Input::nextByte(int waitMilliseconds, unsigned char& byte) {
         byte = e.byte;
         return true;
       case InputEvent::Kind::Mouse:
-        mouseReports_.push_back(e.mouse);
+        keepReport(e.mouse);
         wait = 0;
         continue;
       case InputEvent::Kind::End:
@@ -199,7 +202,7 @@ void Input::takeInWaiting() {
     if (e.kind == InputEvent::Kind::Byte) {
       keyBytes_.push_back(e.byte);
     } else if (e.kind == InputEvent::Kind::Mouse) {
-      mouseReports_.push_back(e.mouse);
+      keepReport(e.mouse);
     } else {
       if (e.kind == InputEvent::Kind::End) {
         // Nothing more will arrive, not even a release: a button still held
@@ -211,6 +214,18 @@ void Input::takeInWaiting() {
       return;
     }
   }
+}
+
+// Keeps a report for the mouse reads. Without the mouse in use reports mean
+// nothing; a backlog that nobody reads is applied oldest first, so it stays
+// bounded and the buttons still follow it.
+void Input::keepReport(const MouseReport& report) {
+  if (!mouseInitialised) return;
+  if (mouseReports_.size() >= kMaxPendingReports) {
+    applyReport(mouseReports_.front());
+    mouseReports_.pop_front();
+  }
+  mouseReports_.push_back(report);
 }
 
 // Applies one report to the position and buttons; true when the buttons changed.

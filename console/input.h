@@ -59,6 +59,7 @@ class Input {
  private:
   bool nextByte(int waitMilliseconds, unsigned char& byte);
   void takeInWaiting();
+  void keepReport(const MouseReport& report);
   void readReports(bool holdUnseenRelease);
   bool applyReport(const MouseReport& report);
   void requireMouse();

@@ -1,0 +1,501 @@
+// The Linux host: the process's terminal or pipes, the clock, the printer
+// and child programs.
+//
+// Escape sequences the host itself sends to a terminal (never to a pipe):
+//   ESC 7 ESC [1;25r ESC 8      keep scrolling within rows 1-25 (cursor kept)
+//   ESC [2;1H ◆ ESC [6n ESC [c  width probe: where does the cursor stand after
+//                               an ambiguous character? then ESC [2;1H, two
+//                               blanks, ESC 8 erase it
+//   ESC [?1003h ESC [?1006h     mouse reports on (any motion, SGR coding)
+//   ESC [?1003l ESC [?1006l ESC [?1000l ESC [?1002l  mouse reports off
+//   ESC 7 ESC [r ESC 8 ESC [0m ESC [?25h  at the end: scroll region,
+//                               attributes and cursor back to normal
+#include "console/host.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/input_decoder.h"
+#include "console/output_converter.h"
+#include "console/printer_device.h"
+#include "console/text.h"
+
+extern char** environ;
+
+namespace kesimo {
+namespace {
+
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?1002l";
+constexpr char kScrollRegion[] = "\x1b" "7\x1b[1;25r\x1b" "8";
+constexpr char kRestore[] =
+    "\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?1002l\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+// The probe's character: ◆, East Asian Ambiguous.
+constexpr char kProbeChar[] = "\xe2\x97\x86";
+constexpr int kProbeWaitMs = 100;
+
+std::int64_t nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes everything, retrying after signals and partial writes. Output that
+// the descriptor does not take (closed, hung up) is given up silently.
+void writeAll(int fd, std::string_view bytes) {
+  int stalls = 0;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      stalls = 0;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stalls < 50) {
+      // A descriptor left non-blocking by whoever started us.
+      ++stalls;
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      continue;
+    }
+    return;
+  }
+}
+
+// ---- Restoring the terminal from anywhere ----------------------------------
+// Everything a signal handler needs is prepared here beforehand; the handler
+// only writes it and calls tcsetattr.
+
+struct RestoreState {
+  volatile sig_atomic_t armed = 0;
+  int termiosFd = -1;
+  termios original{};
+  int outputFd = -1;
+};
+RestoreState g_restore;
+
+void restoreTerminalNow() {
+  if (!g_restore.armed) return;
+  g_restore.armed = 0;
+  if (g_restore.outputFd >= 0) {
+    const char* p = kRestore;
+    std::size_t left = sizeof kRestore - 1;
+    while (left > 0) {
+      ssize_t n = ::write(g_restore.outputFd, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  if (g_restore.termiosFd >= 0) ::tcsetattr(g_restore.termiosFd, TCSANOW, &g_restore.original);
+}
+
+void onEndingSignal(int sig) {
+  int saved = errno;
+  restoreTerminalNow();
+  // The handler was installed with SA_RESETHAND: the default action is back
+  // and takes effect as soon as the handler returns.
+  ::raise(sig);
+  errno = saved;
+}
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+
+void restoreAtExit() { restoreTerminalNow(); }
+
+std::string joinArguments(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    std::string shiftJis;
+    if (sjis::fromUtf8(argv[i], shiftJis)) {
+      line += shiftJis;
+    } else {
+      line += argv[i];
+    }
+  }
+  return line;
+}
+
+bool endsWithDosProgram(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string ext = name.substr(name.size() - 4);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return ext == ".com" || ext == ".exe";
+}
+
+std::string ownDirectory() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, static_cast<std::size_t>(n));
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Finds the program a command line's first word names. Returns 0 with the
+// path and argv[0] set, or a DOS error code.
+int findProgram(const std::string& word, std::string& path, std::string& name) {
+  if (word.empty()) return 2;
+  if (endsWithDosProgram(word)) {
+    // A DOS program is the executable of its base name, in lower case,
+    // beside the running program.
+    std::size_t cut = word.find_last_of("\\/:");
+    std::string base = word.substr(cut == std::string::npos ? 0 : cut + 1);
+    base.resize(base.size() - 4);
+    for (char& c : base) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (base.empty()) return 2;
+    path = ownDirectory() + "/" + base;
+    name = base;
+    if (isExecutableFile(path)) return 0;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? 5 : 2;
+  }
+  name = word;
+  if (word.find('/') != std::string::npos) {
+    std::size_t slash = word.rfind('/');
+    std::string dir(word, 0, slash);
+    if (dir.empty()) dir.assign(1, '/');
+    if (!isDirectory(dir)) return 3;
+    path = word;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return 2;
+    return isExecutableFile(path) ? 0 : 5;
+  }
+  const char* pathVar = std::getenv("PATH");
+  std::string dirs = pathVar ? pathVar : "/usr/local/bin:/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    std::size_t colon = dirs.find(':', start);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string dir = dirs.substr(start, colon - start);
+    if (dir.empty()) dir.assign(1, '.');
+    std::string candidate = dir + "/" + word;
+    if (isExecutableFile(candidate)) {
+      path = candidate;
+      return 0;
+    }
+    start = colon + 1;
+  }
+  return 2;
+}
+
+}  // namespace
+
+// ---- The session -------------------------------------------------------------
+
+struct HostSession::Impl final : Platform {
+  Impl(int argc, char** argv);
+  ~Impl() override;
+
+  void writeScreen(std::string_view bytes) override;
+  void writePrinter(std::string_view bytes) override { printer.write(bytes); }
+  InputEvent nextInput(int waitMilliseconds) override;
+  void setMouseReporting(bool on) override;
+  TimeOfDay timeOfDay() override;
+  void sleepMicroseconds(std::int64_t microseconds) override;
+  std::optional<std::string> environment(const char* name) override;
+  int runProgram(const std::vector<std::string>& words) override;
+
+  void installSignalHandlers();
+  void removeSignalHandlers();
+  void takeTerminal();
+  void handTerminalOver();
+  void probeAmbiguousWidth();
+  void pump(int timeoutMs);
+
+  bool inputIsTerminal = false;
+  bool outputIsTerminal = false;
+  bool haveTermios = false;
+  termios original{};
+  termios raw{};
+  OutputConverter converter;
+  InputDecoder decoder;
+  bool inputEnded = false;
+  bool mouseOn = false;
+  PrinterPort printer;
+  std::string commandLine;
+  struct sigaction previous[kSignalCount]{};
+  bool installed[kSignalCount]{};
+};
+
+HostSession::Impl::Impl(int argc, char** argv)
+    : inputIsTerminal(::isatty(0) == 1),
+      outputIsTerminal(::isatty(1) == 1),
+      decoder(inputIsTerminal ? InputDecoder::Source::Terminal : InputDecoder::Source::Pipe),
+      printer(makePrinterDevice(std::getenv("KESIMO_PRINTER"))),
+      commandLine(joinArguments(argc, argv)) {
+  if (inputIsTerminal && ::tcgetattr(0, &original) == 0) {
+    haveTermios = true;
+    raw = original;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    // The programs write CR LF themselves, as on the DOS console.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+  }
+  if (!haveTermios && !outputIsTerminal) return;  // pipes only: nothing to set up
+  g_restore.termiosFd = haveTermios ? 0 : -1;
+  g_restore.original = original;
+  g_restore.outputFd = outputIsTerminal ? 1 : -1;
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(restoreAtExit);
+    atExitRegistered = true;
+  }
+  installSignalHandlers();
+  takeTerminal();
+  if (outputIsTerminal) probeAmbiguousWidth();
+}
+
+HostSession::Impl::~Impl() {
+  printer.endOfRun();
+  if (outputIsTerminal) writeAll(1, converter.finish());
+  restoreTerminalNow();
+  removeSignalHandlers();
+}
+
+void HostSession::Impl::installSignalHandlers() {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction old{};
+    if (::sigaction(kEndingSignals[i], nullptr, &old) != 0) continue;
+    // A signal the program was started to ignore stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = onEndingSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    if (::sigaction(kEndingSignals[i], &sa, &previous[i]) == 0) installed[i] = true;
+  }
+}
+
+void HostSession::Impl::removeSignalHandlers() {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (installed[i]) ::sigaction(kEndingSignals[i], &previous[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+// Puts the terminal into the state the programs run in: raw keys without
+// echo, scrolling kept within 25 rows, mouse reports as the program asked.
+void HostSession::Impl::takeTerminal() {
+  g_restore.armed = 1;
+  if (haveTermios) ::tcsetattr(0, TCSADRAIN, &raw);
+  if (outputIsTerminal) {
+    std::string setup = kScrollRegion;
+    if (mouseOn && inputIsTerminal) setup += kMouseOn;
+    writeAll(1, setup);
+  }
+}
+
+// Gives the terminal back as it was at start (for a child program).
+void HostSession::Impl::handTerminalOver() {
+  restoreTerminalNow();
+}
+
+void HostSession::Impl::probeAmbiguousWidth() {
+  const char* forced = std::getenv("KESIMO_AMBIGUOUS");
+  if (forced != nullptr && std::strcmp(forced, "wide") == 0) {
+    converter.setAmbiguousWidth(AmbiguousWidth::Wide);
+    return;
+  }
+  if (forced != nullptr && std::strcmp(forced, "narrow") == 0) {
+    converter.setAmbiguousWidth(AmbiguousWidth::Narrow);
+    return;
+  }
+  // Without a terminal to read the answer from, the usual narrow drawing is
+  // assumed.
+  if (!inputIsTerminal || !haveTermios) return;
+  decoder.clearAnswers();
+  std::string probe = "\x1b" "7\x1b[2;1H";
+  probe += kProbeChar;
+  probe += "\x1b[6n\x1b[c";
+  writeAll(1, probe);
+  std::int64_t deadline = nowMs() + kProbeWaitMs;
+  while (!decoder.deviceAttributesSeen() && !inputEnded) {
+    std::int64_t left = deadline - nowMs();
+    if (left <= 0) break;
+    pump(static_cast<int>(left));
+  }
+  std::optional<CursorPosition> report = decoder.lastCursorReport();
+  bool wide = report && report->column == 3;
+  converter.setAmbiguousWidth(wide ? AmbiguousWidth::Wide : AmbiguousWidth::Narrow);
+  writeAll(1, "\x1b[2;1H  \x1b" "8");
+}
+
+void HostSession::Impl::writeScreen(std::string_view bytes) {
+  if (outputIsTerminal) {
+    writeAll(1, converter.convert(bytes));
+  } else {
+    writeAll(1, bytes);
+  }
+}
+
+// Waits up to timeoutMs for input and gives what arrives to the decoder.
+void HostSession::Impl::pump(int timeoutMs) {
+  if (inputEnded) return;
+  pollfd p{0, POLLIN, 0};
+  int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  bool ended = false;
+  if (r < 0) {
+    ended = errno != EINTR && errno != EAGAIN;
+  } else if (r > 0) {
+    if (p.revents & POLLIN) {
+      // From a pipe one byte at a time, so nothing is taken that a later
+      // child program should read.
+      unsigned char buf[64];
+      ssize_t n = ::read(0, buf, inputIsTerminal ? sizeof buf : 1);
+      if (n > 0) {
+        std::int64_t now = nowMs();
+        for (ssize_t i = 0; i < n; ++i) decoder.feed(buf[i], now);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ended = true;  // end of file, or a terminal that hung up (EIO)
+      }
+    } else if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      ended = true;
+    }
+  }
+  if (ended) {
+    decoder.endOfInput();
+    inputEnded = true;
+  } else {
+    decoder.timePassed(nowMs());
+  }
+}
+
+InputEvent HostSession::Impl::nextInput(int waitMilliseconds) {
+  std::int64_t deadline = nowMs() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
+  while (true) {
+    if (decoder.hasEvent()) return decoder.takeEvent();
+    if (inputEnded) return {InputEvent::Kind::End};
+    std::int64_t now = nowMs();
+    std::int64_t timeout = deadline - now;
+    if (decoder.waiting()) timeout = std::min(timeout, decoder.millisecondsUntilSettled(now));
+    pump(static_cast<int>(timeout < 0 ? 0 : timeout));
+    if (decoder.hasEvent()) return decoder.takeEvent();
+    if (inputEnded) return {InputEvent::Kind::End};
+    if (nowMs() >= deadline) return {InputEvent::Kind::None};
+  }
+}
+
+void HostSession::Impl::setMouseReporting(bool on) {
+  mouseOn = on;
+  // Reports come from the terminal on standard input; with input from a
+  // pipe they would land in the terminal's own line editing.
+  if (outputIsTerminal && inputIsTerminal) writeAll(1, on ? kMouseOn : kMouseOff);
+}
+
+TimeOfDay HostSession::Impl::timeOfDay() {
+  time_t t = ::time(nullptr);
+  tm local{};
+  ::localtime_r(&t, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+void HostSession::Impl::sleepMicroseconds(std::int64_t microseconds) {
+  if (microseconds <= 0) return;
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += static_cast<time_t>(microseconds / 1000000);
+  until.tv_nsec += static_cast<long>(microseconds % 1000000) * 1000;
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_nsec -= 1000000000L;
+    until.tv_sec += 1;
+  }
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+std::optional<std::string> HostSession::Impl::environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
+  if (words.empty()) return 2;
+  std::string path, name;
+  int found = findProgram(sjis::toUtf8(words[0]), path, name);
+  if (found != 0) return found;
+  std::vector<std::string> args{name};
+  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(sjis::toUtf8(words[i]));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  bool terminalHeld = g_restore.armed != 0;
+  if (terminalHeld) handTerminalOver();
+  // Like system(): while the child runs, the keyboard's signals are for it.
+  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  if (oldInt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
+  if (oldQuit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  int result = 0;
+  if (rc != 0) {
+    result = rc == ENOENT ? 2 : (rc == ENOTDIR ? 3 : 5);
+  } else {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (terminalHeld) takeTerminal();
+  return result;
+}
+
+// ---- HostSession -------------------------------------------------------------
+
+HostSession::HostSession(int argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {}
+HostSession::~HostSession() = default;
+
+Platform& HostSession::platform() { return *impl_; }
+const std::string& HostSession::commandLine() const { return impl_->commandLine; }
+
+}  // namespace kesimo

@@ -1,0 +1,213 @@
+#include "console/printer_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+extern char** environ;
+
+namespace kesimo {
+namespace {
+
+std::int64_t nowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Writes everything to a blocking descriptor; false on a failure.
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Waits until the child has ended or the time is up; true when it ended
+// (and has been reaped).
+bool waitForChild(pid_t child, int milliseconds) {
+  std::int64_t deadline = nowMs() + milliseconds;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  while (true) {
+    int status = 0;
+    pid_t r = ::waitpid(child, &status, WNOHANG);
+    if (r == child || (r < 0 && errno != EINTR)) {
+      if (pidfd >= 0) ::close(pidfd);
+      return true;
+    }
+    std::int64_t left = deadline - nowMs();
+    if (left <= 0) break;
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(left));
+    } else {
+      timespec nap{0, 10 * 1000 * 1000};
+      ::nanosleep(&nap, nullptr);
+    }
+  }
+  if (pidfd >= 0) ::close(pidfd);
+  return false;
+}
+
+}  // namespace
+
+// ---- File -----------------------------------------------------------------
+
+FilePrinter::~FilePrinter() { closePage(); }
+
+bool FilePrinter::openPage() {
+  if (fd_ >= 0) return true;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+void FilePrinter::writePage(std::string_view bytes) {
+  if (fd_ >= 0) writeAll(fd_, bytes);
+}
+
+void FilePrinter::closePage() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+// ---- Command --------------------------------------------------------------
+
+CommandPrinter::~CommandPrinter() { closePage(); }
+
+bool CommandPrinter::openPage() {
+  if (fd_ >= 0) return true;
+  if (command_.find_first_not_of(" \t") == std::string::npos) return false;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  // Its own process group, so the whole job can be ended if it hangs.
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  ::close(pipeFds[0]);
+  if (rc != 0) {
+    ::close(pipeFds[1]);
+    return false;
+  }
+  child_ = pid;
+  fd_ = pipeFds[1];
+  // The page is written without blocking, so a command that stops reading
+  // cannot hold the program up for longer than its finishing time.
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void CommandPrinter::writePage(std::string_view bytes) {
+  if (fd_ < 0) return;
+  // A command that has ended must not end the program: SIGPIPE is held
+  // back while writing and a pending one is taken away afterwards.
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  bool broken = false;
+  std::int64_t deadline = nowMs() + finishMilliseconds_;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    std::int64_t left = deadline - nowMs();
+    if (errno != EAGAIN || left <= 0) {
+      broken = errno == EPIPE;
+      break;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+  if (broken) {
+    timespec zero{0, 0};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!bytes.empty()) {
+    // The command does not take the page: the rest of it is dropped.
+    ::close(fd_);
+    fd_ = -2;
+  }
+}
+
+void CommandPrinter::closePage() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (child_ <= 0) return;
+  if (!waitForChild(child_, finishMilliseconds_)) {
+    ::kill(-child_, SIGKILL);
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  child_ = -1;
+}
+
+// ---- Destination and pages -------------------------------------------------
+
+std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination) {
+  if (destination == nullptr || *destination == '\0') return std::make_unique<FilePrinter>("PRN.TXT");
+  if (destination[0] == '|') return std::make_unique<CommandPrinter>(destination + 1);
+  return std::make_unique<FilePrinter>(destination);
+}
+
+void PrinterPort::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (page_ == Page::None) page_ = device_ && device_->openPage() ? Page::Open : Page::Dropped;
+    std::size_t formFeed = bytes.find('\f');
+    std::string_view part = bytes.substr(0, formFeed == std::string_view::npos ? bytes.size() : formFeed + 1);
+    if (page_ == Page::Open) device_->writePage(part);
+    bytes.remove_prefix(part.size());
+    if (formFeed != std::string_view::npos) {
+      if (page_ == Page::Open) device_->closePage();
+      page_ = Page::None;
+    }
+  }
+}
+
+void PrinterPort::endOfRun() {
+  if (page_ == Page::Open) device_->closePage();
+  page_ = Page::None;
+}
+
+}  // namespace kesimo

@@ -1,0 +1,82 @@
+// The printer of the Linux host. The programs write a page as a stream of
+// bytes ending in a form feed (12); each page becomes one print job on the
+// destination named by KESIMO_PRINTER:
+//   a path        the page is appended to that file;
+//   "|command"    the page is piped to /bin/sh -c command (its output goes
+//                 to /dev/null so the screen stays clean; it is given 5 s
+//                 after the page to finish, then it is killed);
+//   unset/empty   the file PRN.TXT in the current directory.
+// A destination that cannot be opened drops the page; the program goes on.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace kesimo {
+
+// One destination that takes whole pages: opened when a page starts, given
+// the page's bytes (the form feed included), closed when it ends.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // False when the destination cannot take a page now.
+  virtual bool openPage() = 0;
+  virtual void writePage(std::string_view bytes) = 0;
+  virtual void closePage() = 0;
+};
+
+// Appends each page to a file.
+class FilePrinter final : public PrinterDevice {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override;
+  bool openPage() override;
+  void writePage(std::string_view bytes) override;
+  void closePage() override;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Pipes each page to a shell command.
+class CommandPrinter final : public PrinterDevice {
+ public:
+  explicit CommandPrinter(std::string command, int finishMilliseconds = 5000)
+      : command_(std::move(command)), finishMilliseconds_(finishMilliseconds) {}
+  ~CommandPrinter() override;
+  bool openPage() override;
+  void writePage(std::string_view bytes) override;
+  void closePage() override;
+
+ private:
+  std::string command_;
+  int finishMilliseconds_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+};
+
+// The destination a KESIMO_PRINTER value names (nullptr: the default).
+std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination);
+
+// Cuts the printer byte stream into pages for a device.
+class PrinterPort {
+ public:
+  explicit PrinterPort(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
+  ~PrinterPort() { endOfRun(); }
+  PrinterPort(const PrinterPort&) = delete;
+  PrinterPort& operator=(const PrinterPort&) = delete;
+
+  void write(std::string_view bytes);
+  // Closes a page that is still open when the program ends.
+  void endOfRun();
+
+ private:
+  enum class Page { None, Open, Dropped };
+  std::unique_ptr<PrinterDevice> device_;
+  Page page_ = Page::None;
+};
+
+}  // namespace kesimo
