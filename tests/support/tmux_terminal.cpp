@@ -1,5 +1,8 @@
 #include "tests/support/tmux_terminal.h"
 
+#include <clocale>
+#include <cwchar>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +23,23 @@
 extern char** environ;
 
 namespace kesimo::testing {
+
+int columnOf(const std::string& line, const std::string& marker) {
+  std::size_t at = line.find(marker);
+  if (at == std::string::npos) return 0;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  std::mbstate_t state{};
+  int column = 1;
+  std::size_t pos = 0;
+  while (pos < at) {
+    wchar_t wc = 0;
+    std::size_t n = std::mbrtowc(&wc, line.data() + pos, at - pos, &state);
+    if (n == 0 || n > at - pos) return -1;
+    column += ::wcwidth(wc);
+    pos += n;
+  }
+  return column;
+}
 namespace {
 
 constexpr const char* kSession = "probe";

@@ -27,6 +27,10 @@ struct CellPosition {
   int column = 0;  // 1-based
 };
 
+// The column (1-based) at which marker stands in a line of the screen,
+// counting cells as the terminal does; 0 when it is not there.
+int columnOf(const std::string& line, const std::string& marker);
+
 class TmuxTerminal {
  public:
   // Whether tmux can be run here.

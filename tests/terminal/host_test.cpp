@@ -31,6 +31,7 @@ namespace {
 using testing::CellPosition;
 using testing::TmuxOptions;
 using testing::TmuxTerminal;
+using testing::columnOf;
 
 // The probe is built beside the test programs.
 std::string probePath() {
@@ -54,25 +55,6 @@ std::vector<std::string> echoedLines(const std::string& screen) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
-}
-
-// The column (1-based) at which marker stands in a line of the screen,
-// counting cells as the terminal does.
-int columnOf(const std::string& line, const std::string& marker) {
-  std::size_t at = line.find(marker);
-  if (at == std::string::npos) return 0;
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  std::mbstate_t state{};
-  int column = 1;
-  std::size_t pos = 0;
-  while (pos < at) {
-    wchar_t wc = 0;
-    std::size_t n = std::mbrtowc(&wc, line.data() + pos, at - pos, &state);
-    if (n == 0 || n > at - pos) return -1;
-    column += ::wcwidth(wc);
-    pos += n;
-  }
-  return column;
 }
 
 class HostInTerminal : public ::testing::Test {

@@ -1,0 +1,196 @@
+// The real programs in a real terminal: what a child sees and does, from the
+// first screen to the terminal left behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/tmux_terminal.h"
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::columnOf;
+using testing::TmuxOptions;
+using testing::TmuxTerminal;
+
+std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "/" + name; }
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh play folder holding the sample collections.
+struct PlayFolder {
+  fs::path path;
+  PlayFolder() {
+    path = fs::temp_directory_path() / ("kesimo-play-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(path);
+    fs::create_directories(path);
+    fs::copy(fs::path(KESIMO_SOURCE_DIR) / "samples", path, fs::copy_options::recursive);
+  }
+  ~PlayFolder() { fs::remove_all(path); }
+  TmuxOptions options() const {
+    TmuxOptions o;
+    o.directory = path.string();
+    return o;
+  }
+};
+
+// Whether text stands highlighted (cyan background) on the screen.
+bool highlighted(TmuxTerminal& term, const std::string& text) {
+  return term.screen(true).find("46m" + text) != std::string::npos;
+}
+
+// Presses a key until the screen shows its effect. The programs throw away
+// keys typed while they are still busy (as a child's impatient presses
+// during an animation), so a key sent the moment a prompt appears may be
+// dropped; pressing again is what a player does too.
+bool pressUntil(TmuxTerminal& term, const std::string& key, const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    term.sendKeys({key});
+    if (term.waitUntil([&](const std::string&) { return done(); }, 500)) return true;
+  }
+  return false;
+}
+
+class Programs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxTerminal::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  static void expectTerminalRestored(TmuxTerminal& term) {
+    ASSERT_TRUE(term.waitForEnd()) << term.screen();
+    EXPECT_EQ(term.exitStatus(), 0);
+    EXPECT_EQ(term.settingsAfter(), term.settingsBefore());
+    EXPECT_FALSE(term.mouseReporting());
+  }
+};
+
+TEST_F(Programs, GameTitleScreenLinesUpAndACourseIsWalkedWithArrowKeys) {
+  PlayFolder play;
+  TmuxTerminal term({program("kesimo"), "/L1", "/G"}, play.options());
+  ASSERT_TRUE(term.waitFor("なんばんのケシモでゲームする？")) << term.screen();
+  // The frames close exactly where a two-column-per-character console puts
+  // them, although the terminal draws ◆ in one cell.
+  std::string row3 = term.row(3);
+  EXPECT_EQ(columnOf(row3, "◆"), 9);
+  std::size_t second = row3.find("◆", row3.find("◆") + 1);
+  ASSERT_NE(second, std::string::npos) << row3;
+  EXPECT_EQ(columnOf(row3.substr(0, second) + "@", "@"), 43);
+  std::size_t last = row3.rfind("◆");
+  EXPECT_EQ(columnOf(row3.substr(0, last) + "@", "@"), 75);
+  EXPECT_EQ(columnOf(term.row(4), "ポイント:"), 57);
+
+  term.sendText("7");
+  term.sendKeys({"Enter"});
+  // Walk with the real cursor keys until the course ends one way or another.
+  const std::vector<std::string> lanes = {"Left", "Down", "Right"};
+  for (int press = 0; press < 200; ++press) {
+    ASSERT_TRUE(term.waitUntil([](const std::string& s) {
+      return s.find("どのみちにする？") != std::string::npos || s.find("もういちど") != std::string::npos;
+    })) << term.screen();
+    std::string before = term.screen();
+    if (before.find("もういちど") != std::string::npos) break;
+    term.sendKeys({lanes[press % 3]});
+    term.waitUntil([&](const std::string& s) { return s != before; }, 500);
+  }
+  ASSERT_TRUE(term.waitFor("もういちど")) << term.screen();
+  std::string screen = term.screen();
+  EXPECT_TRUE(screen.find("ゴール") != std::string::npos || screen.find("ざんねん") != std::string::npos) << screen;
+  term.sendKeys({"Escape"});
+  ASSERT_TRUE(term.waitFor("ま た ね")) << term.screen();
+  expectTerminalRestored(term);
+}
+
+TEST_F(Programs, ChooserTakesACollectionWithTheArrowKeys) {
+  PlayFolder play;
+  TmuxTerminal term({program("vexc"), "/L20"}, play.options());
+  ASSERT_TRUE(term.waitFor("ひきざん")) << term.screen();
+  EXPECT_NE(term.screen().find("いまの問題のジャンル"), std::string::npos);
+  // The genre's names in order: かけざん, たしざん, ひきざん.
+  EXPECT_LT(columnOf(term.row(10), "かけざん"), columnOf(term.row(10), "たしざん"));
+  ASSERT_TRUE(term.waitUntil([&](const std::string&) { return highlighted(term, "かけざん"); }));
+  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "たしざん"); })) << term.screen();
+  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "ひきざん"); })) << term.screen();
+  term.sendKeys({"Enter"});
+  expectTerminalRestored(term);
+  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "SANSU" / "ひきざん.VEX"));
+}
+
+TEST_F(Programs, GameChangesItsCollectionThroughTheChooser) {
+  PlayFolder play;
+  TmuxTerminal term({program("kesimo"), "/L20"}, play.options());
+  ASSERT_TRUE(term.waitFor("問題:たしざん")) << term.screen();
+  term.sendKeys({"Tab"});
+  ASSERT_TRUE(term.waitFor("ジャンル")) << term.screen();
+  ASSERT_TRUE(term.waitFor("ひきざん")) << term.screen();
+  // Another genre: F5 opens the genre menu, down to the second genre.
+  ASSERT_TRUE(pressUntil(term, "F5", [&] { return term.screen().find("ジャンルを選んで！") != std::string::npos; }));
+  ASSERT_TRUE(pressUntil(term, "Down", [&] { return highlighted(term, "ことばとかんじ"); })) << term.screen();
+  // The menu throws away keys typed right after a move; Enter again if so.
+  ASSERT_TRUE(pressUntil(term, "Enter", [&] { return term.screen().find("はんたい") != std::string::npos; }))
+      << term.screen();
+  // KOTOBA holds KATAKANA, はんたい and よみかた, in that order.
+  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "はんたい"); })) << term.screen();
+  term.sendKeys({"Enter"});
+  // Back in the game, with the new collection on the title screen.
+  ASSERT_TRUE(term.waitFor("問題:はんたい")) << term.screen();
+  EXPECT_NE(term.screen().find("ポイント:１０"), std::string::npos);
+  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "KOTOBA" / "はんたい.VEX"));
+  // The game's keys work again after the chooser: 0 ends it.
+  term.sendText("0");
+  term.sendKeys({"Enter"});
+  ASSERT_TRUE(term.waitFor("ま た ね")) << term.screen();
+  expectTerminalRestored(term);
+}
+
+std::string sgr(int button, int column, int row, char kind) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(column) + ";" + std::to_string(row) + kind;
+}
+
+TEST_F(Programs, GamePlayedWithTheMouseAlone) {
+  PlayFolder play;
+  TmuxTerminal term({program("kesimo"), "/M", "/G", "/L20"}, play.options());
+  ASSERT_TRUE(term.waitFor("マウス入力")) << term.screen();
+  EXPECT_TRUE(term.mouseReporting());
+  // The number pad: the label of button k stands at column 18 + 4k of row 23.
+  auto click = [&](int column, int row) {
+    term.sendMouse(sgr(0, column, row, 'M'));
+    term.sendMouse(sgr(0, column, row, 'm'));
+  };
+  term.sendMouse(sgr(35, 38, 23, 'M'));  // over "５"
+  ASSERT_TRUE(term.waitUntil([&](const std::string&) { return term.screen(true).find("43m５") != std::string::npos; }))
+      << term.screen();
+  click(38, 23);
+  ASSERT_TRUE(term.waitFor("５")) << term.screen();
+  term.sendMouse(sgr(35, 63, 23, 'M'));  // over "ＯＫ"
+  ASSERT_TRUE(term.waitUntil([&](const std::string&) { return term.screen(true).find("43mＯＫ") != std::string::npos; }));
+  click(63, 23);
+  ASSERT_TRUE(term.waitFor("どのみちにする？")) << term.screen();
+  // A click over "↓" (columns 13-14) chooses the middle lane; clicks made
+  // while the step is still being drawn are thrown away, so click again then.
+  bool walked = false;
+  for (int attempt = 0; attempt < 10 && !walked; ++attempt) {
+    click(14, 24);
+    walked = term.waitFor("Ｎｏ．２", 500);
+  }
+  ASSERT_TRUE(walked) << term.screen();
+  ASSERT_TRUE(term.waitUntil([](const std::string& s) {
+    return s.find("Ｎｏ．２") != std::string::npos && s.rfind("どのみちにする？") > s.find("Ｎｏ．２");
+  })) << term.screen();
+  // Holding the right button ends the game.
+  term.sendMouse(sgr(2, 40, 10, 'M'));
+  ASSERT_TRUE(term.waitFor("ま た ね")) << term.screen();
+  expectTerminalRestored(term);
+}
+
+}  // namespace
+}  // namespace kesimo
