@@ -105,8 +105,9 @@ TEST_F(Programs, GameTitleScreenLinesUpAndACourseIsWalkedWithArrowKeys) {
   ASSERT_TRUE(term.waitFor("もういちど")) << term.screen();
   std::string screen = term.screen();
   EXPECT_TRUE(screen.find("ゴール") != std::string::npos || screen.find("ざんねん") != std::string::npos) << screen;
-  term.sendKeys({"Escape"});
-  ASSERT_TRUE(term.waitFor("ま た ね")) << term.screen();
+  // The end prompt throws away keys typed while it appears; press again then.
+  ASSERT_TRUE(pressUntil(term, "Escape", [&] { return term.screen().find("ま た ね") != std::string::npos; }))
+      << term.screen();
   expectTerminalRestored(term);
 }
 
