@@ -34,5 +34,10 @@ play: all
 	if [ -d samples ]; then cp -r samples/. $(BUILD)/play/; fi
 	cd $(BUILD)/play && ../kesimo $(ARGS)
 
+# The programs, the sample play folder, manual pages and README under
+# $(DESTDIR)$(PREFIX): make install PREFIX=/usr DESTDIR=/tmp/stage
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
 clean:
 	rm -rf $(BUILD) $(SANITIZE)

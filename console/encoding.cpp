@@ -11,33 +11,61 @@
 namespace kesimo::sjis {
 namespace {
 
-bool convert(const char* to, const char* from, std::string_view in, std::string& out) {
-  out.clear();
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  std::string result;
-  result.resize(in.size() * 4 + 8);
-  char* inPtr = const_cast<char*>(in.data());
-  std::size_t inLeft = in.size();
-  char* outPtr = result.data();
-  std::size_t outLeft = result.size();
-  std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-  bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
-  if (ok) {
-    rc = iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-    ok = rc != static_cast<std::size_t>(-1);
+// One conversion descriptor per direction, opened on first use and kept:
+// opening one costs more than converting a short text, and names are
+// converted for every entry of a directory listing.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (usable()) iconv_close(cd_);
+    cd_ = reinterpret_cast<iconv_t>(-1);
   }
-  iconv_close(cd);
-  if (!ok) return false;
-  result.resize(result.size() - outLeft);
-  out = std::move(result);
-  return true;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  bool run(std::string_view in, std::string& out) {
+    out.clear();
+    if (!usable()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::string result;
+    result.resize(in.size() * 4 + 8);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = result.data();
+    std::size_t outLeft = result.size();
+    std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+    bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
+    if (ok) {
+      rc = iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
+      ok = rc != static_cast<std::size_t>(-1);
+    }
+    if (!ok) return false;
+    result.resize(result.size() - outLeft);
+    out = std::move(result);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& shiftJisFromUtf8() {
+  static thread_local Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+Converter& utf8FromShiftJis() {
+  static thread_local Converter converter("UTF-8", "CP932");
+  return converter;
 }
 
 }  // namespace
 
-bool fromUtf8(std::string_view utf8, std::string& out) { return convert("CP932", "UTF-8", utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return convert("UTF-8", "CP932", sjisText, out); }
+bool fromUtf8(std::string_view utf8, std::string& out) { return shiftJisFromUtf8().run(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return utf8FromShiftJis().run(sjisText, out); }
 
 std::string fromUtf8(std::string_view utf8) {
   std::string out;

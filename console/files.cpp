@@ -33,7 +33,8 @@ constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
 // The directory search keeps a batch of names at a time: 512 at first, and
 // when a folder has more matching names it is read again for the next batch,
-// each twice as large as the last, up to 16384 names (about 1.5 MB).
+// each four times as large as the last, up to 16384 names (about 1.5 MB), so
+// that paging through a folder of 10,000 names reads it three times at most.
 constexpr std::size_t kFirstBatch = 512;
 constexpr std::size_t kLargestBatch = 16384;
 // A valid DOS name has at most 12 Shift-JIS bytes, each at most 3 UTF-8 bytes.
@@ -333,17 +334,19 @@ struct Files::SearchState {
       if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
       std::string_view hostName(entry->d_name);
       Candidate c;
-      if (hostName == "." || hostName == "..") {
+      bool dots = hostName == "." || hostName == "..";
+      if (dots) {
         if (!directories) continue;
         c.dosName.assign(hostName);
-      } else {
-        if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, c.dosName)) continue;
-        if (!dos::nameValid(c.dosName)) continue;
+      } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, c.dosName)) {
+        continue;
       }
-      if (!dos::nameMatches(pattern, c.dosName)) continue;
       c.key = dos::foldCase(c.dosName);
       c.hostName.assign(hostName);
+      // Names delivered already are passed over before the costlier checks.
       if (after != nullptr && !(*after < c)) continue;
+      if (!dots && !dos::nameValid(c.dosName)) continue;
+      if (!dos::nameMatches(pattern, c.dosName)) continue;
       if (type == DT_LNK || type == DT_UNKNOWN) {
         // Links count as what they lead to; a broken one is not there.
         struct stat st {};
@@ -384,7 +387,7 @@ bool Files::deliverFound() {
     if (s.next >= s.window.size()) {
       if (!s.more || s.window.empty()) return false;
       Candidate last = s.window.back();
-      s.batch = std::min(s.batch * 2, kLargestBatch);
+      s.batch = std::min(s.batch * 4, kLargestBatch);
       s.scan(&last);
       if (s.window.empty()) return false;
     }

@@ -3,6 +3,8 @@
 //
 // Escape sequences the host itself sends to a terminal (never to a pipe):
 //   ESC 7 ESC [1;25r ESC 8      keep scrolling within rows 1-25 (cursor kept)
+//   ESC [2J ESC [H and a notice while a window smaller than 80 x 25 is
+//                               waited for (window_size.h)
 //   ESC [2;1H ◆ ESC [6n ESC [c  width probe: where does the cursor stand after
 //                               an ambiguous character? then ESC [2;1H, two
 //                               blanks, ESC 8 erase it
@@ -35,6 +37,7 @@
 #include "console/output_converter.h"
 #include "console/printer_device.h"
 #include "console/text.h"
+#include "console/window_size.h"
 
 extern char** environ;
 
@@ -245,6 +248,7 @@ struct HostSession::Impl final : Platform {
   bool mouseOn = false;
   PrinterPort printer;
   std::string commandLine;
+  bool quitBeforeStart = false;
   struct sigaction previous[kSignalCount]{};
   bool installed[kSignalCount]{};
 };
@@ -278,6 +282,15 @@ HostSession::Impl::Impl(int argc, char** argv)
   }
   installSignalHandlers();
   takeTerminal();
+  if (haveTermios && outputIsTerminal) {
+    // Before anything is drawn: a window smaller than 80 x 25 is reported
+    // and waited for.
+    if (waitForLargeEnoughWindow(0, 1) == WindowAnswer::Quit) {
+      quitBeforeStart = true;
+      return;
+    }
+    writeAll(1, kScrollRegion);  // for the window's size now
+  }
   if (outputIsTerminal) probeAmbiguousWidth();
 }
 
@@ -497,5 +510,6 @@ HostSession::~HostSession() = default;
 
 Platform& HostSession::platform() { return *impl_; }
 const std::string& HostSession::commandLine() const { return impl_->commandLine; }
+bool HostSession::quitBeforeStart() const { return impl_->quitBeforeStart; }
 
 }  // namespace kesimo

@@ -21,6 +21,9 @@ class HostSession {
   Platform& platform();
   // The program's arguments joined by single blanks, in Shift-JIS.
   const std::string& commandLine() const;
+  // True when the window was too small at start and the player chose to
+  // quit (window_size.h): the program ends at once with exit code 0.
+  bool quitBeforeStart() const;
 
  private:
   struct Impl;

@@ -118,32 +118,45 @@ constexpr StandIn kStandIns[] = {
 };
 constexpr const char* kNoCharacter = "〓";
 
-// Every double-byte code (lead 0x81-0x9F, 0xE0-0xFC; trail 0x40-0xFC), built
-// once on first use.
+// Every double-byte code (lead 0x81-0x9F, 0xE0-0xFC; trail 0x40-0xFC). Each
+// lead byte's row is converted when a character of it is first shown, so a
+// program converts only the few rows its screens use instead of all sixty at
+// start-up.
 class DoubleByteTable {
  public:
-  DoubleByteTable() {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
-    for (int lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!sjis::isLeadByte(static_cast<unsigned char>(lead))) continue;
-      for (int trail = 0x40; trail <= 0xFC; ++trail) {
-        glyphs_[index(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail))] =
-            convertOne(cd, static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
-      }
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    for (const StandIn& s : kStandIns) {
-      glyphs_[index(static_cast<unsigned char>(s.code >> 8), static_cast<unsigned char>(s.code & 0xFF))] =
-          glyphOf(s.utf8);
-    }
+  DoubleByteTable() = default;
+  DoubleByteTable(const DoubleByteTable&) = delete;
+  DoubleByteTable& operator=(const DoubleByteTable&) = delete;
+  ~DoubleByteTable() {
+    if (opened_ && cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
   }
 
-  const Glyph& at(unsigned char lead, unsigned char trail) const { return glyphs_[index(lead, trail)]; }
+  const Glyph& at(unsigned char lead, unsigned char trail) {
+    std::unique_ptr<Row>& row = rows_[rowIndex(lead)];
+    if (!row) row = convertRow(lead);
+    return (*row)[trail];
+  }
 
  private:
-  static std::size_t index(unsigned char lead, unsigned char trail) {
-    std::size_t row = lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
-    return row * 256 + trail;
+  using Row = std::array<Glyph, 256>;
+
+  static std::size_t rowIndex(unsigned char lead) {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+  }
+
+  std::unique_ptr<Row> convertRow(unsigned char lead) {
+    if (!opened_) {
+      cd_ = iconv_open("UTF-8", "CP932");
+      opened_ = true;
+    }
+    auto row = std::make_unique<Row>();
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      (*row)[static_cast<std::size_t>(trail)] = convertOne(cd_, lead, static_cast<unsigned char>(trail));
+    }
+    for (const StandIn& s : kStandIns) {
+      if ((s.code >> 8) == lead) (*row)[s.code & 0xFF] = glyphOf(s.utf8);
+    }
+    return row;
   }
 
   static Glyph convertOne(iconv_t cd, unsigned char lead, unsigned char trail) {
@@ -167,12 +180,14 @@ class DoubleByteTable {
     return g;
   }
 
-  std::array<Glyph, 60 * 256> glyphs_{};
+  bool opened_ = false;
+  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
+  std::array<std::unique_ptr<Row>, 60> rows_{};
 };
 
-const DoubleByteTable& doubleByteTable() {
-  static const std::unique_ptr<DoubleByteTable> table = std::make_unique<DoubleByteTable>();
-  return *table;
+DoubleByteTable& doubleByteTable() {
+  static DoubleByteTable table;
+  return table;
 }
 
 // Decorations for ESC followed by a byte other than '[': one cell each.
@@ -195,6 +210,19 @@ bool isConsoleCommand(unsigned char final) {
     default:
       return false;
   }
+}
+
+// Whether an ESC [ sequence has the console's own form: decimal parameters
+// separated by ";". With a private marker (< = > ?) or an intermediate byte
+// the same final byte is another command on a terminal (ESC [>1u switches
+// the keyboard protocol, ESC [?1m and ESC [>4;2m change key reports), which
+// text from a data file must not reach.
+bool plainParameters(std::string_view sequence) {
+  for (std::size_t i = 2; i < sequence.size(); ++i) {
+    char c = sequence[i];
+    if (!((c >= '0' && c <= '9') || c == ';')) return false;
+  }
+  return true;
 }
 
 // Longest ESC [ sequence kept; a longer one is no console command.
@@ -235,7 +263,7 @@ void OutputConverter::putSingleByte(unsigned char b, std::string& out) const {
 }
 
 void OutputConverter::endCsi(unsigned char final, std::string& out) {
-  if (isConsoleCommand(final)) {
+  if (isConsoleCommand(final) && plainParameters(sequence_)) {
     out += sequence_;
     out += static_cast<char>(final);
     // A DOS console homes the cursor on a clear; a terminal does not.

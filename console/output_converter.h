@@ -6,9 +6,10 @@
 //     cells, so a character the terminal draws in one cell is followed by a
 //     blank;
 //   - ESC [ params final: passed through when the final byte is one of the
-//     console's own commands (A B C D H f J K m s u); ESC [2J is followed by
-//     ESC [H, because a terminal does not home the cursor on a clear; every
-//     other ESC [ sequence (mode switches, queries, scroll regions) is dropped;
+//     console's own commands (A B C D H f J K m s u) and the parameters are
+//     only digits and ";" (ESC [>1u or ESC [?1m are no console commands);
+//     ESC [2J is followed by ESC [H, because a terminal does not home the
+//     cursor on a clear; every other ESC [ sequence (mode switches, queries, scroll regions) is dropped;
 //   - ESC and any other byte from 0x20 up: one decoration character, one
 //     cell wide (ESC 0x88 "▘", ESC 0x8A "▝", ESC 0x8C "▗", ESC 0x8E "▖",
 //     others "▚"); an ESC before a control byte is dropped;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -14,6 +15,7 @@
 #if KESIMO_HAVE_PDF
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 #endif
 
@@ -86,6 +88,9 @@ constexpr double kPageWidth = 182.0 * kPointsPerMm;
 constexpr double kPageHeight = 257.0 * kPointsPerMm;
 constexpr double kMargin = 12.0 * kPointsPerMm;
 constexpr int kLineColumns = 74;
+// Longer lines make the font smaller, down to half its size; what goes
+// beyond this is cut off at the edge.
+constexpr int kMostColumns = 2 * kLineColumns;
 constexpr int kSheetLines = 48;
 // Where the baseline stands within a line of one em, so that box drawing
 // characters of one line meet those of the next.
@@ -123,7 +128,7 @@ bool drawPdf(const PageText& text, Output& out) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kesimo");
   cairo_t* cr = cairo_create(surface);
 
-  int columns = text.columns > kLineColumns ? text.columns : kLineColumns;
+  int columns = std::clamp(text.columns, kLineColumns, kMostColumns);
   double em = (kPageWidth - 2 * kMargin) / (columns / 2.0);
   double byHeight = (kPageHeight - 2 * kMargin) / kSheetLines;
   if (byHeight < em) em = byHeight;
@@ -131,7 +136,12 @@ bool drawPdf(const PageText& text, Output& out) {
   double left = (kPageWidth - columns * half) / 2;
   double top = (kPageHeight - kSheetLines * em) / 2;
 
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  // A font map of this page's own, so that everything pango and fontconfig
+  // load for it is given back when the page is done.
+  PangoFontMap* fontMap = pango_cairo_font_map_new();
+  PangoContext* context = pango_font_map_create_context(fontMap);
+  pango_cairo_update_context(cr, context);
+  PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* font = pango_font_description_from_string(kFontFamilies);
   pango_font_description_set_absolute_size(font, em * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
@@ -141,6 +151,7 @@ bool drawPdf(const PageText& text, Output& out) {
     if (row > 0 && row % kSheetLines == 0) cairo_show_page(cr);
     double baseline = top + static_cast<double>(row % kSheetLines) * em + kAscent * em;
     for (const Cell& cell : text.lines[row]) {
+      if (cell.column + cell.width > columns) break;
       if (cell.utf8.empty()) continue;
       pango_layout_set_text(layout, cell.utf8.c_str(), -1);
       PangoRectangle logical{};
@@ -156,10 +167,16 @@ bool drawPdf(const PageText& text, Output& out) {
 
   pango_font_description_free(font);
   g_object_unref(layout);
+  g_object_unref(context);
+  g_object_unref(fontMap);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && !out.failed;
   cairo_surface_destroy(surface);
+  // Nothing else in the program uses fontconfig: its configuration and font
+  // lists are let go until the next page (pages are printed seldom, and
+  // loading them again takes a few milliseconds).
+  FcFini();
   return ok;
 }
 

@@ -6,8 +6,9 @@
 // The page's Shift-JIS text is laid on a grid of half-width columns: a
 // single-byte character takes one column, a double-byte one two, as on the
 // printer. The font size is chosen so that 74 columns fit the width and 48
-// lines the height within the margins; a longer line makes the font smaller,
-// and more than 48 lines continue on a second sheet. Characters are drawn
+// lines the height within the margins; a longer line makes the font smaller
+// (down to half the size, beyond which a line is cut off at the edge), and
+// more than 48 lines continue on a second sheet. Characters are drawn
 // with a Japanese monospaced font (IPAGothic, else whatever "Monospace"
 // gives); the double-byte codes without a character (the alternative tiles)
 // are drawn as the same stand-ins the terminal shows for them.

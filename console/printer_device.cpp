@@ -1,5 +1,7 @@
 #include "console/printer_device.h"
 
+#include "console/pdf_printer.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -188,6 +190,7 @@ void CommandPrinter::closePage() {
 std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination) {
   if (destination == nullptr || *destination == '\0') return std::make_unique<FilePrinter>("PRN.TXT");
   if (destination[0] == '|') return std::make_unique<CommandPrinter>(destination + 1);
+  if (isPdfDestination(destination)) return makePdfPrinter(destination);
   return std::make_unique<FilePrinter>(destination);
 }
 

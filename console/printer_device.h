@@ -2,6 +2,8 @@
 // bytes ending in a form feed (12); each page becomes one print job on the
 // destination named by KESIMO_PRINTER:
 //   a path        the page is appended to that file;
+//   a path ending in ".pdf" (any case)  the page is drawn as a PDF that
+//                 replaces the file (pdf_printer.h);
 //   "|command"    the page is piped to /bin/sh -c command (its output goes
 //                 to /dev/null so the screen stays clean; it is given 5 s
 //                 after the page to finish, then it is killed);

@@ -162,6 +162,10 @@ TmuxTerminal::~TmuxTerminal() {
   std::filesystem::remove_all(stateDir_, ignored);
 }
 
+void TmuxTerminal::resize(int columns, int rows) {
+  tmux({"resize-window", "-t", kSession, "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 std::string TmuxTerminal::tmux(std::vector<std::string> args, int* status) {
   args.insert(args.begin(), {"tmux", "-u", "-L", socket_});
   return capture(args, status);
@@ -172,7 +176,7 @@ std::string TmuxTerminal::display(const std::string& format) {
 }
 
 void TmuxTerminal::sendText(std::string_view text) {
-  tmux({"send-keys", "-t", kSession, "-l", std::string(text)});
+  tmux({"send-keys", "-t", kSession, "-l", "--", std::string(text)});
 }
 
 void TmuxTerminal::sendKeys(const std::vector<std::string>& names) {

@@ -53,6 +53,9 @@ class TmuxTerminal {
   // report, a key's escape sequence).
   void sendBytes(std::string_view bytes);
   void sendMouse(std::string_view sgrReport) { sendBytes(sgrReport); }
+  // Changes the window's size, as a player dragging its corner; the program
+  // is sent SIGWINCH.
+  void resize(int columns, int rows);
 
   // The screen as text, one line per row without trailing blanks; with
   // colours: with the escape sequences of the attributes.

@@ -1,0 +1,31 @@
+#include "chooser/usage.h"
+
+namespace kesimo {
+namespace {
+
+constexpr std::string_view kUsage =
+    "vexc — kesimo の問題集をえらぶ (chooses the question collection of kesimo)\n"
+    "使い方 (usage): vexc [/Ln] [/M] [/F]\n"
+    "                vexc --check FILE...\n"
+    "                vexc --convert IN OUT\n"
+    "\n"
+    "  /Ln  待ちの長さ: n 回で 1 秒 (n tick waits make one second)\n"
+    "  /M   マウスを使う (use the mouse)\n"
+    "  /F   背景色のかわりに反転表示 (reverse video instead of colours)\n"
+    "  --check FILE...   問題集を調べる (checks collection files)\n"
+    "  --convert IN OUT  テキストを問題集に (a UTF-8 text into a collection file)\n"
+    "  -h, --help  この説明 (this help)      --version  版 (the version)\n"
+    "\n"
+    "えらんだ問題集を VEX.DAT にコピーする (copies the chosen one to VEX.DAT);\n"
+    "ジャンルは VEX.CFG から (the genres come from VEX.CFG).\n"
+    "キー (keys): カーソル (move), Enter = きめる (take), Tab = 次のページ (next),\n"
+    "  F5 / 5 = ジャンル (genre), Esc = やめる (quit)\n"
+    "くわしくは (more): man 6 vexc\n";
+
+constexpr ProgramInfo kInfo{"vexc", "1.05", kUsage};
+
+}  // namespace
+
+const ProgramInfo& chooserProgramInfo() { return kInfo; }
+
+}  // namespace kesimo
