@@ -17,6 +17,7 @@
 #include "chooser/chooser.h"
 #include "tests/chooser/screen_model.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo::testing {
 
@@ -25,14 +26,7 @@ class ChooserRun {
  public:
   ChooserRun(const ChooserRun&) = delete;
   ChooserRun& operator=(const ChooserRun&) = delete;
-  ChooserRun() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexc-test-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  ~ChooserRun() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
+  ChooserRun() = default;
 
   // A host file below the test directory; the name is UTF-8.
   void writeFile(const std::string& name, const std::string& bytes) {
@@ -87,7 +81,8 @@ class ChooserRun {
   ScreenModel screenAtEnd() const { return ScreenModel(platform.screen); }
   std::string screenText() const { return sjis::toUtf8(platform.screen); }
 
-  std::filesystem::path dir;
+  TempDir folder{"vexc-test"};
+  std::filesystem::path dir = folder.path();
   ScriptedPlatform platform;
   std::unique_ptr<Console> console;
   std::unique_ptr<Chooser> chooser;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/text.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo::collection {
 namespace {
@@ -347,14 +348,6 @@ TEST(CollectionConvert, TextThatIsNeitherIsRefused) {
 
 class CollectionToolCli : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexc-tool-XXXXXX").string();
-    dir = mkdtemp(pattern.data());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-  }
   std::string path(const std::string& name) const { return (dir / std::filesystem::u8path(name)).string(); }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
@@ -380,7 +373,8 @@ class CollectionToolCli : public ::testing::Test {
     return runCollectionTool(static_cast<int>(args.size()), argv.data(), handled, out, err);
   }
 
-  std::filesystem::path dir;
+  testing::TempDir folder{"vexc-tool"};
+  std::filesystem::path dir = folder.path();
   std::ostringstream out, err;
   bool handled = false;
 };

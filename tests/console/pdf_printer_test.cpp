@@ -12,6 +12,7 @@
 #include "console/printer_device.h"
 #include "console/text.h"
 #include "tests/support/pdf_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo {
 namespace {
@@ -20,25 +21,15 @@ using testing::pdfTextLines;
 using testing::runCommand;
 using testing::visibleCharacters;
 
-class Folder {
+class Folder : public testing::TempDir {
  public:
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesimo-pdf-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  Folder() : TempDir("kesimo-pdf") {}
+  std::string file(const std::string& name) const { return (path() / name).string(); }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) out.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(path())) out.push_back(e.path().filename());
     return out;
   }
-
- private:
-  std::filesystem::path path_;
 };
 
 int pageCount(const std::string& pdf) {

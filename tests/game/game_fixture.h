@@ -13,28 +13,10 @@
 #include "console/console.h"
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo::testing {
 
-// A fresh folder that is removed again with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesimo-game-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Full-width digits (and minus) of a number, as the game writes its counts.
 inline std::string wide(int n) {

@@ -20,32 +20,14 @@
 #include "console/console.h"
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo::testing {
 
-// A fresh folder that is removed again with everything in it.
-class QuestionDir {
+// The folder a question test's game runs in.
+class QuestionDir : public TempDir {
  public:
-  QuestionDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kesimo-questions-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
-  }
-  ~QuestionDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  QuestionDir(const QuestionDir&) = delete;
-  QuestionDir& operator=(const QuestionDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
-  void write(const std::string& name, std::string_view bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path path_;
+  QuestionDir() : TempDir("kesimo-questions") {}
 };
 
 // A scripted console that can also place the mouse pointer at an exact

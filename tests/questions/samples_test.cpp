@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace kesimo {
 namespace {
@@ -67,15 +68,8 @@ std::vector<fs::path> allCollections(const fs::path& samples) {
 
 // A scratch folder that disappears with the test.
 struct ScratchDir {
-  fs::path path;
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "kesimo-samples-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path.empty()) fs::remove_all(path, ignored);
-  }
+  testing::TempDir folder{"kesimo-samples"};
+  fs::path path = folder.path();
 };
 
 struct SamplesTest : ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/tmux_terminal.h"
 
 namespace kesimo {
@@ -28,15 +29,9 @@ std::string readAll(const fs::path& path) {
 
 // A fresh play folder holding the sample collections.
 struct PlayFolder {
-  fs::path path;
-  PlayFolder() {
-    path = fs::temp_directory_path() / ("kesimo-play-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-    fs::copy(fs::path(KESIMO_SOURCE_DIR) / "samples", path, fs::copy_options::recursive);
-  }
-  ~PlayFolder() { fs::remove_all(path); }
+  testing::TempDir folder{"kesimo-play"};
+  fs::path path = folder.path();
+  PlayFolder() { fs::copy(fs::path(KESIMO_SOURCE_DIR) / "samples", path, fs::copy_options::recursive); }
   TmuxOptions options() const {
     TmuxOptions o;
     o.directory = path.string();

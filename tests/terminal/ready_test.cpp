@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/run_command.h"
 #include "tests/support/tmux_terminal.h"
@@ -30,16 +31,9 @@ std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "
 constexpr const char* kNotice = "画面が小さすぎます";
 
 struct PlayFolder {
-  fs::path path;
-  PlayFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kesimo-ready-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    fs::copy(fs::path(KESIMO_SOURCE_DIR) / "samples", path, fs::copy_options::recursive);
-  }
-  ~PlayFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+  testing::TempDir folder{"kesimo-ready"};
+  fs::path path = folder.path();
+  PlayFolder() { fs::copy(fs::path(KESIMO_SOURCE_DIR) / "samples", path, fs::copy_options::recursive); }
   TmuxOptions window(int columns, int rows) const {
     TmuxOptions o;
     o.columns = columns;
@@ -214,9 +208,8 @@ TEST(PdfPrinting, TheGamePrintsCourseMinusOneAsAPdfPage) {
 // ---- make install -----------------------------------------------------------------
 
 TEST(Install, ProgramsSamplesManualPagesAndReadmeUnderThePrefix) {
-  std::string pattern = (fs::temp_directory_path() / "kesimo-stage-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  fs::path stage = pattern;
+  testing::TempDir stageFolder("kesimo-stage");
+  const fs::path& stage = stageFolder.path();
   testing::CommandResult r = runCommand({"cmake", "--install", KESIMO_BUILD_DIR, "--prefix", "/opt/kesimo"},
                                         {"DESTDIR=" + stage.string()});
   ASSERT_EQ(r.status, 0) << r.output;
@@ -247,8 +240,6 @@ TEST(Install, ProgramsSamplesManualPagesAndReadmeUnderThePrefix) {
   EXPECT_GT(genres, 0);
   r = runCommand({(prefix / "bin/vexc").string(), "--check", (play / "VEX.DAT").string()});
   EXPECT_EQ(r.status, 0) << r.output;
-  std::error_code ec;
-  fs::remove_all(stage, ec);
 }
 
 }  // namespace
