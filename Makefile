@@ -5,8 +5,9 @@ GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 WERROR     := $(if $(CI),-DKESIMO_WERROR=ON,)
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
+FUZZ       ?= build-fuzz
 
-.PHONY: all check play clean test sanitize bench install
+.PHONY: all check play clean test sanitize bench fuzz install
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -24,8 +25,22 @@ sanitize: $(SANITIZE)/build.ninja
 	cmake --build $(SANITIZE) -j $(JOBS)
 	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Every test, in the normal build and under the sanitizers.
+# Every test, in the normal build and under the sanitizers, and the fuzz
+# targets for a fixed amount of work when clang with libFuzzer is there.
 check: test sanitize
+	@if tests/fuzz/run.sh --available; then $(MAKE) --no-print-directory fuzz; \
+	else echo "fuzz: skipped, clang with libFuzzer is not installed"; fi
+
+# libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
+# corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
+fuzz:
+	tests/fuzz/run.sh $(FUZZ)
+
+# Processor use while waiting, start-up, pauses, echo, memory and listing
+# times of the real programs on pseudo-terminals; ARGS=--quick for a short run.
+bench: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target kesimo_bench -j $(JOBS)
+	$(BUILD)/kesimo_bench --build $(BUILD) $(ARGS)
 
 # A fresh play folder with the sample collections, then the game in it.
 play: all
@@ -40,4 +55,4 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE)
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ)

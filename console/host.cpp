@@ -245,6 +245,7 @@ struct HostSession::Impl final : Platform {
   OutputConverter converter;
   InputDecoder decoder;
   bool inputEnded = false;
+  std::int64_t lastWaitEndUs = 0;  // when the last tick wait was due to end
   bool mouseOn = false;
   PrinterPort printer;
   std::string commandLine;
@@ -438,16 +439,23 @@ TimeOfDay HostSession::Impl::timeOfDay() {
   return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+// A pause is a run of tick waits one right after the other. Each wait of
+// such a run is timed from where the previous one was due to end, not from
+// the moment it starts, so the few tens of microseconds every wake-up takes
+// do not add up over a pause (and the calibration, made of the same runs,
+// counts the ticks themselves). A wait that comes later than that, after
+// other work, is timed from now.
 void HostSession::Impl::sleepMicroseconds(std::int64_t microseconds) {
   if (microseconds <= 0) return;
-  timespec until{};
-  clock_gettime(CLOCK_MONOTONIC, &until);
-  until.tv_sec += static_cast<time_t>(microseconds / 1000000);
-  until.tv_nsec += static_cast<long>(microseconds % 1000000) * 1000;
-  if (until.tv_nsec >= 1000000000L) {
-    until.tv_nsec -= 1000000000L;
-    until.tv_sec += 1;
-  }
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::int64_t nowUs = static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  constexpr std::int64_t kRunGapUs = 1000;
+  bool inRun = lastWaitEndUs > 0 && nowUs >= lastWaitEndUs && nowUs - lastWaitEndUs <= kRunGapUs;
+  std::int64_t untilUs = (inRun ? lastWaitEndUs : nowUs) + microseconds;
+  lastWaitEndUs = untilUs;
+  if (untilUs <= nowUs) return;
+  timespec until{static_cast<time_t>(untilUs / 1000000), static_cast<long>(untilUs % 1000000) * 1000};
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }
@@ -469,14 +477,17 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  bool terminalHeld = g_restore.armed != 0;
-  if (terminalHeld) handTerminalOver();
   // Like system(): while the child runs, the keyboard's signals are for it.
+  // They are ignored before the terminal is handed over and taken back into
+  // raw mode before they count again, so a Ctrl-C or Ctrl-\ typed as the
+  // child starts or ends never reaches this program through the terminal.
   struct sigaction ignore{}, oldInt{}, oldQuit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  bool terminalHeld = g_restore.armed != 0;
+  if (terminalHeld) handTerminalOver();
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -497,9 +508,9 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (terminalHeld) takeTerminal();
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  if (terminalHeld) takeTerminal();
   return result;
 }
 

@@ -1,0 +1,534 @@
+// Both programs under faults, each on a pseudo-terminal of its own: ending
+// signals at a prompt, in a pause and in the walk's animation; the terminal
+// hung up; the chooser killed while it copies a collection; a megabyte of
+// random input; a huge VEX.DAT and a KESMO.CFG of binary data. Every wait is
+// for the programs' output or their end, bounded in time.
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/support/pty_process.h"
+#include "tests/support/scripted_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::monotonicMicros;
+using testing::ProcessOptions;
+using testing::PtyProcess;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Generous bounds: the programs run under the sanitizers in the checked
+// build, and the machine may be busy with other tests.
+constexpr int kPromptly = kSanitized ? 4000 : 2000;
+
+std::string buildDir() {
+  const char* dir = std::getenv("KESIMO_BUILD_DIR");
+  if (dir != nullptr && *dir != '\0') return dir;
+  return KESIMO_BUILD_DIR;
+}
+
+std::string programPath(const std::string& name) { return buildDir() + "/" + name; }
+
+// Screen texts as they reach the terminal (UTF-8).
+const std::string kCoursePrompt = "ゲームする";
+const std::string kPromptEnd = "？ \x1b[0m";
+const std::string kDirectionPrompt = "どのみちにする";
+const std::string kHighlight = "\x1b[1;46m";
+
+// A test's folder (removed afterwards), as host paths for the programs.
+class Folder {
+ public:
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  void withSamples() const { fs::copy(std::string(KESIMO_SOURCE_DIR) + "/samples", path_, fs::copy_options::recursive); }
+
+  // Names in the folder that begin with a dot (temporary files).
+  std::vector<std::string> hiddenNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      std::string name = entry.path().filename().string();
+      if (!name.empty() && name[0] == '.') names.push_back(name);
+    }
+    return names;
+  }
+
+ private:
+  testing::TempDir dir_{"kesimo-fault"};
+  std::string path_ = dir_.path().string();
+};
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ProcessOptions optionsFor(const Folder& folder, const std::string& mdelay = "1000") {
+  ProcessOptions o;
+  o.directory = folder.path();
+  o.environment = {{"KESIMO_AMBIGUOUS", "narrow"},
+                   {"MDELAY", mdelay},
+                   {"KESIMO_PRINTER", folder / "PRN.TXT"},
+                   {"TERM", "xterm-256color"}};
+  return o;
+}
+
+// Presses a key until the program answers with output containing `answer`
+// (or any output when it is empty): a prompt discards keys typed before it
+// is ready, and such a key is sent again.
+bool pressUntil(PtyProcess& p, const std::string& key, const std::string& answer = "") {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    std::size_t before = p.mark();
+    if (!p.write(key)) return false;
+    bool answered = answer.empty() ? p.waitForOutputAfter(before, 250) : p.waitFor(answer, 250, before);
+    if (answered) return true;
+  }
+  return false;
+}
+
+// The course prompt is complete once its last text has arrived.
+bool waitForCoursePrompt(PtyProcess& p, int timeoutMs = 10000) {
+  if (!p.waitFor(kCoursePrompt, timeoutMs)) return false;
+  return p.waitFor(kPromptEnd, timeoutMs, p.output().find(kCoursePrompt));
+}
+
+long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// A process is gone once it no longer exists or only waits to be reaped.
+bool processGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  if (text.empty()) return true;
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+}
+
+pid_t childOf(pid_t parent) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  pid_t found = 0;
+  while (dirent* e = readdir(proc)) {
+    int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 4 >= text.size()) continue;
+    if (std::atoi(text.c_str() + close + 4) == parent) {
+      found = pid;
+      break;
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
+// ---- Ending signals ---------------------------------------------------------
+
+enum class Moment { Prompt, Pause, Animation };
+
+struct SignalCase {
+  const char* name;
+  bool game;
+  Moment moment;
+  int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndingSignal, EndsPromptlyAndLeavesTheTerminalAsItWas) {
+  const SignalCase& c = GetParam();
+  Folder folder;
+  // The mouse is in use, so that its reports are on when the signal comes.
+  std::vector<std::string> command;
+  if (c.game) {
+    command = {programPath("kesimo"), c.moment == Moment::Prompt ? "/L20" : "/L200", "/T"};
+    if (c.moment != Moment::Pause) folder.withSamples();  // without VEX.DAT the loader pauses
+  } else {
+    command = {programPath("vexc"), c.moment == Moment::Prompt ? "/L20" : "/L200", "/M"};
+    if (c.moment == Moment::Prompt) folder.withSamples();  // without collections: a message and its pause
+  }
+  PtyProcess p(command, optionsFor(folder));
+
+  switch (c.moment) {
+    case Moment::Prompt:
+      if (c.game) {
+        ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+      } else {
+        ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+      }
+      break;
+    case Moment::Pause:
+      ASSERT_TRUE(p.waitFor(c.game ? "がありません" : "問題集がありません", 10000)) << p.output();
+      break;
+    case Moment::Animation: {
+      ASSERT_TRUE(waitForCoursePrompt(p));
+      ASSERT_TRUE(p.write("1\r"));
+      ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+      // The lane is taken once the chosen lane starts to scroll up.
+      ASSERT_TRUE(pressUntil(p, "\x1b[B"));
+      break;
+    }
+  }
+  ASSERT_NE(p.output().find("\x1b[?1003h"), std::string::npos) << "mouse reports were never on";
+  std::size_t before = p.mark();
+  std::int64_t sent = monotonicMicros();
+  p.signal(c.signal);
+  ASSERT_TRUE(p.waitForEnd(kPromptly)) << "still running after the signal";
+  EXPECT_LT(p.end().endedAtUs - sent, kPromptly * 1000LL);
+  EXPECT_TRUE(p.end().signalled) << "exit code " << p.end().code;
+  EXPECT_EQ(p.end().code, c.signal);
+  if (c.moment == Moment::Pause) {
+    // The signal came during the pause: nothing after it was drawn.
+    EXPECT_EQ(p.output().find(c.game ? kCoursePrompt : "\x1b[2J", before), std::string::npos);
+  }
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
+  EXPECT_TRUE(folder.hiddenNames().empty()) << folder.hiddenNames().front();
+}
+
+std::string signalCaseName(const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndingSignal,
+    ::testing::Values(SignalCase{"GamePromptTerm", true, Moment::Prompt, SIGTERM},
+                      SignalCase{"GamePromptHup", true, Moment::Prompt, SIGHUP},
+                      SignalCase{"GamePromptInt", true, Moment::Prompt, SIGINT},
+                      SignalCase{"GamePauseTerm", true, Moment::Pause, SIGTERM},
+                      SignalCase{"GamePauseHup", true, Moment::Pause, SIGHUP},
+                      SignalCase{"GamePauseInt", true, Moment::Pause, SIGINT},
+                      SignalCase{"GameAnimationTerm", true, Moment::Animation, SIGTERM},
+                      SignalCase{"GameAnimationHup", true, Moment::Animation, SIGHUP},
+                      SignalCase{"GameAnimationInt", true, Moment::Animation, SIGINT},
+                      SignalCase{"ChooserPromptTerm", false, Moment::Prompt, SIGTERM},
+                      SignalCase{"ChooserPromptHup", false, Moment::Prompt, SIGHUP},
+                      SignalCase{"ChooserPromptInt", false, Moment::Prompt, SIGINT},
+                      SignalCase{"ChooserPauseTerm", false, Moment::Pause, SIGTERM},
+                      SignalCase{"ChooserPauseHup", false, Moment::Pause, SIGHUP},
+                      SignalCase{"ChooserPauseInt", false, Moment::Pause, SIGINT}),
+    signalCaseName);
+
+// ---- The terminal hung up -----------------------------------------------------
+
+struct HangUpCase {
+  const char* name;
+  bool game;
+  bool ignoreHangup;  // started as by nohup: only the dead terminal tells
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUp, ProgramEndsWithinASecond) {
+  const HangUpCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  ProcessOptions options = optionsFor(folder);
+  options.ignoreHangup = c.ignoreHangup;
+  PtyProcess p({programPath(c.game ? "kesimo" : "vexc"), "/L20"}, options);
+  if (c.game) {
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  } else {
+    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+  }
+  std::int64_t start = monotonicMicros();
+  p.hangUp();
+  ASSERT_TRUE(p.waitForEnd(kSanitized ? 3000 : 1000)) << "still waiting on a terminal that hung up";
+  EXPECT_LT(p.end().endedAtUs - start, (kSanitized ? 3000 : 1000) * 1000LL);
+  if (c.ignoreHangup) {
+    EXPECT_FALSE(p.end().signalled) << "signal " << p.end().code;
+  } else {
+    EXPECT_TRUE(!p.end().signalled || p.end().code == SIGHUP) << "signal " << p.end().code;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HangUp,
+                         ::testing::Values(HangUpCase{"Game", true, false}, HangUpCase{"Chooser", false, false},
+                                           HangUpCase{"GameIgnoringHup", true, true},
+                                           HangUpCase{"ChooserIgnoringHup", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, HangUpWhileTheGameRunsTheChooserEndsBoth) {
+  Folder folder;
+  folder.withSamples();
+  PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+  ASSERT_TRUE(waitForCoursePrompt(p));
+  ASSERT_TRUE(p.write("\t"));
+  ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+  pid_t chooser = childOf(p.pid());
+  ASSERT_GT(chooser, 0);
+  std::int64_t start = monotonicMicros();
+  p.hangUp();
+  ASSERT_TRUE(p.waitForEnd(kSanitized ? 3000 : 1000));
+  while (!processGone(chooser) && monotonicMicros() - start < (kSanitized ? 3000 : 1000) * 1000LL) {
+    timespec nap{0, 5000000};
+    nanosleep(&nap, nullptr);
+  }
+  EXPECT_TRUE(processGone(chooser)) << "the chooser still waits on the dead terminal";
+}
+
+// ---- The chooser killed while it copies ---------------------------------------
+
+std::string patternFile(std::size_t size, char fill) {
+  std::string bytes;
+  bytes.reserve(size);
+  std::size_t line = 0;
+  while (bytes.size() < size) {
+    std::string text = std::string(1, fill) + std::to_string(line++) + std::string(50, fill) + "\r\n";
+    bytes += text;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
+  Folder folder;
+  const std::string oldData = patternFile(2 * 1024 * 1024, 'o');
+  const std::string newData = patternFile(3 * 1024 * 1024 + 321, 'n');
+  writeFile(folder / "A.VEX", "first\r\n");
+  writeFile(folder / "BIG.VEX", newData);
+
+  std::mt19937 random(20261220);
+  std::int64_t copyTime = 0;  // microseconds from Enter to the chooser's end
+  int oldSeen = 0, newSeen = 0, kills = 0;
+  std::int64_t deadline = monotonicMicros() + 20LL * 1000000;
+  for (int round = 0; round < 31 && monotonicMicros() < deadline; ++round) {
+    // The old collection is put back whole before each round.
+    writeFile(folder / "VEX.DAT.new", oldData);
+    fs::rename(folder / "VEX.DAT.new", folder / "VEX.DAT");
+    PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
+    std::int64_t enter = monotonicMicros();
+    ASSERT_TRUE(p.write("\r"));
+    if (round == 0) {
+      // The first round copies to the end and measures how long that takes.
+      ASSERT_TRUE(p.waitForEnd(20000));
+      copyTime = std::max<std::int64_t>(p.end().endedAtUs - enter, 1000);
+      ASSERT_EQ(readFile(folder / "VEX.DAT"), newData);
+      continue;
+    }
+    std::int64_t delay = std::uniform_int_distribution<std::int64_t>(0, copyTime * 13 / 10)(random);
+    while (monotonicMicros() - enter < delay && !p.checkEnded()) {
+    }
+    p.signal(SIGKILL);
+    ASSERT_TRUE(p.waitForEnd(5000));
+    ++kills;
+    std::string now = readFile(folder / "VEX.DAT");
+    if (now == oldData) {
+      ++oldSeen;
+    } else if (now == newData) {
+      ++newSeen;
+    } else {
+      FAIL() << "VEX.DAT is neither the old nor the new collection after a kill at " << delay << " us ("
+             << now.size() << " bytes)";
+    }
+  }
+  EXPECT_GE(kills, kSanitized ? 5 : 10);
+  RecordProperty("old", oldSeen);
+  RecordProperty("new", newSeen);
+
+  // Temporary files of killed copies may remain; the listing never shows them.
+  testing::ScriptedPlatform platform;
+  Console console(platform, "", folder.path());
+  std::set<std::string> listed;
+  for (bool found = console.files.findFirst("*.VE*"); found; found = console.files.findNext()) {
+    listed.insert(console.files.foundEntry.baseName.str());
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"A", "BIG"}));
+  PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+  ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000));
+  EXPECT_NE(p.output().find("BIG"), std::string::npos);
+  EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
+}
+
+// ---- Random input -----------------------------------------------------------
+
+enum class Bytes {
+  Any,        // every byte value
+  NoBreak,    // no Ctrl-C, which would end the program at once
+  Printable,  // no control bytes at all: the program keeps reading to the end
+};
+
+std::string randomBytes(std::size_t size, unsigned seed, Bytes kind) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) {
+    auto v = static_cast<unsigned char>(random() & 0xFF);
+    if (kind == Bytes::NoBreak && v == 3) v = 'x';
+    if (kind == Bytes::Printable && (v < 0x20 || v == 0x7F)) v = static_cast<unsigned char>('a' + v % 26);
+    b = static_cast<char>(v);
+  }
+  return bytes;
+}
+
+struct RandomCase {
+  const char* name;
+  bool game;
+  Bytes kind;
+};
+
+void PrintTo(const RandomCase& c, std::ostream* os) { *os << c.name; }
+
+class RandomInput : public ::testing::TestWithParam<RandomCase> {};
+
+TEST_P(RandomInput, OnAPipeTheProgramEndsAtTheEndOfInput) {
+  const RandomCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  std::string input = randomBytes(1 << 20, 7 + static_cast<unsigned>(c.kind), c.kind);
+  testing::PipeRun run =
+      testing::runOnPipes({programPath(c.game ? "kesimo" : "vexc"), "/L10"}, input, 30000, optionsFor(folder, "100"));
+  EXPECT_FALSE(run.timedOut) << "took " << run.elapsedUs / 1000 << " ms";
+  EXPECT_TRUE(run.end.ended);
+  EXPECT_FALSE(run.end.signalled) << "signal " << run.end.code;
+  if (!kSanitized) {
+    EXPECT_LT(run.end.usage.ru_maxrss, 64 * 1024);
+  }
+}
+
+TEST_P(RandomInput, OnATerminalTheProgramEndsAndLeavesTheTerminalAsItWas) {
+  const RandomCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  std::string input = randomBytes(1 << 20, 13 + static_cast<unsigned>(c.kind), c.kind);
+  PtyProcess p({programPath(c.game ? "kesimo" : "vexc"), "/L10"}, optionsFor(folder, "100"));
+  // Typing starts once the program shows its first screen, as a player's
+  // would; before that the terminal is still the shell's.
+  if (c.game) {
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  } else {
+    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+  }
+  std::int64_t start = monotonicMicros();
+  p.write(input, 5000);
+  bool endedByItself = p.waitForEnd(2000);
+  if (endedByItself) {
+    EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+    EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
+  } else {
+    p.hangUp();
+    ASSERT_TRUE(p.waitForEnd(kPromptly)) << "still running after the terminal hung up";
+  }
+  EXPECT_LT(monotonicMicros() - start, 30LL * 1000000);
+  // In raw mode no byte makes a signal. Bytes that arrive once the program
+  // has given the terminal back to the shell's settings, on its way out,
+  // are the shell's: a Ctrl-C or Ctrl-\ among them may end it there (and
+  // the terminal throws away output not yet read, so the program's last
+  // bytes cannot tell when that was).
+  bool keyboardSignal = p.end().code == SIGINT || p.end().code == SIGQUIT;
+  EXPECT_TRUE(!p.end().signalled || p.end().code == SIGHUP || keyboardSignal) << "signal " << p.end().code;
+  if (!kSanitized) {
+    EXPECT_LT(p.end().usage.ru_maxrss, 64 * 1024);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RandomInput,
+                         ::testing::Values(RandomCase{"Game", true, Bytes::Any},
+                                           RandomCase{"GameNoBreak", true, Bytes::NoBreak},
+                                           RandomCase{"GamePrintable", true, Bytes::Printable},
+                                           RandomCase{"Chooser", false, Bytes::Any},
+                                           RandomCase{"ChooserNoBreak", false, Bytes::NoBreak},
+                                           RandomCase{"ChooserPrintable", false, Bytes::Printable}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Huge and binary files ------------------------------------------------------
+
+TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) {
+  Folder folder;
+  folder.withSamples();
+  {
+    std::ofstream out(folder / "VEX.DAT", std::ios::binary | std::ios::trunc);
+    const std::string chunk(1 << 20, 'A');
+    for (int i = 0; i < 100; ++i) out << chunk;
+  }
+  PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+  std::int64_t start = monotonicMicros();
+  ASSERT_TRUE(p.waitFor("問題集の一行が長すぎます。", 20000)) << p.output();
+  EXPECT_TRUE(p.waitFor("問題集の問題が足りません。", 20000));
+  ASSERT_TRUE(waitForCoursePrompt(p, 20000));
+  EXPECT_LT(monotonicMicros() - start, (kSanitized ? 20 : 5) * 1000000LL);
+  if (!kSanitized) {
+    EXPECT_LT(peakKiB(p.pid()), 32 * 1024);
+  }
+  ASSERT_TRUE(p.write("\x1b"));
+  ASSERT_TRUE(p.waitForEnd(5000));
+  EXPECT_EQ(p.end().shellStatus(), 0);
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+TEST(Faults, BinarySettingsFileStillGivesAPlayableGame) {
+  Folder folder;
+  folder.withSamples();
+  writeFile(folder / "KESMO.CFG", randomBytes(64 * 1024, 23, Bytes::Any));
+  const std::string settingsBefore = readFile(folder / "KESMO.CFG");
+  PtyProcess p({programPath("kesimo"), "/L20", "/T"}, optionsFor(folder));
+  std::int64_t start = monotonicMicros();
+  ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  EXPECT_LT(monotonicMicros() - start, (kSanitized ? 10 : 3) * 1000000LL);
+  if (!kSanitized) {
+    EXPECT_LT(peakKiB(p.pid()), 32 * 1024);
+  }
+  ASSERT_TRUE(p.write("1\r"));
+  ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+  // One step with the file's marks and message on the screen, then Esc at
+  // the next prompt (or at the question) ends the game.
+  std::size_t step = p.mark();
+  ASSERT_TRUE(pressUntil(p, "\x1b[B"));
+  int next = p.waitForAny({kDirectionPrompt, "なぞをといて"}, 10000, step);
+  ASSERT_GE(next, 0) << p.output().substr(step);
+  if (next == 1) {
+    ASSERT_TRUE(pressUntil(p, "1"));
+    ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000, step));
+  }
+  ASSERT_TRUE(pressUntil(p, "\x1b"));
+  ASSERT_TRUE(p.waitForEnd(5000));
+  EXPECT_EQ(p.end().shellStatus(), 0);
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
+  EXPECT_EQ(readFile(folder / "KESMO.CFG"), settingsBefore) << "the settings file was rewritten";
+}
+
+}  // namespace
+}  // namespace kesimo

@@ -1,0 +1,639 @@
+// Benchmark of both programs on real pseudo-terminals: processor use while
+// they wait, start-up time, pause accuracy, key-to-echo latency, peak memory
+// and the chooser's listing time. Every figure is the median of several runs
+// and stands beside the same figure for a reference program measured in the
+// same run. Prints one Markdown table.
+//
+//   kesimo_bench [--build DIR] [--seconds N] [--runs N] [--quick] [--only PART]
+//
+// --build: where kesimo, vexc and kesimo_bench_pause are (default: beside
+// this program); --seconds: length of each processor-use window (10);
+// --runs: runs per figure (3 for the windows, more for the short figures);
+// --quick: 2-second windows and fewer runs; --only: one part (waiting,
+// startup, pauses, echo, memory, listing).
+//
+// The same program also plays the reference programs (started by itself):
+//   --child block    raw terminal, blocked in read(), echoes what it reads
+//   --child spin     raw terminal, read() without any wait, in a loop
+//   --child screen   writes one full screen, then blocks in read()
+//   --child list DIR lists the collection names of DIR like the chooser's
+//                    first page (read, stat, sort, write 50), then blocks
+#include <dirent.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_process.h"
+
+namespace fs = std::filesystem;
+using kesimo::testing::monotonicMicros;
+using kesimo::testing::ProcessOptions;
+using kesimo::testing::PtyProcess;
+
+namespace {
+
+// ---- Reference programs ---------------------------------------------------
+
+void makeRaw(bool blocking) {
+  termios t{};
+  if (tcgetattr(0, &t) != 0) return;
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = blocking ? 1 : 0;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &t);
+}
+
+void writeAll(std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = ::write(1, s.data(), s.size());
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+[[noreturn]] void blockEchoing() {
+  char buf[256];
+  while (true) {
+    ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) std::exit(0);
+    writeAll(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+}
+
+int childMain(int argc, char** argv) {
+  std::string mode = argc > 2 ? argv[2] : "";
+  if (mode == "block") {
+    makeRaw(true);
+    writeAll("READY\r\n");
+    blockEchoing();
+  }
+  if (mode == "spin") {
+    makeRaw(false);
+    writeAll("READY\r\n");
+    char c;
+    while (true) {
+      ssize_t n = ::read(0, &c, 1);
+      if (n < 0) return 0;
+    }
+  }
+  if (mode == "screen") {
+    makeRaw(true);
+    std::string screen = "\x1b[2J\x1b[H";
+    for (int row = 1; row <= 25; ++row) {
+      screen += "\x1b[" + std::to_string(row) + ";1H";
+      for (int i = 0; i < 40; ++i) screen += "森";
+    }
+    screen += "\x1b[12;8HSCREEN-DONE";
+    writeAll(screen);
+    blockEchoing();
+  }
+  if (mode == "list" && argc > 3) {
+    makeRaw(true);
+    std::string dir = argv[3];
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        std::size_t dot = name.find('.');
+        if (dot == std::string::npos || dot == 0) continue;
+        std::string ext = name.substr(dot + 1);
+        if (ext.size() < 2 || (ext[0] != 'V' && ext[0] != 'v') || (ext[1] != 'E' && ext[1] != 'e')) continue;
+        struct stat st {};
+        if (stat((dir + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(name.substr(0, dot));
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string page = "\x1b[2J\x1b[H";
+    for (std::size_t i = 0; i < names.size() && i < 50; ++i) {
+      page += "\x1b[" + std::to_string(10 + i / 5) + ";" + std::to_string(5 + (i % 5) * 15) + "H" + names[i];
+    }
+    page += "\x1b[21;5HLIST-DONE";
+    writeAll(page);
+    blockEchoing();
+  }
+  std::fprintf(stderr, "unknown child mode\n");
+  return 2;
+}
+
+// ---- Helpers ----------------------------------------------------------------
+
+struct Config {
+  std::string buildDir;
+  std::string sourceDir = KESIMO_SOURCE_DIR;
+  int seconds = 10;
+  int windowRuns = 3;
+  int shortRuns = 15;
+  std::string self;
+  std::string work;
+  std::string only;
+};
+
+Config g;
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// Processor time used by a process so far, in microseconds.
+double cpuMicros(pid_t pid) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  if (sched >> ns) return ns / 1000.0;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::atof(field.c_str());
+    if (i == 15) {
+      stime = std::atof(field.c_str());
+      break;
+    }
+  }
+  return (utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+void napMs(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+std::string program(const std::string& name) { return g.buildDir + "/" + name; }
+
+ProcessOptions inDirectory(const std::string& dir, std::vector<std::pair<std::string, std::string>> env = {}) {
+  ProcessOptions o;
+  o.directory = dir;
+  o.environment = std::move(env);
+  o.environment.emplace_back("KESIMO_AMBIGUOUS", "narrow");
+  o.environment.emplace_back("KESIMO_PRINTER", dir + "/PRN.TXT");
+  o.environment.emplace_back("TERM", "xterm-256color");
+  return o;
+}
+
+// A fresh folder with the sample collections (VEX.DAT, VEX.CFG, genres).
+std::string playFolder(const std::string& name) {
+  std::string dir = g.work + "/" + name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(g.sourceDir + "/samples", dir, fs::copy_options::recursive);
+  return dir;
+}
+
+// Screen texts (UTF-8, as they reach the terminal).
+const std::string kCoursePrompt = "ゲームする";
+const std::string kDirectionPrompt = "どのみちにする";
+const std::string kQuestionFrame = "なぞをといて";
+const std::string kEndPrompt = "もういちど";
+const std::string kHighlight = "\x1b[1;46m";
+
+// Presses a key until the program answers with some output: a key typed
+// while a prompt still discards what came before it is lost, and is sent
+// again.
+bool press(PtyProcess& p, const std::string& key) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    std::size_t before = p.mark();
+    if (!p.write(key)) return false;
+    if (p.waitForOutputAfter(before, 250)) return true;
+  }
+  return false;
+}
+
+enum class Stop { Course, Direction, Question, End };
+
+// Plays the game on (middle lane, first answer) until it waits at `stop`.
+bool playUntil(PtyProcess& p, Stop stop) {
+  if (!p.waitFor(kCoursePrompt, 10000)) return false;
+  if (stop == Stop::Course) return true;
+  std::size_t from = p.mark();
+  if (!press(p, "1") || !p.write("\r")) return false;
+  for (int moves = 0; moves < 200; ++moves) {
+    int seen = p.waitForAny({kDirectionPrompt, kQuestionFrame, kEndPrompt}, 20000, from);
+    if (seen < 0) return false;
+    if (seen == 2) return stop == Stop::End;
+    if (seen == 0 && stop == Stop::Direction) return true;
+    if (seen == 1) {
+      // The question is complete once the cursor is parked below its box.
+      if (!p.waitFor("\x1b[13;78H", 5000, from)) return false;
+      if (stop == Stop::Question) return true;
+    }
+    from = p.mark();
+    if (!press(p, seen == 0 ? "\x1b[B" : "1")) return false;
+  }
+  return false;
+}
+
+std::string percent(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, v < 10 ? "%.3f %%" : "%.1f %%", v);
+  return buf;
+}
+
+std::string millis(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, v < 10 ? "%.2f ms" : "%.1f ms", v);
+  return buf;
+}
+
+std::string mebibytes(double kib) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f MiB", kib / 1024.0);
+  return buf;
+}
+
+struct Row {
+  std::string figure;
+  std::string value;
+  std::string reference;
+  std::string target;
+  bool met = true;
+};
+std::vector<Row> g_rows;
+
+void addRow(std::string figure, std::string value, std::string reference, std::string target, bool met) {
+  g_rows.push_back({std::move(figure), std::move(value), std::move(reference), std::move(target), met});
+  const Row& r = g_rows.back();
+  std::fprintf(stderr, "  %s: %s (reference %s) %s\n", r.figure.c_str(), r.value.c_str(), r.reference.c_str(),
+               r.met ? "" : "MISSED");
+}
+
+// ---- Processor use while waiting ------------------------------------------
+
+struct Waiter {
+  std::string name;
+  std::unique_ptr<PtyProcess> process;
+  std::vector<double> samples;
+  bool ready = false;
+  bool reference = false;
+};
+
+void measureWaiting() {
+  std::fprintf(stderr, "processor use while waiting (%d s windows, %d runs)\n", g.seconds, g.windowRuns);
+  std::string play = playFolder("idle");
+  std::vector<std::unique_ptr<Waiter>> waiters;
+  auto game = [&](const std::string& name, std::vector<std::string> args, Stop stop) {
+    auto w = std::make_unique<Waiter>();
+    w->name = name;
+    args.insert(args.begin(), program("kesimo"));
+    w->process = std::make_unique<PtyProcess>(args, inDirectory(play));
+    w->ready = playUntil(*w->process, stop);
+    waiters.push_back(std::move(w));
+  };
+  game("course prompt", {"/L20"}, Stop::Course);
+  game("direction prompt", {"/L20"}, Stop::Direction);
+  game("question", {"/L20"}, Stop::Question);
+  game("end prompt", {"/L20"}, Stop::End);
+  game("direction prompt, mouse (/T)", {"/L20", "/T"}, Stop::Direction);
+  {
+    auto w = std::make_unique<Waiter>();
+    w->name = "chooser's list";
+    w->process = std::make_unique<PtyProcess>(std::vector<std::string>{program("vexc"), "/L20"}, inDirectory(play));
+    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
+    waiters.push_back(std::move(w));
+  }
+  {
+    auto w = std::make_unique<Waiter>();
+    w->name = "chooser's list, mouse (/M)";
+    w->process =
+        std::make_unique<PtyProcess>(std::vector<std::string>{program("vexc"), "/L20", "/M"}, inDirectory(play));
+    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
+    waiters.push_back(std::move(w));
+  }
+  for (const char* mode : {"block", "spin"}) {
+    auto w = std::make_unique<Waiter>();
+    w->name = mode;
+    w->reference = true;
+    w->process = std::make_unique<PtyProcess>(std::vector<std::string>{g.self, "--child", mode}, ProcessOptions{});
+    w->ready = w->process->waitFor("READY", 5000);
+    waiters.push_back(std::move(w));
+  }
+  // Whatever the programs still do right after reaching their prompts
+  // (discarding early keys) is over before the first window opens.
+  napMs(500);
+  for (int run = 0; run < g.windowRuns; ++run) {
+    std::vector<double> before;
+    for (auto& w : waiters) before.push_back(cpuMicros(w->process->pid()));
+    std::int64_t start = monotonicMicros();
+    napMs(g.seconds * 1000);
+    double wall = static_cast<double>(monotonicMicros() - start);
+    for (std::size_t i = 0; i < waiters.size(); ++i) {
+      waiters[i]->samples.push_back(100.0 * (cpuMicros(waiters[i]->process->pid()) - before[i]) / wall);
+    }
+  }
+  double blocked = median(waiters[waiters.size() - 2]->samples);
+  double spinning = median(waiters[waiters.size() - 1]->samples);
+  std::string reference = "blocked read(): " + percent(blocked) + "; polling loop: " + percent(spinning);
+  for (auto& w : waiters) {
+    if (w->reference) continue;
+    if (!w->ready) {
+      addRow("CPU waiting: " + w->name, "not reached", reference, "< 0.5 % of a core", false);
+      continue;
+    }
+    double v = median(w->samples);
+    addRow("CPU waiting: " + w->name, percent(v), reference, "< 0.5 % of a core", v < 0.5);
+  }
+}
+
+// ---- Start-up ---------------------------------------------------------------
+
+void measureStartup() {
+  std::fprintf(stderr, "start-up (%d runs)\n", g.shortRuns);
+  std::string play = playFolder("startup");
+  std::vector<double> game, reference;
+  std::string marker = kCoursePrompt;
+  // The first run creates KESMO.CFG and warms the caches; it is not counted.
+  for (int run = -1; run < g.shortRuns; ++run) {
+    {
+      PtyProcess p({program("kesimo"), "/L350"}, inDirectory(play));
+      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ \x1b[0m", 10000);
+      double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
+      if (ok && run >= 0) game.push_back(ms);
+    }
+    {
+      PtyProcess p({g.self, "--child", "screen"}, ProcessOptions{});
+      bool ok = p.waitFor("SCREEN-DONE", 10000);
+      double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
+      if (ok && run >= 0) reference.push_back(ms);
+    }
+  }
+  double v = median(game), r = median(reference);
+  addRow("Start-up to the complete title screen (/L350)", millis(v), "one-screen program: " + millis(r),
+         "< 2 × reference and < 20 ms", v < 2 * r && v < 20);
+}
+
+// ---- Pauses -----------------------------------------------------------------
+
+void measurePauses() {
+  int runs = std::max(1, g.windowRuns);
+  std::fprintf(stderr, "pauses (%d calibrations)\n", runs);
+  std::vector<double> second, tenth, sleepSecond, sleepTenth;
+  for (int run = 0; run < runs; ++run) {
+    kesimo::testing::PipeRun r = kesimo::testing::runOnPipes({program("kesimo_bench_pause"), "3", "10"}, "", 60000);
+    std::istringstream lines(r.output);
+    std::string what;
+    double value = 0;
+    while (lines >> what >> value) {
+      if (what == "second") second.push_back(value);
+      if (what == "tenth") tenth.push_back(value);
+      if (what == "sleep-second") sleepSecond.push_back(value);
+      if (what == "sleep-tenth") sleepTenth.push_back(value);
+    }
+  }
+  double s = median(second), t = median(tenth);
+  double se = 100.0 * std::fabs(s - 1000.0) / 1000.0, te = 100.0 * std::fabs(t - 100.0) / 100.0;
+  addRow("pauseSecond after calibrateDelay", millis(s) + " (off by " + percent(se) + ")",
+         "plain 1 s sleep: " + millis(median(sleepSecond)), "within 3 % of 1 s", se <= 3.0);
+  addRow("pauseTenth after calibrateDelay", millis(t) + " (off by " + percent(te) + ")",
+         "plain 0.1 s sleep: " + millis(median(sleepTenth)), "within 3 % of 0.1 s", te <= 3.0);
+}
+
+// ---- Key to echo ------------------------------------------------------------
+
+std::vector<double> echoTimes(PtyProcess& p, int count, bool erase) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) {
+    std::size_t before = p.mark();
+    std::int64_t start = monotonicMicros();
+    if (!p.write("5") || !p.waitFor("5", 2000, before)) break;
+    times.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+    if (erase) {
+      before = p.mark();
+      if (!p.write("\x7f") || !p.waitFor("\b \b", 2000, before)) break;
+    }
+    napMs(5);
+  }
+  return times;
+}
+
+void measureEcho() {
+  int count = std::max(10, g.shortRuns * 2);
+  std::fprintf(stderr, "key to echo (%d keys)\n", count);
+  std::string play = playFolder("echo");
+  PtyProcess game({program("kesimo"), "/L20"}, inDirectory(play));
+  bool ok = playUntil(game, Stop::Course);
+  napMs(100);
+  std::vector<double> times = ok ? echoTimes(game, count, true) : std::vector<double>{};
+  PtyProcess ref({g.self, "--child", "block"}, ProcessOptions{});
+  ref.waitFor("READY", 5000);
+  std::vector<double> refTimes = echoTimes(ref, count, false);
+  double v = median(times);
+  addRow("Key to echo at the course prompt", times.empty() ? "not reached" : millis(v),
+         "blocked read() echoing: " + millis(median(refTimes)), "< 5 ms", !times.empty() && v < 5);
+}
+
+// ---- Peak memory ------------------------------------------------------------
+
+void measureMemory() {
+  int runs = std::max(1, g.windowRuns);
+  std::fprintf(stderr, "peak memory (%d runs)\n", runs);
+  std::vector<double> game, chooser, reference;
+  for (int run = 0; run < runs; ++run) {
+    std::string play = playFolder("memory");
+    {
+      PtyProcess p({program("kesimo"), "/L5"}, inDirectory(play));
+      if (playUntil(p, Stop::End)) {
+        napMs(50);
+        if (press(p, "\x1b") && p.waitForEnd(5000)) game.push_back(static_cast<double>(p.end().usage.ru_maxrss));
+      }
+    }
+    {
+      PtyProcess p({program("vexc"), "/L5"}, inDirectory(play));
+      if (p.waitFor(kHighlight + "かけざん", 10000)) {
+        napMs(50);
+        std::size_t before = p.mark();
+        if (press(p, "\t") && p.waitFor(kHighlight, 5000, before)) {
+          napMs(50);
+          if (press(p, "\r") && p.waitForEnd(5000)) chooser.push_back(static_cast<double>(p.end().usage.ru_maxrss));
+        }
+      }
+    }
+    {
+      PtyProcess p({g.self, "--child", "screen"}, ProcessOptions{});
+      if (p.waitFor("SCREEN-DONE", 5000)) reference.push_back(static_cast<double>(peakKiB(p.pid())));
+    }
+  }
+  double r = median(reference);
+  double v = median(game), c = median(chooser);
+  addRow("Peak memory, KESIMO over a whole game", game.empty() ? "not reached" : mebibytes(v),
+         "one-screen program: " + mebibytes(r), "< 4 MiB", !game.empty() && v < 4096);
+  addRow("Peak memory, VEXC listing, Tab, copying", chooser.empty() ? "not reached" : mebibytes(c),
+         "one-screen program: " + mebibytes(r), "< 4 MiB", !chooser.empty() && c < 4096);
+}
+
+// ---- Listing ----------------------------------------------------------------
+
+// Collection names: Q00001... or, in Japanese, もん0000... (eight bytes of
+// Shift-JIS, as a real folder of collections would have).
+std::string entryName(int n, bool japanese) {
+  char buf[32];
+  if (japanese) {
+    std::snprintf(buf, sizeof buf, "もん%04d", n - 1);
+  } else {
+    std::snprintf(buf, sizeof buf, "Q%05d", n);
+  }
+  return buf;
+}
+
+std::string collectionFolder(int count, bool japanese) {
+  std::string dir = g.work + "/list" + std::to_string(count) + (japanese ? "j" : "");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string body = "question\r\n1\r\n2\r\n3\r\n1\r\n";
+  for (int i = 1; i <= count; ++i) {
+    std::ofstream(dir + "/" + entryName(i, japanese) + ".VEX", std::ios::binary) << body;
+  }
+  return dir;
+}
+
+void measureListing(int count, bool japanese) {
+  int runs = std::max(3, g.shortRuns / 3);
+  std::fprintf(stderr, "listing %d collections (%d runs)\n", count, runs);
+  std::string dir = collectionFolder(count, japanese);
+  auto entryName = [japanese](int n) { return ::entryName(n, japanese); };
+  std::vector<double> first, tab, last, reference, memory, referenceMemory;
+  std::string firstMark = kHighlight + entryName(1) + "\x1b[0m";
+  std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0m";
+  int pages = (count + 49) / 50;
+  std::string lastMark = kHighlight + entryName((pages - 1) * 50 + 1) + "\x1b[0m";
+  for (int run = 0; run < runs; ++run) {
+    {
+      PtyProcess p({program("vexc"), "/L20"}, inDirectory(dir));
+      if (!p.waitFor(firstMark, 20000)) continue;
+      first.push_back(static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0);
+      napMs(60);  // past the check for keys typed before the page was shown
+      std::size_t before = p.mark();
+      std::int64_t start = monotonicMicros();
+      if (!p.write("\t") || !p.waitFor(secondMark, 20000, before)) continue;
+      tab.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+      if (run == 0 && pages > 2) {
+        // Tab on to the last page; the time of the last Tab is the figure.
+        for (int page = 3; page <= pages; ++page) {
+          std::string mark = kHighlight + entryName((page - 1) * 50 + 1) + "\x1b[0m";
+          before = p.mark();
+          start = monotonicMicros();
+          if (!p.write("\t") || !p.waitFor(mark, 20000, before)) break;
+          if (page == pages) last.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+        }
+        memory.push_back(static_cast<double>(peakKiB(p.pid())));
+      }
+    }
+    {
+      PtyProcess p({g.self, "--child", "list", dir}, ProcessOptions{});
+      if (p.waitFor("LIST-DONE", 20000)) {
+        reference.push_back(static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0);
+        referenceMemory.push_back(static_cast<double>(peakKiB(p.pid())));
+      }
+    }
+  }
+  std::string ref = "readdir+stat+sort program: " + millis(median(reference));
+  std::string n = std::to_string(count) + (japanese ? " Japanese-named" : "");
+  bool strict = count >= 10000;
+  std::string target = strict ? "< 50 ms per page" : "(< 50 ms at 10,000)";
+  double f = median(first), t = median(tab);
+  addRow("Chooser listing " + n + " files: first page (from start)", first.empty() ? "failed" : millis(f), ref,
+         target, !first.empty() && f < 50);
+  addRow("Chooser listing " + n + " files: after Tab", tab.empty() ? "failed" : millis(t), ref, target,
+         !tab.empty() && t < 50);
+  if (!last.empty()) {
+    double l = median(last);
+    addRow("Chooser listing " + n + " files: Tab to the last page (" + std::to_string(pages) + ")", millis(l), ref,
+           target, l < 50);
+    addRow("Peak memory, VEXC after paging through " + n + " files", mebibytes(median(memory)),
+           "readdir+stat+sort program: " + mebibytes(median(referenceMemory)), "< 4 MiB", median(memory) < 4096);
+  }
+}
+
+void printTable() {
+  std::printf("| Figure | Measured | Reference (same run) | Target | Met |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const Row& r : g_rows) {
+    std::printf("| %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.value.c_str(), r.reference.c_str(),
+                r.target.c_str(), r.met ? "yes" : "**no**");
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--child") return childMain(argc, argv);
+  g.self = fs::read_symlink("/proc/self/exe").string();
+  g.buildDir = fs::path(g.self).parent_path().string();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--build" && i + 1 < argc) {
+      g.buildDir = fs::absolute(argv[++i]).string();
+    } else if (a == "--seconds" && i + 1 < argc) {
+      g.seconds = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--runs" && i + 1 < argc) {
+      g.windowRuns = std::max(1, std::atoi(argv[++i]));
+      g.shortRuns = std::max(3, g.windowRuns * 5);
+    } else if (a == "--only" && i + 1 < argc) {
+      g.only = argv[++i];
+    } else if (a == "--quick") {
+      g.seconds = 2;
+      g.windowRuns = 1;
+      g.shortRuns = 5;
+    } else {
+      std::fprintf(stderr, "usage: %s [--build DIR] [--seconds N] [--runs N] [--quick]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (const char* name : {"kesimo", "vexc", "kesimo_bench_pause"}) {
+    if (access(program(name).c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "%s not found in %s\n", name, g.buildDir.c_str());
+      return 2;
+    }
+  }
+  char pattern[] = "/tmp/kesimo-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) return 2;
+  g.work = pattern;
+
+  auto part = [](const char* name) { return g.only.empty() || g.only == name; };
+  if (part("waiting")) measureWaiting();
+  if (part("startup")) measureStartup();
+  if (part("pauses")) measurePauses();
+  if (part("echo")) measureEcho();
+  if (part("memory")) measureMemory();
+  if (part("listing")) {
+    for (int count : {50, 1000, 10000}) measureListing(count, false);
+    measureListing(10000, true);
+  }
+
+  std::error_code ignored;
+  fs::remove_all(g.work, ignored);
+  printTable();
+  long missed = std::count_if(g_rows.begin(), g_rows.end(), [](const Row& r) { return !r.met; });
+  std::fprintf(stderr, "%ld of %zu targets missed\n", missed, g_rows.size());
+  return 0;
+}
