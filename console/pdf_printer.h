@@ -13,8 +13,9 @@
 // gives); the double-byte codes without a character (the alternative tiles)
 // are drawn as the same stand-ins the terminal shows for them.
 //
-// Drawing needs cairo and pango; a build without them writes the page's
-// bytes to the .pdf file as to any other file.
+// Drawing is done by the program kesimo-pdf beside the running program (it
+// needs cairo and pango, which the game itself then never loads); without it
+// the page's bytes go to the .pdf file as to any other file.
 #pragma once
 
 #include <memory>

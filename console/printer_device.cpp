@@ -41,11 +41,11 @@ bool writeAll(int fd, std::string_view bytes) {
 
 // Waits until the child has ended or the time is up; true when it ended
 // (and has been reaped).
-bool waitForChild(pid_t child, int milliseconds) {
+bool waitForChild(pid_t child, int milliseconds, int& status) {
   std::int64_t deadline = nowMs() + milliseconds;
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   while (true) {
-    int status = 0;
+    status = -1;
     pid_t r = ::waitpid(child, &status, WNOHANG);
     if (r == child || (r < 0 && errno != EINTR)) {
       if (pidfd >= 0) ::close(pidfd);
@@ -93,7 +93,8 @@ CommandPrinter::~CommandPrinter() { closePage(); }
 
 bool CommandPrinter::openPage() {
   if (fd_ >= 0) return true;
-  if (command_.find_first_not_of(" \t") == std::string::npos) return false;
+  lastPageSucceeded_ = false;
+  if (arguments_.empty() || arguments_.back().find_first_not_of(" \t") == std::string::npos) return false;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
 
@@ -115,9 +116,11 @@ bool CommandPrinter::openPage() {
   // Its own process group, so the whole job can be ended if it hangs.
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
+  std::vector<char*> argv;
+  for (std::string& word : arguments_) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  int rc = posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv), environ);
+  int rc = posix_spawn(&pid, program_.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   ::close(pipeFds[0]);
@@ -172,14 +175,18 @@ void CommandPrinter::writePage(std::string_view bytes) {
 }
 
 void CommandPrinter::closePage() {
+  bool whole = fd_ >= 0;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (child_ <= 0) return;
-  if (!waitForChild(child_, finishMilliseconds_)) {
+  int status = -1;
+  if (waitForChild(child_, finishMilliseconds_, status)) {
+    lastPageSucceeded_ = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  } else {
     ::kill(-child_, SIGKILL);
     ::kill(child_, SIGKILL);
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    int ignored = 0;
+    while (::waitpid(child_, &ignored, 0) < 0 && errno == EINTR) {
     }
   }
   child_ = -1;

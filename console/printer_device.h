@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace kesimo {
 
@@ -43,19 +44,26 @@ class FilePrinter final : public PrinterDevice {
   int fd_ = -1;
 };
 
-// Pipes each page to a shell command.
+// Pipes each page to a shell command, or to a program run without a shell.
 class CommandPrinter final : public PrinterDevice {
  public:
   explicit CommandPrinter(std::string command, int finishMilliseconds = 5000)
-      : command_(std::move(command)), finishMilliseconds_(finishMilliseconds) {}
+      : program_("/bin/sh"), arguments_{"sh", "-c", std::move(command)}, finishMilliseconds_(finishMilliseconds) {}
+  // program: the executable's path; arguments: its words, the first its name.
+  CommandPrinter(std::string program, std::vector<std::string> arguments, int finishMilliseconds)
+      : program_(std::move(program)), arguments_(std::move(arguments)), finishMilliseconds_(finishMilliseconds) {}
   ~CommandPrinter() override;
   bool openPage() override;
   void writePage(std::string_view bytes) override;
   void closePage() override;
+  // Whether the last page was taken whole and the command ended with 0.
+  bool lastPageSucceeded() const { return lastPageSucceeded_; }
 
  private:
-  std::string command_;
+  std::string program_;
+  std::vector<std::string> arguments_;
   int finishMilliseconds_;
+  bool lastPageSucceeded_ = false;
   int fd_ = -1;
   pid_t child_ = -1;
 };
