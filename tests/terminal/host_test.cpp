@@ -228,12 +228,28 @@ TEST_F(HostInTerminal, WaitingAtAPromptUsesAlmostNoProcessor) {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
   };
-  long long cpu0 = runTime(), wall0 = wall();
+  // How often the program woke up: this does not depend on how busy the
+  // machine is, unlike the processor time a wake-up costs.
+  auto wakeUps = [&] {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    long long n = -1;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) n = std::stoll(line.substr(24));
+    }
+    return n;
+  };
+  long long cpu0 = runTime(), wall0 = wall(), woken0 = wakeUps();
   ASSERT_GE(cpu0, 0);
+  ASSERT_GE(woken0, 0);
   timespec second{2, 0};
   nanosleep(&second, nullptr);  // the span measured, not a wait for output
-  long long cpu = runTime() - cpu0, elapsed = wall() - wall0;
-  EXPECT_LT(static_cast<double>(cpu) / static_cast<double>(elapsed), 0.005);
+  long long cpu = runTime() - cpu0, elapsed = wall() - wall0, woken = wakeUps() - woken0;
+  double seconds = static_cast<double>(elapsed) / 1e9;
+  // A poll of 25 ms wakes 40 times a second; a spinning loop would wake
+  // thousands of times or never sleep at all. The processor share (0.2 % on
+  // an idle machine, see make bench) gets a margin for a loaded test machine.
+  EXPECT_LE(static_cast<double>(woken) / seconds, 60.0);
+  EXPECT_LT(static_cast<double>(cpu) / static_cast<double>(elapsed), 0.02);
   term.sendText("q");
   ASSERT_TRUE(term.waitForEnd());
 }
