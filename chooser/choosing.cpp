@@ -85,9 +85,6 @@ void Chooser::chooseCollection() {
     // the pointer was last placed moves the highlight by one.
     const std::int32_t x = in.mouseX;
     const std::int32_t y = in.mouseY;
-    // A click whose press and release came in together: the press was seen
-    // by this read and must not be lost to the release in the next one.
-    const bool leftSeen = in.mouseButtons == 1;
     std::int32_t dx = x - mouseRefX;
     if (dx >= cellUnitWidth * 5 || dx <= -cellUnitWidth * 5) {
       if (dx >= 0) {
@@ -99,7 +96,7 @@ void Chooser::chooseCollection() {
     }
     std::int32_t dy = y - mouseRefY;
     if (dy >= cellUnitHeight || dy <= -cellUnitHeight) moveSelection(dy >= 0 ? kGridColumns : -kGridColumns);
-    if (leftSeen || in.mouseLeftDown()) {
+    if (in.mouseLeftDown()) {
       takeCollection();
       return;
     }
@@ -175,10 +172,9 @@ bool Chooser::genreMenu() {
     }
     if (!mouseMode()) continue;
     if (in.mouseRightDown()) return false;
-    const bool leftSeen = in.mouseButtons == 1;
     std::int32_t dy = in.mouseY - mouseRefY;
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
-    if (leftSeen || in.mouseLeftDown()) {
+    if (in.mouseLeftDown()) {
       currentGenre = genreCursor;
       return true;
     }

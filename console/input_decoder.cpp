@@ -81,6 +81,20 @@ void InputDecoder::settle() {
   state_ = State::Ground;
 }
 
+// The sequence gathered so far, read as a mouse report: a complete one is
+// delivered and the decoder is back at its ground state.
+ReportParse InputDecoder::takeMouseReport() {
+  MouseReport report;
+  std::size_t length = 0;
+  ReportParse parse = parseMouseReport(sequence_, report, length);
+  if (parse == ReportParse::Complete) {
+    emitMouse(report);
+    sequence_.clear();
+    state_ = State::Ground;
+  }
+  return parse;
+}
+
 // ---- From a pipe ------------------------------------------------------------
 
 void InputDecoder::feedPipe(unsigned char b) {
@@ -100,15 +114,8 @@ void InputDecoder::feedPipe(unsigned char b) {
   } else if (sequence_.size() == 3) {
     stillMouse = b == '<';
   } else {
-    MouseReport report;
-    std::size_t length = 0;
-    ReportParse parse = parseMouseReport(sequence_, report, length);
-    if (parse == ReportParse::Complete) {
-      emitMouse(report);
-      sequence_.clear();
-      state_ = State::Ground;
-      return;
-    }
+    ReportParse parse = takeMouseReport();
+    if (parse == ReportParse::Complete) return;
     stillMouse = parse == ReportParse::Incomplete;
   }
   if (stillMouse) return;
@@ -215,16 +222,8 @@ void InputDecoder::feedTerminal(unsigned char b) {
       }
       sequence_ += static_cast<char>(b);
       if (sequence_.size() >= 3 && sequence_[2] == '<') {
-        MouseReport report;
-        std::size_t length = 0;
-        ReportParse parse = parseMouseReport(sequence_, report, length);
-        if (parse == ReportParse::Complete) {
-          emitMouse(report);
-          sequence_.clear();
-          state_ = State::Ground;
-          return;
-        }
-        if (parse == ReportParse::Incomplete) return;
+        ReportParse parse = takeMouseReport();
+        if (parse == ReportParse::Complete || parse == ReportParse::Incomplete) return;
         // Not a valid report: treated as any other sequence from here on.
       }
       if (b >= 0x40 && b <= 0x7E) {

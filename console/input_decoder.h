@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "console/mouse_report.h"
 #include "console/platform.h"
 
 namespace kesimo {
@@ -79,6 +80,7 @@ class InputDecoder {
   void settle();
   void emitByte(unsigned char b);
   void emitMouse(const MouseReport& report);
+  ReportParse takeMouseReport();
 
   Source source_;
   State state_ = State::Ground;
