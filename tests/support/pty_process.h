@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
@@ -127,6 +128,16 @@ inline std::string runWithInput(const std::vector<std::string>& command, int inp
 inline void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace detail
+
+// The peak resident memory of a running process, in KiB (0 when unknown).
+inline long peakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 
 // Whether a program's output leaves the terminal reporting the mouse: the
 // last of the private mode switches 1000, 1002 and 1003 that it sent.

@@ -27,6 +27,7 @@ namespace kesimo {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::peakKiB;
 using testing::monotonicMicros;
 using testing::ProcessOptions;
 using testing::PtyProcess;
@@ -121,15 +122,6 @@ bool pressUntil(PtyProcess& p, const std::string& key, const std::string& answer
 bool waitForCoursePrompt(PtyProcess& p, int timeoutMs = 10000) {
   if (!p.waitFor(kCoursePrompt, timeoutMs)) return false;
   return p.waitFor(kPromptEnd, timeoutMs, p.output().find(kCoursePrompt));
-}
-
-long peakKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
 }
 
 // A process is gone once it no longer exists or only waits to be reaped.

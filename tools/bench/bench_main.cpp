@@ -39,6 +39,7 @@
 #include "tests/support/pty_process.h"
 
 namespace fs = std::filesystem;
+using kesimo::testing::peakKiB;
 using kesimo::testing::monotonicMicros;
 using kesimo::testing::ProcessOptions;
 using kesimo::testing::PtyProcess;
@@ -172,15 +173,6 @@ double cpuMicros(pid_t pid) {
     }
   }
   return (utime + stime) * 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long peakKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
 }
 
 void napMs(int ms) {
