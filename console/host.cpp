@@ -12,6 +12,8 @@
 //   ESC [?1003l ESC [?1006l ESC [?1000l ESC [?1002l  mouse reports off
 //   ESC 7 ESC [r ESC 8 ESC [0m ESC [?25h  at the end: scroll region,
 //                               attributes and cursor back to normal
+//   ESC 7 ESC [25;1H ESC [0m line ESC [K, after a key ESC [25;1H ESC [0m
+//   ESC [K ESC 8                a printer failure on row 25 until a key
 #include "console/host.h"
 
 #include <fcntl.h>
@@ -213,6 +215,30 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
   return 2;
 }
 
+// A printer failure line (UTF-8) as Shift-JIS screen bytes: characters
+// without a Shift-JIS form as "?", made displayable, and cut to 79 columns so
+// that row 25 never wraps.
+std::string printerLineForScreen(const std::string& utf8) {
+  std::string out;
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto b = static_cast<unsigned char>(utf8[pos]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    length = std::min(length, utf8.size() - pos);
+    std::string shiftJis;
+    out += sjis::fromUtf8(std::string_view(utf8).substr(pos, length), shiftJis) ? shiftJis : "?";
+    pos += length;
+  }
+  sjis::makeDisplayable(out);
+  std::size_t end = 0, columns = 0;
+  while (end < out.size() && columns + sjis::charLength(out, end) <= 79) {
+    columns += sjis::charLength(out, end);
+    end += sjis::charLength(out, end);
+  }
+  out.resize(end);
+  return out;
+}
+
 }  // namespace
 
 // ---- The session -------------------------------------------------------------
@@ -230,6 +256,7 @@ struct HostSession::Impl final : Platform {
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
+  void reportPrinterFailure(const std::string& line);
   void installSignalHandlers();
   void removeSignalHandlers();
   void takeTerminal();
@@ -248,6 +275,8 @@ struct HostSession::Impl final : Platform {
   std::int64_t lastWaitEndUs = 0;  // when the last tick wait was due to end
   bool mouseOn = false;
   PrinterPort printer;
+  bool ending = false;
+  std::string lateFailures;  // printer failures met on the way out
   std::string commandLine;
   bool quitBeforeStart = false;
   struct sigaction previous[kSignalCount]{};
@@ -258,8 +287,9 @@ HostSession::Impl::Impl(int argc, char** argv)
     : inputIsTerminal(::isatty(0) == 1),
       outputIsTerminal(::isatty(1) == 1),
       decoder(inputIsTerminal ? InputDecoder::Source::Terminal : InputDecoder::Source::Pipe),
-      printer(makePrinterDevice(std::getenv("KESIMO_PRINTER"))),
+      printer(makePrinterDevice(std::getenv("KESIMO_PRINTER")), printerDestinationName(std::getenv("KESIMO_PRINTER"))),
       commandLine(joinArguments(argc, argv)) {
+  printer.onFailure([this](const std::string& line) { reportPrinterFailure(line); });
   if (inputIsTerminal && ::tcgetattr(0, &original) == 0) {
     haveTermios = true;
     raw = original;
@@ -296,10 +326,41 @@ HostSession::Impl::Impl(int argc, char** argv)
 }
 
 HostSession::Impl::~Impl() {
+  ending = true;
   printer.endOfRun();
   if (outputIsTerminal) writeAll(1, converter.finish());
   restoreTerminalNow();
   removeSignalHandlers();
+  writeAll(2, lateFailures);
+}
+
+// A page the printer did not take is told as an operating system's device
+// error prompt would: one line on row 25, shown until a key (or a mouse
+// button) is pressed, then the row is cleared and the program goes on; the
+// key is not passed on. Without a terminal to show it on and to read the key
+// from, the line goes to standard error and nothing waits.
+void HostSession::Impl::reportPrinterFailure(const std::string& line) {
+  if (ending) {
+    lateFailures += line + "\n";
+    return;
+  }
+  if (!(inputIsTerminal && outputIsTerminal && haveTermios && g_restore.armed)) {
+    // A terminal in raw mode does not turn LF into CR LF by itself.
+    writeAll(2, line + (g_restore.armed && ::isatty(2) == 1 ? "\r\n" : "\n"));
+    return;
+  }
+  writeAll(1, "\x1b" "7" + converter.convert("\x1b[25;1H\x1b[0m" + printerLineForScreen(line) + "\x1b[K"));
+  // Keys typed before the line appeared do not answer it.
+  while (decoder.hasEvent()) decoder.takeEvent();
+  while (true) {
+    InputEvent e = nextInput(1000);
+    if (e.kind == InputEvent::Kind::Byte || e.kind == InputEvent::Kind::End) break;
+    bool press = e.kind == InputEvent::Kind::Mouse && !e.mouse.release && (e.mouse.buttonCode & (32 | 64)) == 0;
+    if (press) break;
+  }
+  // The rest of the answering key (the bytes of an arrow key) goes too.
+  while (decoder.hasEvent()) decoder.takeEvent();
+  writeAll(1, converter.convert("\x1b[25;1H\x1b[0m\x1b[K") + "\x1b" "8");
 }
 
 void HostSession::Impl::installSignalHandlers() {

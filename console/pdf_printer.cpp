@@ -25,6 +25,20 @@ std::string drawingProgram() {
   return path.substr(0, slash == std::string::npos ? 0 : slash + 1) + "kesimo-pdf";
 }
 
+constexpr char kNoDrawing[] = "PDF を作れません (cairo/pango なしでビルド)";
+
+// Takes no page: this build cannot draw PDF.
+class NoPdfPrinter final : public PrinterDevice {
+ public:
+  bool openPage() override {
+    failure_.clear();
+    fail(kNoDrawing);
+    return false;
+  }
+  void writePage(std::string_view) override {}
+  void closePage() override {}
+};
+
 }  // namespace
 
 bool pdfRenderingAvailable() {
@@ -33,33 +47,46 @@ bool pdfRenderingAvailable() {
 }
 
 bool renderPagePdf(std::string_view page, const std::string& path) {
+  std::string reason;
+  return renderPagePdf(page, path, reason);
+}
+
+bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason) {
   // Drawing happens in a program of its own, so that the game and the
   // chooser do not load cairo, pango and their fonts at every start.
+  if (!pdfRenderingAvailable()) {
+    reason = kNoDrawing;
+    return false;
+  }
   std::string program = drawingProgram();
-  if (program.empty()) return false;
   CommandPrinter drawer(program, {"kesimo-pdf", path}, 10000);
-  if (!drawer.openPage()) return false;
-  drawer.writePage(page);
-  drawer.closePage();
-  return drawer.lastPageSucceeded();
+  if (drawer.openPage()) {
+    drawer.writePage(page);
+    drawer.closePage();
+  }
+  if (drawer.lastPageSucceeded()) return true;
+  reason = "PDF を作れません (kesimo-pdf: " + (drawer.failure().empty() ? std::string("failed") : drawer.failure()) + ")";
+  return false;
 }
 
 bool PdfPrinter::openPage() {
   page_.clear();
+  failure_.clear();
   return true;
 }
 
 void PdfPrinter::closePage() {
   if (page_.empty()) return;
-  // A page that cannot be drawn is dropped, like a page for a destination
-  // that cannot be opened; the program goes on.
-  renderPagePdf(page_, path_);
+  // A page that cannot be drawn is dropped and reported, like a page for a
+  // destination that cannot be opened; the program goes on.
+  std::string reason;
+  if (!renderPagePdf(page_, path_, reason)) fail(reason);
   page_.clear();
 }
 
 std::unique_ptr<PrinterDevice> makePdfPrinter(std::string path) {
   if (pdfRenderingAvailable()) return std::make_unique<PdfPrinter>(std::move(path));
-  return std::make_unique<FilePrinter>(std::move(path));
+  return std::make_unique<NoPdfPrinter>();
 }
 
 }  // namespace kesimo

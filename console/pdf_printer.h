@@ -14,8 +14,9 @@
 // are drawn as the same stand-ins the terminal shows for them.
 //
 // Drawing is done by the program kesimo-pdf beside the running program (it
-// needs cairo and pango, which the game itself then never loads); without it
-// the page's bytes go to the .pdf file as to any other file.
+// needs cairo and pango, which the game itself then never loads). A build
+// without it cannot draw: every page is a printer failure and nothing is
+// written.
 #pragma once
 
 #include <memory>
@@ -37,6 +38,8 @@ bool pdfRenderingAvailable();
 // and no temporary file left, when it could not (no PDF support, a folder
 // that cannot be written).
 bool renderPagePdf(std::string_view page, const std::string& path);
+// The same, with why it could not.
+bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason);
 
 // A printer that turns every page into the PDF at its path.
 class PdfPrinter final : public PrinterDevice {
@@ -52,7 +55,7 @@ class PdfPrinter final : public PrinterDevice {
 };
 
 // The device for a PDF destination: a PdfPrinter, or where this build
-// cannot draw, a FilePrinter that takes the bytes.
+// cannot draw, a device that takes no page and says why.
 std::unique_ptr<PrinterDevice> makePdfPrinter(std::string path);
 
 }  // namespace kesimo

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
@@ -26,17 +28,56 @@ std::int64_t nowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// Writes everything to a blocking descriptor; false on a failure.
-bool writeAll(int fd, std::string_view bytes) {
+// How a write to a destination ended.
+struct WriteOutcome {
+  bool whole = false;
+  bool timedOut = false;
+  bool broken = false;  // the reader has gone (EPIPE)
+  std::string reason;   // why not, when not whole
+};
+
+// Writes bytes to a descriptor opened without blocking, waiting at most
+// milliseconds for a destination that takes nothing. A reader that has gone
+// must not end the program: SIGPIPE is held back while writing and a pending
+// one is taken away afterwards.
+WriteOutcome writeWithin(int fd, std::string_view bytes, int milliseconds) {
+  sigset_t pipeSet, old;
+  sigemptyset(&pipeSet);
+  sigaddset(&pipeSet, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+  WriteOutcome outcome;
+  std::int64_t deadline = nowMs() + milliseconds;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    int error = errno;
+    if (error == EINTR) continue;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      std::int64_t left = deadline - nowMs();
+      if (left <= 0) {
+        outcome.timedOut = true;
+        outcome.reason = "timed out";
+        break;
+      }
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, static_cast<int>(left));
+      continue;
+    }
+    outcome.broken = error == EPIPE;
+    outcome.reason = std::strerror(error);
+    break;
   }
-  return true;
+  if (outcome.broken) {
+    timespec zero{0, 0};
+    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  outcome.whole = bytes.empty();
+  return outcome;
 }
 
 // Waits until the child has ended or the time is up; true when it ended
@@ -73,12 +114,21 @@ FilePrinter::~FilePrinter() { closePage(); }
 
 bool FilePrinter::openPage() {
   if (fd_ >= 0) return true;
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  failure_.clear();
+  // Without blocking: a FIFO that nobody reads is refused (ENXIO) instead
+  // of holding the program until a reader comes.
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  if (fd_ < 0) fail(std::strerror(errno));
   return fd_ >= 0;
 }
 
 void FilePrinter::writePage(std::string_view bytes) {
-  if (fd_ >= 0) writeAll(fd_, bytes);
+  if (fd_ < 0) return;
+  WriteOutcome outcome = writeWithin(fd_, bytes, finishMilliseconds_);
+  if (outcome.whole) return;
+  fail(outcome.reason);
+  ::close(fd_);
+  fd_ = -1;
 }
 
 void FilePrinter::closePage() {
@@ -94,9 +144,17 @@ CommandPrinter::~CommandPrinter() { closePage(); }
 bool CommandPrinter::openPage() {
   if (fd_ >= 0) return true;
   lastPageSucceeded_ = false;
-  if (arguments_.empty() || arguments_.back().find_first_not_of(" \t") == std::string::npos) return false;
+  failure_.clear();
+  writeBroken_ = writeTimedOut_ = false;
+  if (arguments_.empty() || arguments_.back().find_first_not_of(" \t") == std::string::npos) {
+    fail("no command");
+    return false;
+  }
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+    fail(std::strerror(errno));
+    return false;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -126,6 +184,7 @@ bool CommandPrinter::openPage() {
   ::close(pipeFds[0]);
   if (rc != 0) {
     ::close(pipeFds[1]);
+    fail(std::strerror(rc));
     return false;
   }
   child_ = pid;
@@ -138,40 +197,15 @@ bool CommandPrinter::openPage() {
 
 void CommandPrinter::writePage(std::string_view bytes) {
   if (fd_ < 0) return;
-  // A command that has ended must not end the program: SIGPIPE is held
-  // back while writing and a pending one is taken away afterwards.
-  sigset_t pipeSet, old;
-  sigemptyset(&pipeSet);
-  sigaddset(&pipeSet, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
-  bool broken = false;
-  std::int64_t deadline = nowMs() + finishMilliseconds_;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (errno == EINTR) continue;
-    std::int64_t left = deadline - nowMs();
-    if (errno != EAGAIN || left <= 0) {
-      broken = errno == EPIPE;
-      break;
-    }
-    pollfd p{fd_, POLLOUT, 0};
-    ::poll(&p, 1, static_cast<int>(left));
-  }
-  if (broken) {
-    timespec zero{0, 0};
-    while (sigtimedwait(&pipeSet, nullptr, &zero) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  if (!bytes.empty()) {
-    // The command does not take the page: the rest of it is dropped.
-    ::close(fd_);
-    fd_ = -2;
-  }
+  WriteOutcome outcome = writeWithin(fd_, bytes, finishMilliseconds_);
+  if (outcome.whole) return;
+  // The command does not take the page: the rest of it is dropped. A
+  // command that has ended is reported by how it ended (closePage).
+  ::close(fd_);
+  fd_ = -2;
+  writeBroken_ = outcome.broken;
+  writeTimedOut_ = outcome.timedOut;
+  if (!outcome.broken) fail(outcome.reason);
 }
 
 void CommandPrinter::closePage() {
@@ -180,9 +214,20 @@ void CommandPrinter::closePage() {
   fd_ = -1;
   if (child_ <= 0) return;
   int status = -1;
-  if (waitForChild(child_, finishMilliseconds_, status)) {
+  // A command that already took nothing for its whole finishing time is
+  // not waited for again.
+  if (!writeTimedOut_ && waitForChild(child_, finishMilliseconds_, status)) {
     lastPageSucceeded_ = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+      fail("exit status " + std::to_string(WEXITSTATUS(status)));
+    } else if (WIFSIGNALED(status)) {
+      const char* name = ::strsignal(WTERMSIG(status));
+      fail(name != nullptr ? name : "signal " + std::to_string(WTERMSIG(status)));
+    } else if (writeBroken_) {
+      fail(std::strerror(EPIPE));
+    }
   } else {
+    fail("timed out");
     ::kill(-child_, SIGKILL);
     ::kill(child_, SIGKILL);
     int ignored = 0;
@@ -201,22 +246,56 @@ std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination) {
   return std::make_unique<FilePrinter>(destination);
 }
 
+std::string printerDestinationName(const char* destination) {
+  return destination == nullptr || *destination == '\0' ? std::string("PRN.TXT") : std::string(destination);
+}
+
+std::string printerFailureLine(std::string_view destination, std::string_view reason) {
+  std::string line = "印刷できません: ";
+  line += destination;
+  line += ": ";
+  line += reason;
+  return line;
+}
+
+void PrinterPort::reportFailure() {
+  if (device_ && !device_->failure().empty() && onFailure_) onFailure_(printerFailureLine(destination_, device_->failure()));
+}
+
 void PrinterPort::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (page_ == Page::None) page_ = device_ && device_->openPage() ? Page::Open : Page::Dropped;
+    if (page_ == Page::None) {
+      page_ = device_ && device_->openPage() ? Page::Open : Page::Dropped;
+      if (page_ == Page::Dropped) reportFailure();
+    }
     std::size_t formFeed = bytes.find('\f');
     std::string_view part = bytes.substr(0, formFeed == std::string_view::npos ? bytes.size() : formFeed + 1);
-    if (page_ == Page::Open) device_->writePage(part);
+    if (page_ == Page::Open) {
+      device_->writePage(part);
+      if (!device_->failure().empty()) {
+        // The destination stopped taking the page: the rest of it is
+        // dropped, and the failure is told once.
+        device_->closePage();
+        reportFailure();
+        page_ = Page::Dropped;
+      }
+    }
     bytes.remove_prefix(part.size());
     if (formFeed != std::string_view::npos) {
-      if (page_ == Page::Open) device_->closePage();
+      if (page_ == Page::Open) {
+        device_->closePage();
+        reportFailure();
+      }
       page_ = Page::None;
     }
   }
 }
 
 void PrinterPort::endOfRun() {
-  if (page_ == Page::Open) device_->closePage();
+  if (page_ == Page::Open) {
+    device_->closePage();
+    reportFailure();
+  }
   page_ = Page::None;
 }
 

@@ -8,9 +8,14 @@
 //                 to /dev/null so the screen stays clean; it is given 5 s
 //                 after the page to finish, then it is killed);
 //   unset/empty   the file PRN.TXT in the current directory.
-// A destination that cannot be opened drops the page; the program goes on.
+// A file is opened without blocking (a FIFO without a reader is refused at
+// once) and written with the same bounded wait as a command. A page that the
+// destination does not take whole (it cannot be opened or written, the
+// command fails or does not finish) is dropped and reported as one line
+// naming the destination and the reason; the program goes on.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,12 +33,23 @@ class PrinterDevice {
   virtual bool openPage() = 0;
   virtual void writePage(std::string_view bytes) = 0;
   virtual void closePage() = 0;
+  // Why the page being printed, or the last one, was not taken whole; empty
+  // while it was. Cleared when a page is opened.
+  const std::string& failure() const { return failure_; }
+
+ protected:
+  // Keeps the first reason of a page.
+  void fail(std::string reason) {
+    if (failure_.empty()) failure_ = std::move(reason);
+  }
+  std::string failure_;
 };
 
 // Appends each page to a file.
 class FilePrinter final : public PrinterDevice {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  explicit FilePrinter(std::string path, int finishMilliseconds = 5000)
+      : path_(std::move(path)), finishMilliseconds_(finishMilliseconds) {}
   ~FilePrinter() override;
   bool openPage() override;
   void writePage(std::string_view bytes) override;
@@ -41,6 +57,7 @@ class FilePrinter final : public PrinterDevice {
 
  private:
   std::string path_;
+  int finishMilliseconds_;
   int fd_ = -1;
 };
 
@@ -64,17 +81,29 @@ class CommandPrinter final : public PrinterDevice {
   std::vector<std::string> arguments_;
   int finishMilliseconds_;
   bool lastPageSucceeded_ = false;
+  bool writeBroken_ = false;
+  bool writeTimedOut_ = false;
   int fd_ = -1;
   pid_t child_ = -1;
 };
 
 // The destination a KESIMO_PRINTER value names (nullptr: the default).
 std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination);
+// The destination's name as the user knows it: the value, or PRN.TXT.
+std::string printerDestinationName(const char* destination);
+
+// The line that reports a page the destination did not take (UTF-8):
+// "印刷できません: PRN.TXT: Permission denied".
+std::string printerFailureLine(std::string_view destination, std::string_view reason);
 
 // Cuts the printer byte stream into pages for a device.
 class PrinterPort {
  public:
-  explicit PrinterPort(std::unique_ptr<PrinterDevice> device) : device_(std::move(device)) {}
+  // Called with the failure line of every page the device did not take.
+  using FailureHandler = std::function<void(const std::string& line)>;
+
+  explicit PrinterPort(std::unique_ptr<PrinterDevice> device, std::string destination = "PRN.TXT")
+      : device_(std::move(device)), destination_(std::move(destination)) {}
   ~PrinterPort() { endOfRun(); }
   PrinterPort(const PrinterPort&) = delete;
   PrinterPort& operator=(const PrinterPort&) = delete;
@@ -82,10 +111,15 @@ class PrinterPort {
   void write(std::string_view bytes);
   // Closes a page that is still open when the program ends.
   void endOfRun();
+  void onFailure(FailureHandler handler) { onFailure_ = std::move(handler); }
 
  private:
   enum class Page { None, Open, Dropped };
+  void reportFailure();
+
   std::unique_ptr<PrinterDevice> device_;
+  std::string destination_;
+  FailureHandler onFailure_;
   Page page_ = Page::None;
 };
 

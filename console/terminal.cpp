@@ -188,14 +188,23 @@ NumberResult Terminal::stringToNumber(std::string_view text) {
   return {static_cast<std::int32_t>(value), true};
 }
 
-void Terminal::printerWrite(std::string_view text) { platform_.writePrinter(text); }
+// The screen is brought up to date first: a printer that does not take the
+// page is reported on the screen, after what has been written there.
+void Terminal::printerWrite(std::string_view text) {
+  flush();
+  platform_.writePrinter(text);
+}
 
 void Terminal::printerNewLine() {
+  flush();
   platform_.writePrinter("\r");
   platform_.writePrinter("\n");
 }
 
-void Terminal::printerChar(std::uint16_t code) { platform_.writePrinter(sjis::codeBytes(code)); }
+void Terminal::printerChar(std::uint16_t code) {
+  flush();
+  platform_.writePrinter(sjis::codeBytes(code));
+}
 
 bool Terminal::isSeparatorAt(std::string_view text, std::size_t pos) {
   std::uint16_t code = sjis::charCode(text, pos);

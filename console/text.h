@@ -86,6 +86,29 @@ inline std::size_t columns(std::string_view s) {
   return cols;
 }
 
+// True when a text, read from its start, ends in a lead byte without its
+// second byte. Such a byte would swallow whatever the screen is sent next.
+inline bool endsInLoneLeadByte(std::string_view s) {
+  std::size_t pos = 0, last = 0;
+  while (pos < s.size()) {
+    last = pos;
+    pos += charLength(s, pos);
+  }
+  return !s.empty() && last == s.size() - 1 && isLeadByte(s[last]);
+}
+
+// Makes a text read from a file safe to put on the screen in its place:
+// control bytes (which would move the cursor or start an escape sequence)
+// become blanks, and a lead byte left alone at the end is dropped. Question
+// texts, settings and genre names all go through this one rule.
+inline void makeDisplayable(std::string& text) {
+  for (char& c : text) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = ' ';
+  }
+  if (endsInLoneLeadByte(text)) text.pop_back();
+}
+
 // Converts between UTF-8 and Shift-JIS (code page 932). Characters that have
 // no counterpart make the conversion fail.
 bool fromUtf8(std::string_view utf8, std::string& out);

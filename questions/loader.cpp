@@ -27,28 +27,6 @@ std::size_t lastCharLength(std::string_view text) {
   return run % 2 == 1 ? 2 : 1;
 }
 
-// True when a text, read from its start, ends in a lead byte without its
-// second byte. Such a byte would swallow whatever the screen is sent next.
-bool endsInLoneLeadByte(std::string_view text) {
-  std::size_t pos = 0, last = 0;
-  while (pos < text.size()) {
-    last = pos;
-    pos += sjis::charLength(text, pos);
-  }
-  return !text.empty() && last == text.size() - 1 && sjis::isLeadByte(text[last]);
-}
-
-// Makes a text from the file safe to put on the screen inside a frame:
-// control bytes (which would move the cursor or start an escape sequence)
-// become blanks, and a lead byte left alone at the end is dropped.
-void makeDisplayable(std::string& text) {
-  for (char& c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = ' ';
-  }
-  if (endsInLoneLeadByte(text)) text.pop_back();
-}
-
 // The answer line: an optional minus sign, then only digits (half- or
 // full-width). Numbers too large for the answer range stay out of range
 // instead of wrapping around into it.
@@ -109,7 +87,7 @@ bool Game::fitTextLine(std::string& line, int k) {
     line.resize(length);
     cut = true;
   }
-  makeDisplayable(line);
+  sjis::makeDisplayable(line);
   return cut;
 }
 
@@ -119,7 +97,7 @@ bool Game::readHeaderLine(std::string_view line) {
   std::string fields[4];
   for (std::string& field : fields) {
     field = Terminal::takeTokenFrom(rest);
-    makeDisplayable(field);
+    sjis::makeDisplayable(field);
   }
   collectionTitle.store(fields[1]);   // a field that is too long is not taken
   collectionAuthor.store(fields[3]);

@@ -71,7 +71,8 @@ TEST(PdfPrinter, ALongPageGoesOnToASecondSheetWithEveryLine) {
   for (int i = 1; i <= 60; ++i) page += "LINE " + std::to_string(i) + "\r\n";
   // A line longer than 74 columns is drawn smaller, not cut off.
   page += std::string(99, '=') + "END\r\n\f";
-  ASSERT_TRUE(renderPagePdf(page, dir.file("long.pdf")));
+  std::string why;
+  ASSERT_TRUE(renderPagePdf(page, dir.file("long.pdf"), why)) << why;
   EXPECT_EQ(pageCount(dir.file("long.pdf")), 2);
   std::vector<std::string> read = pdfTextLines(dir.file("long.pdf"));
   ASSERT_EQ(read.size(), 61u);
@@ -89,7 +90,8 @@ TEST(PdfPrinter, BytesThatAreNoTextStillMakeAPage) {
   page += "\x81\x20\r\n";                     // a lead byte without a trail byte
   page += sjis::fromUtf8("かな ｶﾅ 漢字") + "\x87\xe9\r\n";
   page += std::string(3000, '\x82') + "\r\n";  // 1500 "ｂ": cut off at the edge
-  ASSERT_TRUE(renderPagePdf(page, dir.file("odd.pdf")));
+  std::string why;
+  ASSERT_TRUE(renderPagePdf(page, dir.file("odd.pdf"), why)) << why;
   EXPECT_EQ(pageCount(dir.file("odd.pdf")), 1);
   std::vector<std::string> read = pdfTextLines(dir.file("odd.pdf"));
   ASSERT_EQ(read.size(), 4u);

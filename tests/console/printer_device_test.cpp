@@ -1,5 +1,7 @@
 #include "console/printer_device.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +101,79 @@ TEST_F(PrinterTest, DestinationsThatCannotBeOpenedDropThePage) {
   command.endOfRun();
 }
 
+// Every page a destination does not take is told once, as one line naming
+// the destination and the reason; a page it takes is not.
+TEST_F(PrinterTest, APageTheDestinationDoesNotTakeIsReportedWithTheReason) {
+  fs::create_directories(dir / "folder");
+  std::string fifo = (dir / "prn.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string bigPage = std::string(1 << 20, 'x') + "\f";
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<PrinterDevice>()> device;
+    std::string name;
+    std::string page;
+    std::string reason;  // empty: the page is taken
+  };
+  const std::string folder = (dir / "folder").string();
+  const std::string missing = (dir / "missing" / "PRN.TXT").string();
+  const Case cases[] = {
+      {"a folder", [&] { return std::make_unique<FilePrinter>(folder); }, folder, "page\f", "Is a directory"},
+      {"a missing folder", [&] { return std::make_unique<FilePrinter>(missing); }, missing, "page\f",
+       "No such file or directory"},
+      {"a full device", [] { return std::make_unique<FilePrinter>("/dev/full"); }, "/dev/full", "page\f",
+       "No space left on device"},
+      {"a FIFO nobody reads", [&] { return std::make_unique<FilePrinter>(fifo, 300); }, "prn.fifo", "page\f",
+       "No such device or address"},
+      {"a file", [&] { return std::make_unique<FilePrinter>((dir / "PRN.TXT").string()); }, "PRN.TXT", bigPage, ""},
+      {"a command that is not there", [] { return std::make_unique<CommandPrinter>("no-such-printer-command", 300); },
+       "|no-such-printer-command", "page\f", "exit status 127"},
+      {"a command that fails", [] { return std::make_unique<CommandPrinter>("cat >/dev/null; exit 3", 300); },
+       "|cat >/dev/null; exit 3", bigPage, "exit status 3"},
+      {"a command that is killed", [] { return std::make_unique<CommandPrinter>("kill -9 $$", 300); }, "|kill",
+       "page\f", "Killed"},
+      {"a command that never ends", [] { return std::make_unique<CommandPrinter>("exec sleep 30", 300); },
+       "|sleep", "page\f", "timed out"},
+      {"a command that never reads", [] { return std::make_unique<CommandPrinter>("exec sleep 30", 300); },
+       "|sleep", bigPage, "timed out"},
+      {"no command", [] { return std::make_unique<CommandPrinter>("  "); }, "|  ", "page\f", "no command"},
+      {"a command", [] { return std::make_unique<CommandPrinter>("cat >/dev/null"); }, "|cat", bigPage, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    // A destination that blocks would hold the test for good: it ends it.
+    alarm(60);
+    {
+      PrinterPort port(c.device(), c.name);
+      port.onFailure([&](const std::string& line) { lines.push_back(line); });
+      port.write(c.page.substr(0, c.page.size() / 2));
+      port.write(c.page.substr(c.page.size() / 2));
+    }
+    alarm(0);
+    std::vector<std::string> expected;
+    if (!c.reason.empty()) expected.push_back("印刷できません: " + c.name + ": " + c.reason);
+    EXPECT_EQ(lines, expected) << c.what;
+  }
+  EXPECT_EQ(readAll(dir / "PRN.TXT"), bigPage);
+}
+
+TEST_F(PrinterTest, AFifoWithAReaderThatTakesNothingIsGivenUpInBoundedTime) {
+  std::string fifo = (dir / "prn.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::vector<std::string> lines;
+  alarm(60);
+  {
+    PrinterPort port(std::make_unique<FilePrinter>(fifo, 300), "prn.fifo");
+    port.onFailure([&](const std::string& line) { lines.push_back(line); });
+    port.write(std::string(1 << 20, 'x') + "\f");
+  }
+  alarm(0);
+  ::close(reader);
+  EXPECT_EQ(lines, std::vector<std::string>{"印刷できません: prn.fifo: timed out"});
+}
+
 TEST_F(PrinterTest, DestinationNames) {
   fs::path old = fs::current_path();
   fs::current_path(dir);
@@ -117,6 +193,9 @@ TEST_F(PrinterTest, DestinationNames) {
   EXPECT_EQ(readAll(dir / "PRN.TXT"), "default\fdefault\f");
   EXPECT_EQ(jobs(), std::vector<std::string>{"piped\f"});
   EXPECT_EQ(readAll(dir / "named.txt"), "named\f");
+  EXPECT_EQ(printerDestinationName(nullptr), "PRN.TXT");
+  EXPECT_EQ(printerDestinationName(""), "PRN.TXT");
+  EXPECT_EQ(printerDestinationName("|lpr"), "|lpr");
 }
 
 }  // namespace

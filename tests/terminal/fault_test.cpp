@@ -465,6 +465,66 @@ INSTANTIATE_TEST_SUITE_P(Faults, RandomInput,
                                            RandomCase{"ChooserPrintable", false, Bytes::Printable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- A printer that does not take the page -----------------------------------------
+
+struct PrinterCase {
+  const char* name;
+  std::string destination;  // a name in the test's folder, or a command
+  std::string reason;
+};
+
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterFailure : public ::testing::TestWithParam<PrinterCase> {};
+
+// Course -1 prints a page. A destination that does not take it is told on
+// row 25 until a key; then the game goes on to its title, where Esc ends it.
+TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
+  const PrinterCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  fs::create_directory(folder / "folder");
+  ASSERT_EQ(mkfifo((folder / "prn.fifo").c_str(), 0600), 0);
+  std::string destination = c.destination[0] == '|' ? c.destination : folder / c.destination;
+  ProcessOptions options = optionsFor(folder);
+  for (auto& [name, value] : options.environment) {
+    if (name == "KESIMO_PRINTER") value = destination;
+  }
+  PtyProcess p({programPath("kesimo"), "/L20"}, options);
+  ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  ASSERT_TRUE(p.write("-1\r"));
+  ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
+  const std::string line = "印刷できません: " + destination + ": " + c.reason;
+  ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output();
+  std::size_t shown = p.output().find(line);
+  std::size_t row = p.output().rfind("\x1b[25;1H", shown);
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_LT(shown - row, 24u) << "the line is not at the start of row 25";
+  EXPECT_EQ(p.output().find(kCoursePrompt, shown), std::string::npos) << "the game went on without a key";
+
+  std::size_t key = p.mark();
+  ASSERT_TRUE(p.write("x"));
+  ASSERT_TRUE(p.waitFor(kCoursePrompt, 10000, key)) << p.output().substr(key);
+  std::string after = p.output().substr(key);
+  // The row is cleared and the cursor put back before the game draws again.
+  std::size_t cleared = after.find("\x1b[25;1H");
+  ASSERT_NE(cleared, std::string::npos);
+  EXPECT_LT(after.find("\x1b[K", cleared), after.find(kCoursePrompt));
+  ASSERT_TRUE(p.waitFor(kPromptEnd, 10000, key + after.find(kCoursePrompt)));
+  ASSERT_TRUE(pressUntil(p, "\x1b"));
+  ASSERT_TRUE(p.waitForEnd(5000));
+  EXPECT_EQ(p.end().shellStatus(), 0);
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PrinterFailure,
+    ::testing::Values(PrinterCase{"Folder", "folder", "Is a directory"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "No such device or address"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "exit status 127"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Huge and binary files ------------------------------------------------------
 
 TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) {

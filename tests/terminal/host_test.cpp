@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -261,17 +262,21 @@ struct PipeRun {
   int status = -1;
 };
 
-// Runs the probe with input from a pipe and output to a pipe.
+// Runs the probe (or a copy of it at program) with input from a pipe and
+// output to a pipe; standard error goes to errorFile when one is named.
 PipeRun runOnPipes(const std::vector<std::string>& args, const std::string& input,
-               const std::vector<std::string>& environment = {}, const std::string& directory = "") {
+               const std::vector<std::string>& environment = {}, const std::string& directory = "",
+               const std::string& errorFile = "", const std::string& program = "") {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   std::vector<std::string> all = probe(args);
+  if (!program.empty()) all[0] = program;
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -392,6 +397,42 @@ TEST(HostOnPipes, PrinterDestinations) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "READY\r\n");
   std::filesystem::remove_all(dir);
+}
+
+// On pipes nothing can show a printer failure on the screen and wait for a
+// key: the line goes to standard error, once for each page (the probe's
+// second page ends with the run), and the program goes on.
+TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
+  namespace fs = std::filesystem;
+  const std::string dir = ::testing::TempDir() + "printer-failure-" + std::to_string(getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir + "/folder");
+  fs::create_directories(dir + "/bin");
+  ASSERT_EQ(mkfifo((dir + "/prn.fifo").c_str(), 0600), 0);
+  // A copy of the probe without the PDF drawing program beside it is a
+  // build without cairo and pango.
+  fs::copy_file(probePath(), dir + "/bin/console_probe");
+  struct Case {
+    std::string destination;
+    std::string program;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {dir + "/folder", "", "Is a directory"},
+      {dir + "/prn.fifo", "", "No such device or address"},
+      {"|exit 3", "", "exit status 3"},
+      {dir + "/out.pdf", dir + "/bin/console_probe", "PDF を作れません (cairo/pango なしでビルド)"},
+  };
+  for (const Case& c : cases) {
+    const std::string errors = dir + "/errors";
+    PipeRun run = runOnPipes({"print"}, "q", {"KESIMO_PRINTER=" + c.destination}, "", errors, c.program);
+    EXPECT_EQ(run.status, 0) << c.destination;
+    EXPECT_EQ(run.output, "READY\r\n") << c.destination;
+    const std::string line = "印刷できません: " + c.destination + ": " + c.reason + "\n";
+    EXPECT_EQ(readAll(errors), line + line) << c.destination;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/out.pdf")) << "a build without PDF drawing wrote the page's bytes";
+  fs::remove_all(dir);
 }
 
 }  // namespace
