@@ -9,6 +9,9 @@ namespace {
 constexpr int kPollWaitMs = 25;
 // Mouse reports kept for reads that have not come yet.
 constexpr std::size_t kMaxPendingReports = 256;
+// Key bytes kept while the mouse is read. Beyond them keys are dropped, as a
+// full keyboard buffer drops them, so a flood of typing stays bounded.
+constexpr std::size_t kMaxPendingKeyBytes = 256;
 }  // namespace
 
 Input::Input(Terminal& terminal) : terminal_(terminal) {}
@@ -200,7 +203,7 @@ void Input::takeInWaiting() {
     wait = 0;
     if (e.kind != InputEvent::Kind::None) any = true;
     if (e.kind == InputEvent::Kind::Byte) {
-      keyBytes_.push_back(e.byte);
+      if (keyBytes_.size() < kMaxPendingKeyBytes) keyBytes_.push_back(e.byte);
     } else if (e.kind == InputEvent::Kind::Mouse) {
       keepReport(e.mouse);
     } else {

@@ -465,6 +465,53 @@ INSTANTIATE_TEST_SUITE_P(Faults, RandomInput,
                                            RandomCase{"ChooserPrintable", false, Bytes::Printable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- A flood of typing ----------------------------------------------------------
+
+struct FloodCase {
+  const char* name;
+  bool game;
+  const char* option;  // the game's input option, or nothing
+};
+
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyFlood : public ::testing::TestWithParam<FloodCase> {};
+
+// Keys typed far faster than a prompt takes them are dropped beyond a small
+// buffer, as a full keyboard buffer drops them: memory stays bounded.
+TEST_P(KeyFlood, AHundredMegabytesTypedAtAPromptKeepMemorySmall) {
+  const FloodCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  std::vector<std::string> command{programPath(c.game ? "kesimo" : "vexc"), "/L20"};
+  if (*c.option) command.push_back(c.option);
+  PtyProcess p(command, optionsFor(folder));
+  if (c.game) {
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  } else {
+    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+  }
+  // Under the sanitizers the programs are too slow for the whole flood and
+  // their memory is the sanitizers'; the flood is shorter and only survived.
+  const int megabytes = kSanitized ? 4 : 100;
+  const std::string chunk(1 << 20, 'x');
+  for (int i = 0; i < megabytes; ++i) ASSERT_TRUE(p.write(chunk, 20000)) << "stopped taking keys after " << i << " MB";
+  if (!kSanitized) {
+    EXPECT_LT(peakKiB(p.pid()), 8 * 1024);
+  }
+  EXPECT_FALSE(p.checkEnded());
+  p.signal(SIGTERM);
+  ASSERT_TRUE(p.waitForEnd(kPromptly));
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, KeyFlood,
+                         ::testing::Values(FloodCase{"GameWithMouse", true, "/M"},
+                                           FloodCase{"GameWithLanes", true, "/T"},
+                                           FloodCase{"GameWithKeys", true, ""},
+                                           FloodCase{"Chooser", false, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- A printer that does not take the page -----------------------------------------
 
 struct PrinterCase {
