@@ -127,7 +127,8 @@ void Chooser::showMessage(int n) {
 
 // VEX.CFG: two lines that are not used, then up to ten genre lines of a
 // label, a directory and a name. The list ends at an empty line, the end of
-// the file or a line labelled ゲームキャラクタ.
+// the file or a line labelled ゲームキャラクタ. A name is shown in the genre
+// box, so it is made displayable like the question texts.
 void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
@@ -149,11 +150,16 @@ void Chooser::loadGenres() {
     path.clear();
     name.clear();
     path.store(Terminal::takeTokenFrom(text));
-    name.store(Terminal::takeTokenFrom(text));
+    std::string shown = Terminal::takeTokenFrom(text);
+    sjis::makeDisplayable(shown);
+    name.store(shown);
     if (name.empty()) {
       name.store("< ");
       name.append(path);
       name.append(" >");
+      shown = name.str();
+      sjis::makeDisplayable(shown);
+      name.store(shown);
     }
     if (files.fileNameValid(path)) {
       checkGenreDirectory();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <new>
 
@@ -652,32 +653,76 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
     return;
   }
 
-  // The copy goes to a temporary file beside the destination, which then
-  // replaces the destination in one rename: a copy that fails or is killed
-  // halfway leaves the old destination whole. The temporary name begins
-  // with "." and so is never a DOS name: no search lists it.
-  if (!nameUsable(destination)) return;
+  // The copy keeps the source's date and time; a failure there leaves a
+  // message but the copy itself is whole and goes ahead.
+  std::string_view dateMessage;
+  bool written = replaceWhole(destination, [&](int out) -> std::string_view {
+    while (true) {
+      ssize_t n = readSome(in.fd, buffer.get(), kCopyBufferSize);
+      if (n == 0) break;
+      // Stopping here would pass off a shortened copy as the whole file.
+      if (n < 0) return "ファイルの書き込みで異常が発生しました。"_sj;
+      switch (writeAll(out, buffer.get(), static_cast<std::size_t>(n))) {
+        case WriteResult::Ok: break;
+        case WriteResult::Full: return "ディスク容量限界です。"_sj;
+        case WriteResult::Refused: return "ファイルの書き込みで異常が発生しました。"_sj;
+      }
+    }
+    struct stat src {};
+    if (::fstat(in.fd, &src) != 0) {
+      dateMessage = "ファイル日時の読み取りに異常があります。"_sj;
+    } else {
+      struct timespec times[2];
+      times[0].tv_sec = 0;
+      times[0].tv_nsec = UTIME_OMIT;
+      times[1] = src.st_mtim;
+      if (::futimens(out, times) != 0) dateMessage = "ファイル日時の設定に異常があります。"_sj;
+    }
+    return {};
+  });
+  if (written) fileErrorText.store(dateMessage);
+}
+
+void Files::writeWholeFile(std::string_view name, std::string_view bytes) {
+  fileErrorText.clear();
+  replaceWhole(name, [&](int out) -> std::string_view {
+    switch (writeAll(out, bytes.data(), bytes.size())) {
+      case WriteResult::Ok: return {};
+      case WriteResult::Full: return "ディスク容量限界です。"_sj;
+      case WriteResult::Refused: break;
+    }
+    return "ファイルの書き込みで異常が発生しました。"_sj;
+  });
+}
+
+// The file goes to a temporary file beside the destination, which then
+// replaces the destination in one rename: a write that fails or is killed
+// halfway leaves the old destination whole, or none where there was none.
+// The temporary name begins with "." and so is never a DOS name: no search
+// lists it.
+bool Files::replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill) {
+  if (!nameUsable(destination)) return false;
   Resolved to = resolve(destination);
   if (!to.driveMapped || !to.directoryFound) {
     fileErrorText.store(openMessage(kPathNotFound, true));
-    return;
+    return false;
   }
   if (!to.converted || to.name.empty()) {
     fileErrorText.store(openMessage(kOtherError, true));
-    return;
+    return false;
   }
   std::string target = to.path();
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) {
     fileErrorText.store(openMessage(kOtherError, true));
-    return;
+    return false;
   }
   std::string temporary = joinPath(to.directory, "." + to.name + ".tmp-XXXXXX");
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.fd < 0) {
     fileErrorText.store(openMessage(dosErrorCode(errno), true));
-    return;
+    return false;
   }
   if (replacing) {
     if (::fchown(out.fd, old.st_uid, old.st_gid) != 0) {
@@ -694,59 +739,22 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
     fileErrorText.store(message);
     if (out.fd >= 0) ::close(out.release());
     ::unlink(temporary.c_str());
+    return false;
   };
-  auto writeFailure = [](int error) {
-    return diskFull(error) ? "ディスク容量限界です。"_sj : "ファイルの書き込みで異常が発生しました。"_sj;
-  };
-
-  while (true) {
-    ssize_t n = readSome(in.fd, buffer.get(), kCopyBufferSize);
-    if (n == 0) break;
-    if (n < 0) {
-      // Stopping here would pass off a shortened copy as the whole file.
-      abandon("ファイルの書き込みで異常が発生しました。"_sj);
-      return;
-    }
-    switch (writeAll(out.fd, buffer.get(), static_cast<std::size_t>(n))) {
-      case WriteResult::Ok: break;
-      case WriteResult::Full: abandon("ディスク容量限界です。"_sj); return;
-      case WriteResult::Refused: abandon("ファイルの書き込みで異常が発生しました。"_sj); return;
-    }
-  }
-
-  // The copy keeps the source's date and time; a failure here leaves a
-  // message but the copy itself is whole and goes ahead.
-  std::string_view dateMessage;
-  struct stat src {};
-  if (::fstat(in.fd, &src) != 0) {
-    dateMessage = "ファイル日時の読み取りに異常があります。"_sj;
-  } else {
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = src.st_mtim;
-    if (::futimens(out.fd, times) != 0) dateMessage = "ファイル日時の設定に異常があります。"_sj;
-  }
-
+  std::string_view failure = fill(out.fd);
+  if (!failure.empty()) return abandon(failure);
   if (::fsync(out.fd) != 0) {
-    abandon(writeFailure(errno));
-    return;
+    return abandon(diskFull(errno) ? "ディスク容量限界です。"_sj : "ファイルの書き込みで異常が発生しました。"_sj);
   }
-  if (::close(out.release()) != 0) {
-    abandon("ファイルクローズエラー。"_sj);
-    return;
-  }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    abandon(openMessage(dosErrorCode(errno), true));
-    return;
-  }
+  if (::close(out.release()) != 0) return abandon("ファイルクローズエラー。"_sj);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(openMessage(dosErrorCode(errno), true));
   // Make the rename itself last across a crash.
   int dir = ::open(to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  fileErrorText.store(dateMessage);
+  return true;
 }
 
 // ------------------------------------------------------- starting programs

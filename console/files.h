@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ class Files {
   void flushFile(TextFile& file);
   void closeFile(TextFile& file);
   void copyFile(std::string_view source, std::string_view destination);
+  // Writes a whole file in one go: afterwards the file holds all of bytes,
+  // or (with fileErrorText saying why) what it held before, or nothing.
+  void writeWholeFile(std::string_view name, std::string_view bytes);
   void runProgram(std::string_view commandLine);
 
   // The host path a DOS name stands for (existing components matched without
@@ -103,6 +107,7 @@ class Files {
   struct Resolved;
   Resolved resolve(std::string_view dosName) const;
   bool nameUsable(std::string_view name);
+  bool replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill);
   bool deliverFound();
   void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
   bool refill(TextFile& file);

@@ -1,5 +1,8 @@
 // KESMO.CFG: the seven marks and seven messages, kept in a text file that a
-// user can edit. Read once at start-up; written only when it is missing.
+// user can edit. Read once at start-up; written only when it is missing, and
+// then in one piece, so that a full disk or a kill never leaves a partial
+// file behind (the next start tries again). Marks and messages read from the
+// file are made displayable, like the question texts.
 #include <string>
 #include <string_view>
 
@@ -41,26 +44,33 @@ void Game::loadSettings() {
     }
     for (int line = 1; line <= kHeaderLines; ++line) files.readTextLine(settingsFile);
     // A line too long for its slot is not stored; the slot keeps what it had.
+    auto displayable = [&] {
+      std::string line = files.readTextLine(settingsFile);
+      sjis::makeDisplayable(line);
+      return line;
+    };
     for (int slot = 1; slot <= kSlots; ++slot) {
-      marks[slot].store(files.readTextLine(settingsFile));
-      messages[slot].store(files.readTextLine(settingsFile));
+      marks[slot].store(displayable());
+      messages[slot].store(displayable());
     }
     files.closeFile(settingsFile);
     return;
   }
 
   setDefaultSettings();
-  files.createForWriting(settingsFile, kSettingsName, kSettingsBuffer);
-  // A folder that cannot take the file (read-only, no such folder) only
-  // means the defaults are not saved; the game goes on with them.
-  if (!files.fileErrorText.empty() || !settingsFile.isOpen()) return;
-  for (int line = 1; line <= kHeaderLines; ++line) files.writeTextLine(settingsFile, headerLine(line));
+  std::string text;
+  auto addLine = [&](std::string_view line) {
+    text += line;
+    text += "\r\n";
+  };
+  for (int line = 1; line <= kHeaderLines; ++line) addLine(headerLine(line));
   for (int slot = 1; slot <= kSlots; ++slot) {
-    files.writeTextLine(settingsFile, marks[slot]);
-    files.writeTextLine(settingsFile, messages[slot]);
+    addLine(marks[slot]);
+    addLine(messages[slot]);
   }
-  files.flushFile(settingsFile);
-  files.closeFile(settingsFile);
+  // A folder that cannot take the file (read-only, no such folder, a full
+  // disk) only means the defaults are not saved; the game goes on with them.
+  files.writeWholeFile(kSettingsName, text);
 }
 
 }  // namespace kesimo

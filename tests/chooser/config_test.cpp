@@ -173,8 +173,27 @@ TEST(ChooserGenres, BinaryLines) {
   EXPECT_EQ(r.chooser->genrePath[1].str(), "ONE\\");
   EXPECT_EQ(r.chooser->genreName[1].str(), "\x82\xa0\x82\xa2");
   EXPECT_EQ(r.chooser->genrePath[2].str(), "TWO\\");
-  EXPECT_EQ(r.chooser->genreName[2].str(), "\xfc");
+  // A lone lead byte is no name to show: the name is made from the folder.
+  EXPECT_EQ(r.chooser->genreName[2].str(), "< TWO >");
   EXPECT_EQ(r.messagesShown(), (std::vector<int>{3, 3, 1}));
+}
+
+// Names are shown in the genre box: none may move the cursor or swallow the
+// character after it.
+TEST(ChooserGenres, NamesAreMadeDisplayable) {
+  ChooserRun r;
+  for (const char* d : {"ONE", "TWO", "THREE"}) r.makeDirectory(d);
+  std::string text = "title\r\ncomment\r\n";
+  text += "1 ONE a\x7f\x7f" "b\r\n";
+  text += "2 TWO \x82\xa0\x82\r\n";
+  text += "3 THREE \x7f\r\n";
+  r.writeFile("VEX.CFG", text);
+  r.when("ジャンルを選んで！", kEsc);
+  EXPECT_EQ(r.run(), 0);
+  ASSERT_EQ(r.chooser->genreCount, 3);
+  EXPECT_EQ(r.chooser->genreName[1].str(), "a  b");
+  EXPECT_EQ(r.chooser->genreName[2].str(), "\x82\xa0");
+  EXPECT_EQ(r.chooser->genreName[3].str(), " ");
 }
 
 TEST(ChooserGenres, SettingsFileThatIsADirectory) {

@@ -1,6 +1,8 @@
 // KESMO.CFG: created with the defaults when missing, read when present, and
 // a folder that cannot hold it does not stop the game.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,6 +176,63 @@ TEST(SettingsDeathTest, UnreadableFileKeepsTheDefaultsInMemory) {
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Marks and messages reach the screen inside the course's frames: no line of
+// the file may move the cursor or swallow the next character.
+TEST(Settings, MarksAndMessagesAreMadeDisplayable) {
+  GameRun run("");
+  std::string bytes = settingsFile({"", "", "", ""});
+  const std::string lines[] = {"\x07" "a", "\x1b[2J\x1b[1;1Hover", "\x82", "ab\x82", "\t", "\r\x7f", "\x1b", "\x81\x40"};
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  bytes += "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n";
+  writeFile(run.dir.path() / "KESMO.CFG", bytes);
+  run.game->loadSettings();
+  const Game& g = *run.game;
+  EXPECT_EQ(g.marks[1].str(), " a");
+  EXPECT_EQ(g.messages[1].str(), " [2J [1;1Hover");
+  EXPECT_EQ(g.marks[2].str(), std::string());
+  EXPECT_EQ(g.messages[2].str(), "ab");
+  EXPECT_EQ(g.marks[3].str(), " ");
+  EXPECT_EQ(g.messages[3].str(), "  ");  // a CR inside a line, and DEL
+  EXPECT_EQ(g.marks[4].str(), " ");
+  EXPECT_EQ(g.messages[4].str(), "\x81\x40");
+}
+
+// A full disk at the first start: the file cannot be written whole. No
+// KESMO.CFG is left (not even an empty one, which every later start would
+// read as empty marks), the game plays with the defaults, and the next start
+// creates the file. The full disk is a file size limit, in a child process.
+TEST(SettingsDeathTest, AFullDiskLeavesNoFileAndTheNextStartCreatesIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (rlim_t limit : {rlim_t{0}, rlim_t{100}}) {
+    EXPECT_EXIT(
+        {
+          signal(SIGXFSZ, SIG_IGN);
+          rlimit old{};
+          getrlimit(RLIMIT_FSIZE, &old);
+          rlimit full = old;
+          full.rlim_cur = limit;
+          bool ok = setrlimit(RLIMIT_FSIZE, &full) == 0;
+          {
+            GameRun run("");
+            std::filesystem::path file = run.dir.path() / "KESMO.CFG";
+            run.game->loadSettings();
+            run.console->terminal.flush();
+            ok = ok && !std::filesystem::exists(file) && run.game->marks[1] == "↓"_sj &&
+                 run.game->messages[7] == Game::defaultMessage(7) && run.platform.screen.empty() &&
+                 run.console->terminal.openCount() == 0;
+            ok = ok && std::filesystem::directory_iterator(run.dir.path()) == std::filesystem::directory_iterator();
+            setrlimit(RLIMIT_FSIZE, &old);
+            run.restart("");
+            run.game->loadSettings();
+            ok = ok && readFile(file) == sjis::fromUtf8(kDefaultFile);
+          }
+          std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "limit " << limit;
+  }
 }
 
 TEST(Settings, GameGoesOnWhenTheFileCannotBeCreated) {
