@@ -708,6 +708,40 @@ TEST_F(FilesTest, FailedCopyLeavesTheOldDestinationWhole) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"QUIZ.VEX", "SRC.VEX", "SUB", "VEX.DAT"}));
 }
 
+// A file written in one go holds all of it afterwards, or what it held
+// before, or (where there was none) nothing.
+TEST_F(FilesTest, WholeFileIsWrittenCompletelyOrNotAtAll) {
+  makeDir("SUB");
+  put("OLD.CFG", "old\r\n");
+  files.writeWholeFile("NEW.CFG", "new\r\n");
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(get("NEW.CFG"), "new\r\n");
+  files.writeWholeFile("old.cfg", "replaced\r\n");
+  EXPECT_EQ(get("OLD.CFG"), "replaced\r\n");
+
+  const std::string big(5000, 'b');
+  struct Case {
+    const char* name;
+    rlim_t limit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NODIR\\X.CFG", RLIM_INFINITY, "パス名が誤りです。"},
+      {"SUB", RLIM_INFINITY, "ファイルの生成に異常が有ります。"},
+      {"X.C*", RLIM_INFINITY, "ファイル名が誤りです。"},
+      {"FULL.CFG", 0, "ディスク容量限界です。"},
+      {"FULL.CFG", 2048, "ディスク容量限界です。"},
+      {"OLD.CFG", 2048, "ディスク容量限界です。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " limit " + std::to_string(c.limit));
+    withFileSizeLimit(c.limit, [&] { files.writeWholeFile(c.name, big); });
+    EXPECT_EQ(error(), c.message);
+    EXPECT_EQ(get("OLD.CFG"), "replaced\r\n");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"NEW.CFG", "OLD.CFG", "SUB"}));
+  }
+}
+
 TEST_F(FilesTest, CopyIntoAnUnwritableDirectoryLeavesItUntouched) {
   put("SRC.VEX", "new\r\n");
   put("RO/VEX.DAT", "old\r\n");

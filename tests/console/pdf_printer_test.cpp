@@ -106,12 +106,18 @@ TEST(PdfPrinter, AFolderThatCannotBeWrittenDropsThePage) {
   Folder dir;
   EXPECT_FALSE(renderPagePdf("x\r\n\f", dir.file("missing/page.pdf")));
   EXPECT_TRUE(dir.names().empty());
-  // Through the printer: the program goes on, nothing is left behind.
+  // Through the printer: the program goes on, nothing is left behind, and
+  // the page is reported.
+  std::vector<std::string> lines;
   {
-    PrinterPort port(makePrinterDevice(dir.file("missing/page.pdf").c_str()));
+    PrinterPort port(makePrinterDevice(dir.file("missing/page.pdf").c_str()), "page.pdf");
+    port.onFailure([&](const std::string& line) { lines.push_back(line); });
     port.write("x\r\n\f");
   }
   EXPECT_TRUE(dir.names().empty());
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string why = pdfRenderingAvailable() ? "PDF を作れません (kesimo-pdf: exit status" : "PDF を作れません (cairo/pango";
+  EXPECT_EQ(lines[0].rfind("印刷できません: page.pdf: " + why, 0), 0u) << lines[0];
 }
 
 }  // namespace
