@@ -49,11 +49,11 @@ WriteOutcome writeWithin(int fd, std::string_view bytes, int milliseconds) {
   std::int64_t deadline = nowMs() + milliseconds;
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n >= 0) {
+    if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       continue;
     }
-    int error = errno;
+    int error = n == 0 ? EAGAIN : errno;  // a device that took nothing: wait as for a full one
     if (error == EINTR) continue;
     if (error == EAGAIN || error == EWOULDBLOCK) {
       std::int64_t left = deadline - nowMs();
