@@ -225,6 +225,7 @@ struct HostSession::Impl final : Platform {
   void writePrinter(std::string_view bytes) override { printer.write(bytes); }
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override;
+  bool pointerPositionIsReal() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
   std::optional<std::string> environment(const char* name) override;
