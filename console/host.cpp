@@ -12,6 +12,8 @@
 //   ESC [?1003l ESC [?1006l ESC [?1000l ESC [?1002l  mouse reports off
 //   ESC 7 ESC [r ESC 8 ESC [0m ESC [?25h  at the end: scroll region,
 //                               attributes and cursor back to normal
+//   ESC [0;37;40m               the console's default attributes, after a
+//                               child program (ESC [0m with KESIMO_COLOURS=terminal)
 #include "console/host.h"
 
 #include <fcntl.h>
@@ -274,6 +276,9 @@ HostSession::Impl::Impl(int argc, char** argv)
     raw.c_cc[VTIME] = 0;
   }
   if (!haveTermios && !outputIsTerminal) return;  // pipes only: nothing to set up
+  // The console's light grey on black, unless the terminal's own colours are asked for.
+  const char* colours = std::getenv("KESIMO_COLOURS");
+  converter.setConsoleColours(colours == nullptr || std::strcmp(colours, "terminal") != 0);
   g_restore.termiosFd = haveTermios ? 0 : -1;
   g_restore.original = original;
   g_restore.outputFd = outputIsTerminal ? 1 : -1;
@@ -510,6 +515,8 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
     }
   }
   if (terminalHeld) takeTerminal();
+  // The child ended with the terminal's own default attributes.
+  if (terminalHeld && outputIsTerminal) writeAll(1, converter.defaultAttributes());
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;

@@ -262,8 +262,47 @@ void OutputConverter::putSingleByte(unsigned char b, std::string& out) const {
   // Other control bytes and DEL are dropped.
 }
 
+namespace {
+
+// ESC [...m with the console's default colours in place of the terminal's:
+// a reset (0 or an empty parameter) also sets light grey on black, and the
+// default foreground and background (39, 49) are grey and black.
+std::string consoleAttributes(std::string_view sequence) {
+  std::string out = "\x1b[";
+  std::string_view params = sequence.substr(2);
+  std::size_t start = 0;
+  bool first = true;
+  while (true) {
+    std::size_t semi = params.find(';', start);
+    std::string_view p = params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    while (p.size() > 1 && p.front() == '0') p.remove_prefix(1);
+    if (!first) out += ';';
+    first = false;
+    if (p.empty() || p == "0") {
+      out += "0;37;40";
+    } else if (p == "39") {
+      out += "37";
+    } else if (p == "49") {
+      out += "40";
+    } else {
+      out += p;
+    }
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  return out + "m";
+}
+
+}  // namespace
+
 void OutputConverter::endCsi(unsigned char final, std::string& out) {
   if (isConsoleCommand(final) && plainParameters(sequence_)) {
+    if (final == 'm' && consoleColours_) {
+      out += consoleAttributes(sequence_);
+      sequence_.clear();
+      state_ = State::Text;
+      return;
+    }
     out += sequence_;
     out += static_cast<char>(final);
     // A DOS console homes the cursor on a clear; a terminal does not.
@@ -276,6 +315,8 @@ void OutputConverter::endCsi(unsigned char final, std::string& out) {
 std::string OutputConverter::convert(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
+  if (!started_ && consoleColours_) out += kConsoleDefault;
+  started_ = true;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
     switch (state_) {

@@ -42,3 +42,48 @@ TEST(ConverterSequences, OnlyPlainConsoleCommandsPass) {
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// With the console's colours the default attributes are light grey on black
+// on any terminal theme; everything else passes as before.
+TEST(ConverterConsoleColours, ResetsBecomeGreyOnBlack) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;  // after the leading ESC [0;37;40m
+  };
+  const Case cases[] = {
+      {"plain reset", "\x1b[0mA", "\x1b[0;37;40mA"},
+      {"empty reset", "\x1b[mA", "\x1b[0;37;40mA"},
+      {"reset among others", "\x1b[0;1;33mA", "\x1b[0;37;40;1;33mA"},
+      {"empty parameter is a reset", "\x1b[1;;44mA", "\x1b[1;0;37;40;44mA"},
+      {"written with leading zeros", "\x1b[00mA", "\x1b[0;37;40mA"},
+      {"default foreground and background", "\x1b[39;49mA", "\x1b[37;40mA"},
+      {"colours unchanged", "\x1b[1;33;7mA", "\x1b[1;33;7mA"},
+      {"bright white text", "\x1b[1;37mA\x1b[0m", "\x1b[1;37mA\x1b[0;37;40m"},
+      {"other commands unchanged", "\x1b[2J\x1b[K\x1b[3;5H", "\x1b[2J\x1b[H\x1b[K\x1b[3;5H"},
+      {"no console command still dropped", "A\x1b[?1mB", "AB"},
+  };
+  for (const Case& c : cases) {
+    OutputConverter converter;
+    converter.setConsoleColours(true);
+    EXPECT_EQ(converter.convert(c.input) + converter.finish(), "\x1b[0;37;40m" + c.output) << c.what;
+  }
+}
+
+TEST(ConverterConsoleColours, DefaultAttributesComeFirstOnce) {
+  OutputConverter converter;
+  converter.setConsoleColours(true);
+  EXPECT_EQ(converter.convert("A"), "\x1b[0;37;40mA");
+  EXPECT_EQ(converter.convert("B"), "B");
+  EXPECT_EQ(converter.defaultAttributes(), "\x1b[0;37;40m");
+  // The terminal's own colours: nothing is added or changed.
+  OutputConverter plain;
+  EXPECT_EQ(plain.convert("\x1b[0mA\x1b[m\x1b[39m"), "\x1b[0mA\x1b[m\x1b[39m");
+  EXPECT_EQ(plain.defaultAttributes(), "\x1b[0m");
+}
+
+}  // namespace
+}  // namespace kesimo

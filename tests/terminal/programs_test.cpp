@@ -106,6 +106,38 @@ TEST_F(Programs, GameTitleScreenLinesUpAndACourseIsWalkedWithArrowKeys) {
   expectTerminalRestored(term);
 }
 
+// On a light terminal theme the screens look as on a dark one: the console's
+// light grey on black, drawn explicitly, with erased cells black too; asked
+// for, the terminal's own default colours stay.
+TEST_F(Programs, ConsoleColoursOnALightTheme) {
+  struct Case {
+    const char* colours;  // KESIMO_COLOURS, or empty
+    const char* foreground;  // of plain text
+    const char* background;
+  };
+  const Case cases[] = {{"", "37", "40"}, {"console", "37", "40"}, {"terminal", "default", "default"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    PlayFolder play;
+    TmuxOptions options = play.options();
+    options.settings.push_back("set -g default-style bg=white,fg=black");
+    if (*c.colours) options.environment.push_back({"KESIMO_COLOURS", c.colours});
+    TmuxTerminal term({program("kesimo"), "/L1", "/G"}, options);
+    ASSERT_TRUE(term.waitFor("なんばんのケシモでゲームする？")) << term.screen();
+    // The prompt's "？" (bright white) and a plain text ("１０" of the points).
+    int question = columnOf(term.row(12), "？");
+    ASSERT_GT(question, 0) << term.screen();
+    testing::CellColours prompt = term.cellColours(12, question);
+    EXPECT_EQ(prompt.foreground, "37");
+    EXPECT_EQ(prompt.background, c.background);
+    EXPECT_TRUE(prompt.bold);
+    int points = columnOf(term.row(4), "１０");
+    ASSERT_GT(points, 0) << term.screen();
+    EXPECT_EQ(term.cellColours(4, points).foreground, c.foreground);
+    EXPECT_EQ(term.cellColours(4, points).background, c.background);
+  }
+}
+
 TEST_F(Programs, ChooserTakesACollectionWithTheArrowKeys) {
   PlayFolder play;
   TmuxTerminal term({program("vexc"), "/L20"}, play.options());
