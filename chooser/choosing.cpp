@@ -134,12 +134,19 @@ void Chooser::collectionExtension() {
   }
 }
 
-// Copies the highlighted collection to VEX.DAT in the current directory.
+// Copies the highlighted collection to VEX.DAT in the current directory. A
+// copy that fails leaves VEX.DAT as it was; its message is shown as the
+// other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
   chooserResult.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
   collectionExtension();
   files.copyFile(chooserResult, "VEX.DAT");
+  if (!files.fileErrorText.empty()) {
+    showMessageText(files.fileErrorText);
+    messagePause();
+    term.exitCode = 1;
+  }
 }
 
 bool Chooser::genreMenu() {

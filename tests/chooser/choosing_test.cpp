@@ -116,10 +116,13 @@ TEST(ChooserTake, VexDatStaysWhole) {
     const char* what;
     const char* collection;
     std::string keys;
+    int exitCode;
+    const char* failure;  // the copy's message, or empty
   };
   const Case cases[] = {
-      {"Esc", "A.VEX", kEsc},
-      {"no .VEX or .VET file behind the name", "A.VEZ", kEnter},
+      {"Esc", "A.VEX", kEsc, 0, ""},
+      // The copy fails: its message is shown and the exit code is 1.
+      {"no .VEX or .VET file behind the name", "A.VEZ", kEnter, 1, "ファイルが有りません。"},
   };
   for (const Case& c : cases) {
     ChooserRun r;
@@ -127,16 +130,36 @@ TEST(ChooserTake, VexDatStaysWhole) {
     r.writeFile("VEX.DAT", "the collection in use\r\n");
     r.setModified("VEX.DAT", 981173106);
     r.when(kBanner, c.keys);
-    EXPECT_EQ(r.run(), 0) << c.what;
+    EXPECT_EQ(r.run(), c.exitCode) << c.what;
     EXPECT_EQ(r.readFile("VEX.DAT"), "the collection in use\r\n") << c.what;
     EXPECT_EQ(r.modified("VEX.DAT"), 981173106) << c.what;
     EXPECT_TRUE(r.messagesShown().empty()) << c.what;
+    if (*c.failure) {
+      EXPECT_NE(r.platform.screen.find(sjis::fromUtf8(c.failure)), std::string::npos) << c.what;
+    }
     EXPECT_EQ(r.platform.screen.substr(r.platform.screen.size() - 4), "\x1b[2J") << c.what;
     // Nothing else is left behind in the directory.
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(r.dir)) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 2) << c.what;
   }
+}
+
+// A copy that fails (here VEX.DAT is a folder, which not even root can
+// replace) is no success: its message stays for the message time, VEX.DAT
+// is left as it was and the exit code is 1.
+TEST(ChooserTake, FailedCopyIsReported) {
+  ChooserRun r;
+  r.collection("A.VEX");
+  r.makeDirectory("VEX.DAT");
+  r.when(kBanner, "\r");
+  EXPECT_EQ(r.run("/L350"), 1);
+  EXPECT_NE(r.platform.screen.find(sjis::fromUtf8("ファイルの生成に異常が有ります。")), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(r.dir / "VEX.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(r.dir / "VEX.DAT"));
+  // The message stays about three seconds (on the virtual clock).
+  EXPECT_GE(r.platform.now, 2500000);
+  EXPECT_LT(r.platform.now, 3500000);
 }
 
 TEST(ChooserKeys, FiveAndF5AskForTheGenreMenu) {
