@@ -233,6 +233,7 @@ struct HostSession::Impl final : Platform {
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
+  void sayNotStarted(int code, const std::string& name, const std::string& where);
   void installSignalHandlers();
   void removeSignalHandlers();
   void takeTerminal();
@@ -476,7 +477,10 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   if (words.empty()) return 2;
   std::string path, name;
   int found = findProgram(sjis::toUtf8(words[0]), path, name);
-  if (found != 0) return found;
+  if (found != 0) {
+    sayNotStarted(found, name, path.empty() ? name : path);
+    return found;
+  }
   std::vector<std::string> args{name};
   for (std::size_t i = 1; i < words.size(); ++i) args.push_back(sjis::toUtf8(words[i]));
   std::vector<char*> argv;
@@ -509,6 +513,9 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   int result = 0;
   if (rc != 0) {
     result = rc == ENOENT ? 2 : (rc == ENOTDIR ? 3 : 5);
+    if (terminalHeld) takeTerminal();
+    terminalHeld = false;
+    sayNotStarted(result, name, path);
   } else {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -520,6 +527,24 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;
+}
+
+// A program that could not be started: the host says so as the command
+// interpreter would, in one line naming what it looked for, shown for two
+// seconds on a terminal (the caller then goes on); without a terminal the
+// line goes to standard error and nothing waits.
+void HostSession::Impl::sayNotStarted(int code, const std::string& name, const std::string& where) {
+  std::string line = name + (code == 2 || code == 3 ? " が見つかりません: " : " を起動できません: ") + where;
+  if (!outputIsTerminal) {
+    writeAll(2, line + "\n");
+    return;
+  }
+  std::string shiftJis;
+  if (!sjis::fromUtf8(line, shiftJis)) shiftJis = name + ": " + std::to_string(code);
+  writeScreen(shiftJis + "\r\n");
+  timespec pause{2, 0};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
 
 // ---- HostSession -------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -135,6 +136,36 @@ TEST_F(Programs, ConsoleColoursOnALightTheme) {
     ASSERT_GT(points, 0) << term.screen();
     EXPECT_EQ(term.cellColours(4, points).foreground, c.foreground);
     EXPECT_EQ(term.cellColours(4, points).background, c.background);
+  }
+}
+
+// Tab at the course prompt with no chooser beside the game: the host says
+// what it looked for, for two seconds, and the game goes on; on pipes the
+// same line goes to standard error.
+TEST_F(Programs, MissingChooserIsNamed) {
+  PlayFolder play;
+  testing::TempDir alone{"kesimo-alone"};
+  fs::path game = alone.path() / "kesimo";
+  fs::copy_file(program("kesimo"), game);
+  fs::permissions(game, fs::perms::owner_all);
+  const std::string line = "vexc が見つかりません: " + (alone.path() / "vexc").string();
+  {
+    TmuxTerminal term({game.string(), "/L20"}, play.options());
+    ASSERT_TRUE(term.waitFor("問題:たしざん")) << term.screen();
+    term.sendKeys({"Tab"});
+    ASSERT_TRUE(term.waitFor(line)) << term.screen();
+    EXPECT_EQ(term.row(1), line);
+    // Then the title screen again, with the collection it had.
+    ASSERT_TRUE(term.waitUntil([&](const std::string& s) {
+      return s.find(line) == std::string::npos && s.find("問題:たしざん") != std::string::npos;
+    })) << term.screen();
+  }
+  {
+    // The game on pipes: Tab, then 0 to end.
+    std::string script = "cd '" + play.path.string() + "' && printf '\\t0\\r' | '" + game.string() +
+                         "' /L20 2>&1 >/dev/null";
+    testing::CommandResult r = testing::runCommand({"sh", "-c", script});
+    EXPECT_EQ(r.output, line + "\n");
   }
 }
 
