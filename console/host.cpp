@@ -38,6 +38,7 @@
 #include "console/input_decoder.h"
 #include "console/output_converter.h"
 #include "console/printer_device.h"
+#include "console/terminal_charset.h"
 #include "console/text.h"
 #include "console/window_size.h"
 
@@ -247,6 +248,7 @@ struct HostSession::Impl final : Platform {
   termios original{};
   termios raw{};
   OutputConverter converter;
+  TerminalCharset charset;  // the terminal's, from the locale
   InputDecoder decoder;
   bool inputEnded = false;
   std::int64_t lastWaitEndUs = 0;  // when the last tick wait was due to end
@@ -261,6 +263,7 @@ struct HostSession::Impl final : Platform {
 HostSession::Impl::Impl(int argc, char** argv)
     : inputIsTerminal(::isatty(0) == 1),
       outputIsTerminal(::isatty(1) == 1),
+      charset(outputIsTerminal ? TerminalCharset::chooseFor(TerminalCharset::localeCodeset()) : ""),
       decoder(inputIsTerminal ? InputDecoder::Source::Terminal : InputDecoder::Source::Pipe),
       printer(makePrinterDevice(std::getenv("KESIMO_PRINTER"))),
       commandLine(joinArguments(argc, argv)) {
@@ -293,7 +296,7 @@ HostSession::Impl::Impl(int argc, char** argv)
   if (haveTermios && outputIsTerminal) {
     // Before anything is drawn: a window smaller than 80 x 25 is reported
     // and waited for.
-    if (waitForLargeEnoughWindow(0, 1) == WindowAnswer::Quit) {
+    if (waitForLargeEnoughWindow(0, 1, &charset) == WindowAnswer::Quit) {
       quitBeforeStart = true;
       return;
     }
@@ -304,7 +307,7 @@ HostSession::Impl::Impl(int argc, char** argv)
 
 HostSession::Impl::~Impl() {
   printer.endOfRun();
-  if (outputIsTerminal) writeAll(1, converter.finish());
+  if (outputIsTerminal) writeAll(1, charset.encode(converter.finish()));
   restoreTerminalNow();
   removeSignalHandlers();
 }
@@ -364,7 +367,7 @@ void HostSession::Impl::probeAmbiguousWidth() {
   std::string probe = "\x1b" "7\x1b[2;1H";
   probe += kProbeChar;
   probe += "\x1b[6n\x1b[c";
-  writeAll(1, probe);
+  writeAll(1, charset.encode(probe));
   std::int64_t deadline = nowMs() + kProbeWaitMs;
   while (!decoder.deviceAttributesSeen() && !inputEnded) {
     std::int64_t left = deadline - nowMs();
@@ -379,7 +382,7 @@ void HostSession::Impl::probeAmbiguousWidth() {
 
 void HostSession::Impl::writeScreen(std::string_view bytes) {
   if (outputIsTerminal) {
-    writeAll(1, converter.convert(bytes));
+    writeAll(1, charset.encode(converter.convert(bytes)));
   } else {
     writeAll(1, bytes);
   }

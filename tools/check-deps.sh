@@ -38,6 +38,10 @@ font    IPAGothic                               fonts-ipafont-gothic
 command pdftotext                               poppler-utils
 command pdfinfo                                 poppler-utils
 command pdftoppm                                poppler-utils
+command localedef                               libc-bin
+file    /usr/share/i18n/locales/ja_JP           locales
+file    /usr/share/i18n/charmaps/EUC-JP.gz      locales
+file    /usr/share/i18n/charmaps/SHIFT_JIS.gz   locales
 command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
 EOF
