@@ -12,6 +12,9 @@
 //   ESC [?1003l ESC [?1006l ESC [?1000l ESC [?1002l  mouse reports off
 //   ESC 7 ESC [r ESC 8 ESC [0m ESC [?25h  at the end: scroll region,
 //                               attributes and cursor back to normal
+//   ESC [n;1H CR LF             after those when the program ends: the cursor
+//                               on a fresh line below the last row in use n
+//                               (nothing when the screen was cleared last)
 //   ESC [0;37;40m               the console's default attributes, after a
 //                               child program (ESC [0m with KESIMO_COLOURS=terminal)
 #include "console/host.h"
@@ -94,21 +97,38 @@ struct RestoreState {
   int termiosFd = -1;
   termios original{};
   int outputFd = -1;
+  // The lowest row of the screen in use (0: none, the screen was cleared).
+  volatile sig_atomic_t usedRows = 0;
 };
 RestoreState g_restore;
 
-void restoreTerminalNow() {
+void writeFromHandler(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// Gives the terminal back as it was. When the program is leaving (not
+// handing the terminal to a child), the cursor goes to the start of a fresh
+// line below the last row in use, so the shell's prompt starts clean.
+void restoreTerminalNow(bool leaving = true) {
   if (!g_restore.armed) return;
   g_restore.armed = 0;
   if (g_restore.outputFd >= 0) {
-    const char* p = kRestore;
-    std::size_t left = sizeof kRestore - 1;
-    while (left > 0) {
-      ssize_t n = ::write(g_restore.outputFd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    writeFromHandler(g_restore.outputFd, kRestore, sizeof kRestore - 1);
+    int row = g_restore.usedRows;
+    if (leaving && row > 0) {
+      // ESC [ row ;1H CR LF, without any formatting a handler may not use.
+      char below[16] = "\x1b[";
+      std::size_t n = 2;
+      if (row >= 10) below[n++] = static_cast<char>('0' + row / 10 % 10);
+      below[n++] = static_cast<char>('0' + row % 10);
+      for (char c : {';', '1', 'H', '\r', '\n'}) below[n++] = c;
+      writeFromHandler(g_restore.outputFd, below, n);
     }
   }
   if (g_restore.termiosFd >= 0) ::tcsetattr(g_restore.termiosFd, TCSANOW, &g_restore.original);
@@ -308,6 +328,7 @@ HostSession::Impl::Impl(int argc, char** argv)
 HostSession::Impl::~Impl() {
   printer.endOfRun();
   if (outputIsTerminal) writeAll(1, charset.encode(converter.finish()));
+  g_restore.usedRows = converter.usedRows();
   restoreTerminalNow();
   removeSignalHandlers();
 }
@@ -347,7 +368,7 @@ void HostSession::Impl::takeTerminal() {
 
 // Gives the terminal back as it was at start (for a child program).
 void HostSession::Impl::handTerminalOver() {
-  restoreTerminalNow();
+  restoreTerminalNow(false);
 }
 
 void HostSession::Impl::probeAmbiguousWidth() {
@@ -383,6 +404,7 @@ void HostSession::Impl::probeAmbiguousWidth() {
 void HostSession::Impl::writeScreen(std::string_view bytes) {
   if (outputIsTerminal) {
     writeAll(1, charset.encode(converter.convert(bytes)));
+    g_restore.usedRows = converter.usedRows();
   } else {
     writeAll(1, bytes);
   }

@@ -50,6 +50,12 @@ class OutputConverter {
   // terminal's own.
   std::string_view defaultAttributes() const { return consoleColours_ ? kConsoleDefault : "\x1b[0m"; }
   static constexpr std::string_view kConsoleDefault = "\x1b[0;37;40m";
+
+  // The lowest row of the 80 x 25 screen that holds something written since
+  // it was last cleared (0: nothing), followed through the text, the line
+  // feeds and the cursor commands; where a program leaving the terminal puts
+  // the cursor below.
+  int usedRows() const { return cursor_.used; }
   AmbiguousWidth ambiguousWidth() const { return ambiguous_; }
 
   // Converts bytes; a character or sequence left incomplete at the end is
@@ -71,7 +77,16 @@ class OutputConverter {
   void putSingleByte(unsigned char b, std::string& out) const;
   void endCsi(unsigned char final, std::string& out);
 
+  // Where the cursor stands and which rows are used, on the console's screen.
+  struct CursorTrack {
+    int row = 1, column = 1, used = 0, savedRow = 1, savedColumn = 1;
+    void text(int cells);
+    void control(unsigned char b);
+    void command(std::string_view parameters, unsigned char final);
+  };
+
   AmbiguousWidth ambiguous_;
+  CursorTrack cursor_;
   bool consoleColours_ = false;
   bool started_ = false;
   State state_ = State::Text;

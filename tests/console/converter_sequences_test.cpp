@@ -87,3 +87,41 @@ TEST(ConverterConsoleColours, DefaultAttributesComeFirstOnce) {
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// The lowest row in use, followed through text, line feeds and cursor
+// commands, for leaving the cursor below it.
+TEST(ConverterUsedRows, FollowsTheScreen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int used;
+  };
+  const Case cases[] = {
+      {"nothing written", "", 0},
+      {"cursor moved only", "\x1b[12;5H", 0},
+      {"text at a place", "\x1b[12;5HA", 12},
+      {"lines of text", "A\r\nB\r\nC", 3},
+      {"line feeds without text", "A\r\n\r\n\r\n", 1},
+      {"a full line wraps on the next character", std::string(80, 'x') + "y", 2},
+      {"a full line alone does not", std::string(80, 'x'), 1},
+      {"double-byte text", "\x1b[20;1H\x82\xa0", 20},
+      {"cleared", "\x1b[20;1HA\x1b[2J", 0},
+      {"cleared, then written", "\x1b[20;1HA\x1b[2JB", 1},
+      {"up and down", "\x1b[5;1H\x1b[2A" "A\x1b[10B" "B", 13},
+      {"erased below", "\x1b[20;1HA\x1b[10;1H\x1b[J", 10},
+      {"saved and restored", "\x1b[3;1H\x1b[s\x1b[22;1H\x1b[uA", 3},
+      {"line feeds stop at the last row", std::string(40, '\n') + "A", 25},
+      {"a position past the screen", "\x1b[99;99HA", 25},
+  };
+  for (const Case& c : cases) {
+    OutputConverter converter;
+    converter.convert(c.bytes);
+    EXPECT_EQ(converter.usedRows(), c.used) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace kesimo

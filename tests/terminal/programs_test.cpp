@@ -1,5 +1,7 @@
 // The real programs in a real terminal: what a child sees and does, from the
 // first screen to the terminal left behind.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -166,6 +168,65 @@ TEST_F(Programs, MissingChooserIsNamed) {
                          "' /L20 2>&1 >/dev/null";
     testing::CommandResult r = testing::runCommand({"sh", "-c", script});
     EXPECT_EQ(r.output, line + "\n");
+  }
+}
+
+// The last row of the screen with text on it (1-based), 0 when none.
+int lastTextRow(const std::string& screen) {
+  int row = 0, last = 0;
+  std::size_t start = 0;
+  while (start <= screen.size()) {
+    std::size_t end = screen.find('\n', start);
+    std::string line = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ++row;
+    if (line.find_first_not_of(' ') != std::string::npos) last = row;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return last;
+}
+
+// However a program ends on a terminal, the shell's prompt starts on a
+// fresh line below what the program left on the screen, or on a cleared
+// screen.
+TEST_F(Programs, EveryWayOutLeavesTheCursorOnAFreshLine) {
+  struct Way {
+    const char* what;
+    const char* program;
+    const char* shown;  // what to wait for first
+    int signal;         // sent, or 0
+    const char* keys;   // typed, or nullptr
+    bool cleared;       // the program clears the screen at its end
+  };
+  const Way ways[] = {
+      {"Ctrl-C at the course prompt", "kesimo", "ゲームする？", 0, "C-c", false},
+      {"SIGTERM at the course prompt", "kesimo", "ゲームする？", SIGTERM, nullptr, false},
+      {"SIGHUP at the course prompt", "kesimo", "ゲームする？", SIGHUP, nullptr, false},
+      {"Ctrl-C in the chooser", "vexc", "ひきざん", 0, "C-c", false},
+      {"SIGTERM in the chooser", "vexc", "ひきざん", SIGTERM, nullptr, false},
+      {"Esc in the chooser", "vexc", "ひきざん", 0, "Escape", true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    PlayFolder play;
+    TmuxOptions options = play.options();
+    options.rows = 30;  // room below the 25 rows of the screen
+    TmuxTerminal term({program(w.program), "/L20"}, options);
+    ASSERT_TRUE(term.waitFor(w.shown)) << term.screen();
+    int pid = term.programPid();
+    if (w.signal != 0) ::kill(pid, w.signal);
+    if (w.keys != nullptr) term.sendKeys({w.keys});
+    ASSERT_TRUE(term.waitForEnd()) << term.screen();
+    std::string screen = term.screen();
+    testing::CellPosition cursor = term.cursor();
+    if (w.cleared) {
+      EXPECT_EQ(lastTextRow(screen), 0) << screen;
+      EXPECT_EQ(cursor.row, 1);
+    } else {
+      ASSERT_GT(lastTextRow(screen), 0) << screen;
+      EXPECT_EQ(cursor.row, lastTextRow(screen) + 1) << screen;
+    }
+    EXPECT_EQ(cursor.column, 1) << screen;
   }
 }
 
