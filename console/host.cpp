@@ -426,7 +426,10 @@ void HostSession::Impl::pump(int timeoutMs) {
       ssize_t n = ::read(0, buf, inputIsTerminal ? sizeof buf : 1);
       if (n > 0) {
         std::int64_t now = nowMs();
-        for (ssize_t i = 0; i < n; ++i) decoder.feed(buf[i], now);
+        // Typed on a terminal: in its character set; from a pipe: console bytes.
+        std::string_view raw(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
+        std::string typed = inputIsTerminal ? charset.decode(raw) : std::string(raw);
+        for (char c : typed) decoder.feed(static_cast<unsigned char>(c), now);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended = true;  // end of file, or a terminal that hung up (EIO)
       }

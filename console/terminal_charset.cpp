@@ -42,7 +42,7 @@ std::size_t utf8Length(unsigned char lead) {
   return 1;
 }
 
-char32_t decode(std::string_view s) {
+char32_t codePointOf(std::string_view s) {
   auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
   switch (s.size()) {
     case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
@@ -89,10 +89,35 @@ TerminalCharset::TerminalCharset(const std::string& iconvName) : name_(iconvName
     return;
   }
   if (!convertWhole(cd_, "\xe3\x80\x93", wideStandIn_)) wideStandIn_ = "??";  // 〓
+  fromCd_ = iconv_open("UTF-8", iconvName.c_str());
 }
 
 TerminalCharset::~TerminalCharset() {
   if (cd_ != kNone) iconv_close(cd_);
+  if (fromCd_ != kNone) iconv_close(fromCd_);
+}
+
+std::string TerminalCharset::decode(std::string_view typed) {
+  if (fromCd_ == kNone) return std::string(typed);
+  pendingInput_.append(typed);
+  std::string out;
+  char buffer[256];
+  char* inPtr = pendingInput_.data();
+  std::size_t inLeft = pendingInput_.size();
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t rc = iconv(fromCd_, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    if (rc != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    if (errno == EINVAL) break;  // incomplete: the rest waits for more
+    ++inPtr;  // no character: the byte is dropped
+    --inLeft;
+    iconv(fromCd_, nullptr, nullptr, nullptr, nullptr);
+  }
+  pendingInput_.erase(0, pendingInput_.size() - inLeft);
+  return out;
 }
 
 std::string TerminalCharset::encode(std::string_view utf8) {
@@ -113,7 +138,7 @@ std::string TerminalCharset::encode(std::string_view utf8) {
     // A character the set does not have (or a broken byte): a stand-in of
     // the same width, and on after it.
     std::size_t n = std::min(utf8Length(static_cast<unsigned char>(*inPtr)), inLeft);
-    char32_t c = decode(std::string_view(inPtr, n));
+    char32_t c = codePointOf(std::string_view(inPtr, n));
     out += OutputConverter::isWide(c) ? wideStandIn_ : std::string("?");
     inPtr += n;
     inLeft -= n;

@@ -3,7 +3,8 @@
 // some Japanese set-ups. Text for the terminal is made as UTF-8 and then
 // converted to that set; a set that cannot show Japanese at all (plain ASCII,
 // the C locale, the Latin ones) gets UTF-8, as the programs' texts would be
-// lost in it anyway.
+// lost in it anyway. What the terminal sends back (typed text) comes in the
+// same set and is converted to UTF-8.
 #pragma once
 
 #include <iconv.h>
@@ -35,11 +36,17 @@ class TerminalCharset {
   // "〓" when it takes two cells, "?" otherwise, so every line keeps its
   // width.
   std::string encode(std::string_view utf8);
+  // Converts bytes typed on the terminal to UTF-8. A character left
+  // incomplete at the end is kept for the next call; a byte that starts no
+  // character of the set is dropped.
+  std::string decode(std::string_view typed);
 
  private:
   static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
   std::string name_;
   iconv_t cd_ = kNone;
+  iconv_t fromCd_ = kNone;
+  std::string pendingInput_;
   std::string wideStandIn_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/terminal_charset.h"
 
@@ -47,6 +48,28 @@ TEST(TerminalCharset, TextInTheTerminalsSet) {
   for (const Case& c : cases) {
     TerminalCharset charset(c.set);
     EXPECT_EQ(charset.encode(c.utf8), c.out) << c.set << " " << c.utf8;
+  }
+}
+
+TEST(TerminalCharset, TypedTextToUtf8) {
+  struct Case {
+    const char* set;
+    std::vector<std::string> reads;  // as they arrive
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"", {"\xe3\x81", "\x82"}, "\xe3\x81\x82"},                              // UTF-8: as it is
+      {"EUC-JP", {"\xa3\xb1\xa3\xb2\r"}, "\xef\xbc\x91\xef\xbc\x92\r"},        // １２ Enter
+      {"EUC-JP", {"\xa3", "\xb1", "\x1b[A"}, "\xef\xbc\x91\x1b[A"},           // split; a key's sequence
+      {"CP932", {"\x82\xa0", "\x82", "\xa2"}, "\xe3\x81\x82\xe3\x81\x84"},     // あい
+      {"CP932", {"\xb1" "a"}, "\xef\xbd\xb1" "a"},                             // ｱ
+      {"EUC-JP", {"\xff" "a\xa4\xa2"}, "a\xe3\x81\x82"},                       // no character: dropped
+  };
+  for (const Case& c : cases) {
+    TerminalCharset charset(c.set);
+    std::string out;
+    for (const std::string& r : c.reads) out += charset.decode(r);
+    EXPECT_EQ(out, c.utf8) << c.set;
   }
 }
 

@@ -55,6 +55,10 @@ TEST(LocaleCharset, ScreensInTheLocalesSet) {
     // The frame's padding is that of the UTF-8 screen: "◆ ◇" with a blank
     // after each narrow ambiguous character.
     EXPECT_NE(p.output().find(charset.encode("◆ ◇ ◇ ")), std::string::npos);
+    // A full-width digit typed in the terminal's set is echoed in it.
+    std::size_t before = p.mark();
+    ASSERT_TRUE(p.write(charset.encode("７")));
+    EXPECT_TRUE(p.waitFor(charset.encode("７"), 10000, before)) << p.output().substr(before);
   }
 }
 
