@@ -58,7 +58,9 @@ std::string programPath(const std::string& name) { return buildDir() + "/" + nam
 
 // Screen texts as they reach the terminal (UTF-8).
 const std::string kCoursePrompt = "ゲームする";
-const std::string kPromptEnd = "？ \x1b[0m";
+// The console's reset: light grey on black, drawn explicitly on a terminal.
+const std::string kReset = "\x1b[0;37;40m";
+const std::string kPromptEnd = "？ " + kReset;
 const std::string kDirectionPrompt = "どのみちにする";
 const std::string kHighlight = "\x1b[1;46m";
 
@@ -330,7 +332,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
     writeFile(folder / "VEX.DAT.new", oldData);
     fs::rename(folder / "VEX.DAT.new", folder / "VEX.DAT");
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-    ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
     std::int64_t enter = monotonicMicros();
     ASSERT_TRUE(p.write("\r"));
@@ -370,7 +372,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   }
   EXPECT_EQ(listed, (std::set<std::string>{"A", "BIG"}));
   PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-  ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000));
+  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000));
   EXPECT_NE(p.output().find("BIG"), std::string::npos);
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
 }
