@@ -33,27 +33,36 @@ $(BUILD)/pdf-$(PDF_LIBS).stamp:
 	rm -f $(BUILD)/pdf-*.stamp
 	touch $@
 
-# What the tests need (tools/check-deps.sh --list shows the table).
+# What the tests need (tools/check-deps.sh --list shows the table). Each
+# target that runs tests looks first, before it builds anything.
 deps:
 	tools/check-deps.sh
 
 # Every test, in the normal build and under the sanitizers, and the fuzz
 # targets for a fixed amount of work. A test that skips itself fails here.
-check: test sanitize fuzz
+# The rest runs in a new make, which sees what the check installed.
+check:
+	tools/check-deps.sh
+	$(MAKE) --no-print-directory test sanitize fuzz
 
-test: deps $(BUILD)/pdf-$(PDF_LIBS).stamp
-	$(call CONFIGURE,$(BUILD)) -DKESIMO_TESTS=ON >/dev/null
+test:
+	tools/check-deps.sh
+	$(call CONFIGURE,$(BUILD)) -DKESIMO_TESTS=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	rm -f $(BUILD)/pdf-*.stamp
+	touch $(BUILD)/pdf-$(PDF_LIBS).stamp
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
-sanitize: deps
+sanitize:
+	tools/check-deps.sh
 	$(call CONFIGURE,$(SANITIZE)) -DKESIMO_SANITIZE=ON -DKESIMO_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build $(SANITIZE) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 tools/run-ctest.sh $(SANITIZE) -j $(JOBS)
 
 # libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
 # corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
-fuzz: deps
+fuzz:
+	tools/check-deps.sh
 	tests/fuzz/run.sh $(FUZZ)
 
 # Processor use while waiting, start-up, pauses, echo, memory and listing

@@ -9,6 +9,8 @@
 set -uo pipefail
 src="$1"
 work="$(mktemp -d)"
+# Run from inside make check: the makes started here are not its sub-makes.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -78,7 +80,22 @@ for package in libgtest-dev libpango1.0-dev libcairo2-dev libfontconfig-dev libc
   grep -q "sudo apt-get install.* $package" <<<"$out" || fail "$package not asked for: $out"
 done
 
-# 6. The programs configure and build without GoogleTest; no test is built.
+# 6. npm packages come with npm ci in the source folder, by any user.
+mkdir -p "$work/nm"
+cat >"$work/npm" <<NPM
+#!/bin/sh
+echo "\$* in \$(pwd)" >>"$work/npm.log"
+NPM
+chmod +x "$work/npm"
+out="$(CHECK_DEPS_TABLE="node no-such-package-here npm" CHECK_DEPS_UID=1000 CHECK_DEPS_NPM="$work/npm" \
+  "$src/tools/check-deps.sh" 2>&1)"
+[ $? -ne 0 ] || fail "an npm package that npm ci does not bring passes"
+grep -q "ci --no-audit --no-fund in $src" "$work/npm.log" || fail "npm ci was not run in the source folder"
+grep -q "still missing after npm ci: no-such-package-here" <<<"$out" || fail "no word of the npm package: $out"
+out="$(CHECK_DEPS_TABLE="command cmake cmake" CHECK_DEPS_UID=1000 "$src/tools/check-deps.sh" 2>&1)" ||
+  fail "a table of one present command fails: $out"
+
+# 7. The programs configure and build without GoogleTest; no test is built.
 make -C "$src" --no-print-directory configure BUILD="$work/p" \
   CMAKE_FLAGS=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/p.log" 2>&1 ||
   fail "configuring without GoogleTest fails: $(tail -5 "$work/p.log")"
@@ -88,7 +105,7 @@ has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep -q "^$2: "; }
 has_target "$work/p" kesimo && has_target "$work/p" vexc || fail "no program targets"
 has_target "$work/p" console_tests && fail "test programs are configured without make check"
 
-# 7. cairo and pango installed after a first configuration: the next make
+# 8. cairo and pango installed after a first configuration: the next make
 #    configures again and builds kesimo-pdf.
 PKG_CONFIG_LIBDIR="$work/none" make -C "$src" --no-print-directory configure BUILD="$work/q" \
   >"$work/q.log" 2>&1 || fail "configuring without cairo/pango fails"
