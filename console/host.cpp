@@ -13,8 +13,9 @@
 //   ESC 7 ESC [r ESC 8 ESC [0m ESC [?25h  at the end: scroll region,
 //                               attributes and cursor back to normal
 //   ESC [n;1H CR LF             after those when the program ends: the cursor
-//                               on a fresh line below the last row in use n
-//                               (nothing when the screen was cleared last)
+//                               on a fresh line below the last row in use n;
+//                               ESC [2J ESC [H instead when the screen was
+//                               cleared last (again, in the terminal's colours)
 //   ESC [0;37;40m               the console's default attributes, after a
 //                               child program (ESC [0m with KESIMO_COLOURS=terminal)
 #include "console/host.h"
@@ -99,6 +100,9 @@ struct RestoreState {
   int outputFd = -1;
   // The lowest row of the screen in use (0: none, the screen was cleared).
   volatile sig_atomic_t usedRows = 0;
+  // The screen was cleared last, in the console's black: at the end it is
+  // cleared again in the terminal's own colours.
+  volatile sig_atomic_t clearedInBlack = 0;
 };
 RestoreState g_restore;
 
@@ -121,7 +125,10 @@ void restoreTerminalNow(bool leaving = true) {
   if (g_restore.outputFd >= 0) {
     writeFromHandler(g_restore.outputFd, kRestore, sizeof kRestore - 1);
     int row = g_restore.usedRows;
-    if (leaving && row > 0) {
+    if (leaving && g_restore.clearedInBlack) {
+      constexpr char kClear[] = "\x1b[2J\x1b[H";
+      writeFromHandler(g_restore.outputFd, kClear, sizeof kClear - 1);
+    } else if (leaving && row > 0) {
       // ESC [ row ;1H CR LF, without any formatting a handler may not use.
       char below[16] = "\x1b[";
       std::size_t n = 2;
@@ -255,6 +262,10 @@ struct HostSession::Impl final : Platform {
   int runProgram(const std::vector<std::string>& words) override;
 
   void sayNotStarted(int code, const std::string& name, const std::string& where);
+  void noteScreenState() {
+    g_restore.usedRows = converter.usedRows();
+    g_restore.clearedInBlack = converter.consoleColours() && converter.usedRows() == 0 && converter.clearedLast();
+  }
   void installSignalHandlers();
   void removeSignalHandlers();
   void takeTerminal();
@@ -328,7 +339,7 @@ HostSession::Impl::Impl(int argc, char** argv)
 HostSession::Impl::~Impl() {
   printer.endOfRun();
   if (outputIsTerminal) writeAll(1, charset.encode(converter.finish()));
-  g_restore.usedRows = converter.usedRows();
+  noteScreenState();
   restoreTerminalNow();
   removeSignalHandlers();
 }
@@ -404,7 +415,7 @@ void HostSession::Impl::probeAmbiguousWidth() {
 void HostSession::Impl::writeScreen(std::string_view bytes) {
   if (outputIsTerminal) {
     writeAll(1, charset.encode(converter.convert(bytes)));
-    g_restore.usedRows = converter.usedRows();
+    noteScreenState();
   } else {
     writeAll(1, bytes);
   }

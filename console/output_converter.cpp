@@ -367,6 +367,7 @@ void OutputConverter::CursorTrack::command(std::string_view parameters, unsigned
       if (parameter(parameters, 0) == 2) {
         used = 0;  // cleared; the cursor goes home with it
         row = column = 1;
+        cleared = true;
       } else if (parameter(parameters, 0) == 0) {
         used = std::min(used, row);
       }

@@ -56,6 +56,8 @@ class OutputConverter {
   // feeds and the cursor commands; where a program leaving the terminal puts
   // the cursor below.
   int usedRows() const { return cursor_.used; }
+  // Whether the screen was cleared since the start and nothing written after.
+  bool clearedLast() const { return cursor_.cleared && cursor_.used == 0; }
   AmbiguousWidth ambiguousWidth() const { return ambiguous_; }
 
   // Converts bytes; a character or sequence left incomplete at the end is
@@ -80,6 +82,7 @@ class OutputConverter {
   // Where the cursor stands and which rows are used, on the console's screen.
   struct CursorTrack {
     int row = 1, column = 1, used = 0, savedRow = 1, savedColumn = 1;
+    bool cleared = false;
     void text(int cells);
     void control(unsigned char b);
     void command(std::string_view parameters, unsigned char final);

@@ -121,6 +121,13 @@ TEST(ConverterUsedRows, FollowsTheScreen) {
     converter.convert(c.bytes);
     EXPECT_EQ(converter.usedRows(), c.used) << c.what;
   }
+  // Whether the screen was cleared and is still empty.
+  for (const auto& [bytes, cleared] : {std::pair{"", false}, {"A\x1b[2J", true}, {"\x1b[2JA", false},
+                                        {"\x1b[2J\x1b[5;5H", true}, {"\x1b[2J\r\n", true}}) {
+    OutputConverter converter;
+    converter.convert(bytes);
+    EXPECT_EQ(converter.clearedLast(), cleared) << bytes;
+  }
 }
 
 }  // namespace

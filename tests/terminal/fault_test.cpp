@@ -469,6 +469,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, RandomInput,
 
 // ---- Huge and binary files ------------------------------------------------------
 
+// A program that cleared the screen last (the chooser after Esc) clears it
+// once more after giving the attributes back, so no black screen is left on
+// a light terminal theme; with the terminal's own colours nothing needs it.
+TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
+  const std::string restored = "\x1b[0m\x1b[?25h";
+  for (const auto& [colours, ending] : {std::pair{"", restored + "\x1b[2J\x1b[H"}, {"terminal", restored}}) {
+    SCOPED_TRACE(colours);
+    Folder folder;
+    folder.withSamples();
+    ProcessOptions options = optionsFor(folder);
+    if (*colours) options.environment.push_back({"KESIMO_COLOURS", colours});
+    PtyProcess p({programPath("vexc"), "/L20"}, options);
+    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    const std::string& out = p.output();
+    ASSERT_GE(out.size(), ending.size());
+    EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+  }
+}
+
 TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) {
   Folder folder;
   folder.withSamples();
