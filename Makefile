@@ -1,4 +1,9 @@
 # Builds with CMake into build/ (and build-sanitize/ for the checked run).
+# make, make play and make install build the programs only: a C++ compiler,
+# CMake and the C library are all they need (pages printed to a .pdf file
+# are drawn when cairo and pango are installed). make check also builds and
+# runs every test; what it needs beyond that is listed, and installed or
+# asked for, by tools/check-deps.sh.
 BUILD      ?= build
 SANITIZE   ?= build-sanitize
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -6,39 +11,64 @@ WERROR     := $(if $(CI),-DKESIMO_WERROR=ON,)
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ       ?= build-fuzz
+# More options for every CMake configuration, e.g. -DCMAKE_CXX_COMPILER=clang++.
+CMAKE_FLAGS ?=
+PKG_CONFIG ?= pkg-config
 
-.PHONY: all check play clean test sanitize bench fuzz install
+# Whether cairo and pango are there to draw PDF pages. CMake looks for them
+# when it configures; a stamp named after the answer makes it configure
+# again once the answer changes (the packages installed after a first build).
+PDF_LIBS := $(shell $(PKG_CONFIG) --exists pangocairo fontconfig 2>/dev/null && echo found || echo missing)
+CONFIGURE = cmake -S . -B $(1) $(GENERATOR) $(WERROR) $(CMAKE_FLAGS)
 
-all: $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+.PHONY: all configure deps check play clean test sanitize bench fuzz install
 
-$(BUILD)/build.ninja $(BUILD)/Makefile:
-	cmake -S . -B $(BUILD) $(GENERATOR) $(WERROR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+all: $(BUILD)/pdf-$(PDF_LIBS).stamp
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 
-$(SANITIZE)/build.ninja $(SANITIZE)/Makefile:
-	cmake -S . -B $(SANITIZE) $(GENERATOR) $(WERROR) -DKESIMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+configure: $(BUILD)/pdf-$(PDF_LIBS).stamp
 
-test: all
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+$(BUILD)/pdf-$(PDF_LIBS).stamp:
+	$(call CONFIGURE,$(BUILD)) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	rm -f $(BUILD)/pdf-*.stamp
+	touch $@
 
-sanitize: $(SANITIZE)/build.ninja
-	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+# What the tests need (tools/check-deps.sh --list shows the table). Each
+# target that runs tests looks first, before it builds anything.
+deps:
+	tools/check-deps.sh
 
 # Every test, in the normal build and under the sanitizers, and the fuzz
-# targets for a fixed amount of work when clang with libFuzzer is there.
-check: test sanitize
-	@if tests/fuzz/run.sh --available; then $(MAKE) --no-print-directory fuzz; \
-	else echo "fuzz: skipped, clang with libFuzzer is not installed"; fi
+# targets for a fixed amount of work. A test that skips itself fails here.
+# The rest runs in a new make, which sees what the check installed.
+check:
+	tools/check-deps.sh
+	$(MAKE) --no-print-directory test sanitize fuzz
+
+test:
+	tools/check-deps.sh
+	$(call CONFIGURE,$(BUILD)) -DKESIMO_TESTS=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	rm -f $(BUILD)/pdf-*.stamp
+	touch $(BUILD)/pdf-$(PDF_LIBS).stamp
+	cmake --build $(BUILD) -j $(JOBS)
+	tools/run-ctest.sh $(BUILD) -j $(JOBS)
+
+sanitize:
+	tools/check-deps.sh
+	$(call CONFIGURE,$(SANITIZE)) -DKESIMO_SANITIZE=ON -DKESIMO_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	cmake --build $(SANITIZE) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  tools/run-ctest.sh $(SANITIZE) -j $(JOBS)
 
 # libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
 # corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
 fuzz:
+	tools/check-deps.sh
 	tests/fuzz/run.sh $(FUZZ)
 
 # Processor use while waiting, start-up, pauses, echo, memory and listing
 # times of the real programs on pseudo-terminals; ARGS=--quick for a short run.
-bench: $(BUILD)/build.ninja
+bench: $(BUILD)/pdf-$(PDF_LIBS).stamp
 	cmake --build $(BUILD) --target kesimo_bench -j $(JOBS)
 	$(BUILD)/kesimo_bench --build $(BUILD) $(ARGS)
 

@@ -62,6 +62,10 @@ class Chooser {
   void collectionExtension();
   bool genreMenu();
   void moveGenreCursor(int delta);
+  bool pointerIsReal();
+  bool pointerCell(int& row, int& column) const;
+  bool pointToCollection();
+  bool pointToGenre();
 
   // ---- state of the whole run
   Console& console;

@@ -81,6 +81,17 @@ void Chooser::chooseCollection() {
       if (longRightPress()) chooserResult.store("パス変更"_sj);
       return;
     }
+    if (pointerIsReal()) {
+      // The highlight follows the pointer onto the name under it; a click
+      // on a name takes that name, a click elsewhere the highlighted one.
+      pointToCollection();
+      if (in.mouseLeftDown()) {
+        pointToCollection();
+        takeCollection();
+        return;
+      }
+      continue;
+    }
     // The mouse works like a joystick: a push far enough from the point where
     // the pointer was last placed moves the highlight by one.
     const std::int32_t x = in.mouseX;
@@ -123,12 +134,19 @@ void Chooser::collectionExtension() {
   }
 }
 
-// Copies the highlighted collection to VEX.DAT in the current directory.
+// Copies the highlighted collection to VEX.DAT in the current directory. A
+// copy that fails leaves VEX.DAT as it was; its message is shown as the
+// other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
   chooserResult.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
   collectionExtension();
   files.copyFile(chooserResult, "VEX.DAT");
+  if (!files.fileErrorText.empty()) {
+    showMessageText(files.fileErrorText);
+    messagePause();
+    term.exitCode = 1;
+  }
 }
 
 bool Chooser::genreMenu() {
@@ -172,6 +190,15 @@ bool Chooser::genreMenu() {
     }
     if (!mouseMode()) continue;
     if (in.mouseRightDown()) return false;
+    if (pointerIsReal()) {
+      pointToGenre();
+      if (in.mouseLeftDown()) {
+        pointToGenre();
+        currentGenre = genreCursor;
+        return true;
+      }
+      continue;
+    }
     std::int32_t dy = in.mouseY - mouseRefY;
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
     if (in.mouseLeftDown()) {
@@ -190,6 +217,53 @@ void Chooser::moveGenreCursor(int delta) {
   term.moveCursor(genreCursor + 9, 56);
   term.writeColoured(genreName[genreCursor], Colour::BrightCyanBack);
   flushKeys();
+}
+
+// Whether the mouse reports give the player's real pointer (a terminal's),
+// which the program cannot place: then what is under it is pointed at, where
+// otherwise pushes away from the placed pointer move the highlight.
+bool Chooser::pointerIsReal() { return term.platform().pointerPositionIsReal(); }
+
+// The screen cell (1-based) of the pointer as the last report gave it; false
+// when it is off the screen.
+bool Chooser::pointerCell(int& row, int& column) const {
+  column = (in.mouseX + cellUnitWidth / 4) / (cellUnitWidth / 2);
+  row = (in.mouseY + cellUnitHeight / 2) / cellUnitHeight;
+  return row >= 1 && row <= 25 && column >= 1 && column <= 80;
+}
+
+// Highlights the listed name whose cells are under the pointer; true when
+// the pointer is on one.
+bool Chooser::pointToCollection() {
+  int row = 0, column = 0;
+  if (!pointerCell(row, column)) return false;
+  for (int r = 1; r <= kGridRows; ++r) {
+    if (cellRow(r) != row) continue;
+    for (int c = 1; c <= kGridColumns; ++c) {
+      int n = (r - 1) * kGridColumns + c;
+      if (n > entryCount) return false;
+      int first = cellColumn(c);
+      int width = static_cast<int>(sjis::columns(nameGrid[r][c].view()));
+      if (column < first || column >= first + width) continue;
+      int current = (listRow - 1) * kGridColumns + listColumn;
+      if (n != current) moveSelection(n - current);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same in the genre menu: the cursor goes to the genre name under the
+// pointer.
+bool Chooser::pointToGenre() {
+  int row = 0, column = 0;
+  if (!pointerCell(row, column)) return false;
+  int g = row - 9;
+  if (g < 1 || g > genreCount) return false;
+  int width = static_cast<int>(sjis::columns(genreName[g].view()));
+  if (column < 56 || column >= 56 + width) return false;
+  if (g != genreCursor) moveGenreCursor(g - genreCursor);
+  return true;
 }
 
 }  // namespace kesimo

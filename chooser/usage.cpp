@@ -20,6 +20,10 @@ constexpr std::string_view kUsage =
     "ジャンルは VEX.CFG から (the genres come from VEX.CFG).\n"
     "キー (keys): カーソル (move), Enter = きめる (take), Tab = 次のページ (next),\n"
     "  F5 / 5 = ジャンル (genre), Esc = やめる (quit)\n"
+    "端末 (terminal): 文字コードはロケールから (character set from the locale):\n"
+    "  LC_ALL=ja_JP.UTF-8 / ja_JP.eucJP / ja_JP.SJIS (ASCII, C なら UTF-8)\n"
+    "  KESIMO_COLOURS=terminal  端末の色のまま (the terminal's own colours;\n"
+    "    default: light grey on black)  KESIMO_AMBIGUOUS=wide|narrow\n"
     "くわしくは (more): man 6 vexc\n";
 
 constexpr ProgramInfo kInfo{"vexc", "1.05", kUsage};

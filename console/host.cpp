@@ -14,6 +14,12 @@
 //                               attributes and cursor back to normal
 //   ESC 7 ESC [25;1H ESC [0m line ESC [K, after a key ESC [25;1H ESC [0m
 //   ESC [K ESC 8                a printer failure on row 25 until a key
+//   ESC [n;1H CR LF             after those when the program ends: the cursor
+//                               on a fresh line below the last row in use n;
+//                               ESC [2J ESC [H instead when the screen was
+//                               cleared last (again, in the terminal's colours)
+//   ESC [0;37;40m               the console's default attributes, after a
+//                               child program (ESC [0m with KESIMO_COLOURS=terminal)
 #include "console/host.h"
 
 #include <fcntl.h>
@@ -38,6 +44,7 @@
 #include "console/input_decoder.h"
 #include "console/output_converter.h"
 #include "console/printer_device.h"
+#include "console/terminal_charset.h"
 #include "console/text.h"
 #include "console/window_size.h"
 
@@ -93,21 +100,44 @@ struct RestoreState {
   int termiosFd = -1;
   termios original{};
   int outputFd = -1;
+  // The lowest row of the screen in use (0: none, the screen was cleared).
+  volatile sig_atomic_t usedRows = 0;
+  // The screen was cleared last, in the console's black: at the end it is
+  // cleared again in the terminal's own colours.
+  volatile sig_atomic_t clearedInBlack = 0;
 };
 RestoreState g_restore;
 
-void restoreTerminalNow() {
+void writeFromHandler(int fd, const char* p, std::size_t left) {
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+// Gives the terminal back as it was. When the program is leaving (not
+// handing the terminal to a child), the cursor goes to the start of a fresh
+// line below the last row in use, so the shell's prompt starts clean.
+void restoreTerminalNow(bool leaving = true) {
   if (!g_restore.armed) return;
   g_restore.armed = 0;
   if (g_restore.outputFd >= 0) {
-    const char* p = kRestore;
-    std::size_t left = sizeof kRestore - 1;
-    while (left > 0) {
-      ssize_t n = ::write(g_restore.outputFd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      p += n;
-      left -= static_cast<std::size_t>(n);
+    writeFromHandler(g_restore.outputFd, kRestore, sizeof kRestore - 1);
+    int row = g_restore.usedRows;
+    if (leaving && g_restore.clearedInBlack) {
+      constexpr char kClear[] = "\x1b[2J\x1b[H";
+      writeFromHandler(g_restore.outputFd, kClear, sizeof kClear - 1);
+    } else if (leaving && row > 0) {
+      // ESC [ row ;1H CR LF, without any formatting a handler may not use.
+      char below[16] = "\x1b[";
+      std::size_t n = 2;
+      if (row >= 10) below[n++] = static_cast<char>('0' + row / 10 % 10);
+      below[n++] = static_cast<char>('0' + row % 10);
+      for (char c : {';', '1', 'H', '\r', '\n'}) below[n++] = c;
+      writeFromHandler(g_restore.outputFd, below, n);
     }
   }
   if (g_restore.termiosFd >= 0) ::tcsetattr(g_restore.termiosFd, TCSANOW, &g_restore.original);
@@ -251,12 +281,18 @@ struct HostSession::Impl final : Platform {
   void writePrinter(std::string_view bytes) override { printer.write(bytes); }
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override;
+  bool pointerPositionIsReal() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
   void reportPrinterFailure(const std::string& line);
+  void sayNotStarted(int code, const std::string& name, const std::string& where);
+  void noteScreenState() {
+    g_restore.usedRows = converter.usedRows();
+    g_restore.clearedInBlack = converter.consoleColours() && converter.usedRows() == 0 && converter.clearedLast();
+  }
   void installSignalHandlers();
   void removeSignalHandlers();
   void takeTerminal();
@@ -270,6 +306,7 @@ struct HostSession::Impl final : Platform {
   termios original{};
   termios raw{};
   OutputConverter converter;
+  TerminalCharset charset;  // the terminal's, from the locale
   InputDecoder decoder;
   bool inputEnded = false;
   std::int64_t lastWaitEndUs = 0;  // when the last tick wait was due to end
@@ -286,6 +323,7 @@ struct HostSession::Impl final : Platform {
 HostSession::Impl::Impl(int argc, char** argv)
     : inputIsTerminal(::isatty(0) == 1),
       outputIsTerminal(::isatty(1) == 1),
+      charset(outputIsTerminal ? TerminalCharset::chooseFor(TerminalCharset::localeCodeset()) : ""),
       decoder(inputIsTerminal ? InputDecoder::Source::Terminal : InputDecoder::Source::Pipe),
       printer(makePrinterDevice(std::getenv("KESIMO_PRINTER")), printerDestinationName(std::getenv("KESIMO_PRINTER"))),
       commandLine(joinArguments(argc, argv)) {
@@ -303,6 +341,9 @@ HostSession::Impl::Impl(int argc, char** argv)
     raw.c_cc[VTIME] = 0;
   }
   if (!haveTermios && !outputIsTerminal) return;  // pipes only: nothing to set up
+  // The console's light grey on black, unless the terminal's own colours are asked for.
+  const char* colours = std::getenv("KESIMO_COLOURS");
+  converter.setConsoleColours(colours == nullptr || std::strcmp(colours, "terminal") != 0);
   g_restore.termiosFd = haveTermios ? 0 : -1;
   g_restore.original = original;
   g_restore.outputFd = outputIsTerminal ? 1 : -1;
@@ -316,7 +357,7 @@ HostSession::Impl::Impl(int argc, char** argv)
   if (haveTermios && outputIsTerminal) {
     // Before anything is drawn: a window smaller than 80 x 25 is reported
     // and waited for.
-    if (waitForLargeEnoughWindow(0, 1) == WindowAnswer::Quit) {
+    if (waitForLargeEnoughWindow(0, 1, &charset) == WindowAnswer::Quit) {
       quitBeforeStart = true;
       return;
     }
@@ -328,7 +369,8 @@ HostSession::Impl::Impl(int argc, char** argv)
 HostSession::Impl::~Impl() {
   ending = true;
   printer.endOfRun();
-  if (outputIsTerminal) writeAll(1, converter.finish());
+  if (outputIsTerminal) writeAll(1, charset.encode(converter.finish()));
+  noteScreenState();
   restoreTerminalNow();
   removeSignalHandlers();
   writeAll(2, lateFailures);
@@ -398,7 +440,7 @@ void HostSession::Impl::takeTerminal() {
 
 // Gives the terminal back as it was at start (for a child program).
 void HostSession::Impl::handTerminalOver() {
-  restoreTerminalNow();
+  restoreTerminalNow(false);
 }
 
 void HostSession::Impl::probeAmbiguousWidth() {
@@ -418,7 +460,7 @@ void HostSession::Impl::probeAmbiguousWidth() {
   std::string probe = "\x1b" "7\x1b[2;1H";
   probe += kProbeChar;
   probe += "\x1b[6n\x1b[c";
-  writeAll(1, probe);
+  writeAll(1, charset.encode(probe));
   std::int64_t deadline = nowMs() + kProbeWaitMs;
   while (!decoder.deviceAttributesSeen() && !inputEnded) {
     std::int64_t left = deadline - nowMs();
@@ -433,7 +475,8 @@ void HostSession::Impl::probeAmbiguousWidth() {
 
 void HostSession::Impl::writeScreen(std::string_view bytes) {
   if (outputIsTerminal) {
-    writeAll(1, converter.convert(bytes));
+    writeAll(1, charset.encode(converter.convert(bytes)));
+    noteScreenState();
   } else {
     writeAll(1, bytes);
   }
@@ -455,7 +498,10 @@ void HostSession::Impl::pump(int timeoutMs) {
       ssize_t n = ::read(0, buf, inputIsTerminal ? sizeof buf : 1);
       if (n > 0) {
         std::int64_t now = nowMs();
-        for (ssize_t i = 0; i < n; ++i) decoder.feed(buf[i], now);
+        // Typed on a terminal: in its character set; from a pipe: console bytes.
+        std::string_view raw(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
+        std::string typed = inputIsTerminal ? charset.decode(raw) : std::string(raw);
+        for (char c : typed) decoder.feed(static_cast<unsigned char>(c), now);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended = true;  // end of file, or a terminal that hung up (EIO)
       }
@@ -531,7 +577,10 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   if (words.empty()) return 2;
   std::string path, name;
   int found = findProgram(sjis::toUtf8(words[0]), path, name);
-  if (found != 0) return found;
+  if (found != 0) {
+    sayNotStarted(found, name, path.empty() ? name : path);
+    return found;
+  }
   std::vector<std::string> args{name};
   for (std::size_t i = 1; i < words.size(); ++i) args.push_back(sjis::toUtf8(words[i]));
   std::vector<char*> argv;
@@ -564,15 +613,38 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   int result = 0;
   if (rc != 0) {
     result = rc == ENOENT ? 2 : (rc == ENOTDIR ? 3 : 5);
+    if (terminalHeld) takeTerminal();
+    terminalHeld = false;
+    sayNotStarted(result, name, path);
   } else {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
   if (terminalHeld) takeTerminal();
+  // The child ended with the terminal's own default attributes.
+  if (terminalHeld && outputIsTerminal) writeAll(1, converter.defaultAttributes());
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;
+}
+
+// A program that could not be started: the host says so as the command
+// interpreter would, in one line naming what it looked for, shown for two
+// seconds on a terminal (the caller then goes on); without a terminal the
+// line goes to standard error and nothing waits.
+void HostSession::Impl::sayNotStarted(int code, const std::string& name, const std::string& where) {
+  std::string line = name + (code == 2 || code == 3 ? " が見つかりません: " : " を起動できません: ") + where;
+  if (!outputIsTerminal) {
+    writeAll(2, line + "\n");
+    return;
+  }
+  std::string shiftJis;
+  if (!sjis::fromUtf8(line, shiftJis)) shiftJis = name + ": " + std::to_string(code);
+  writeScreen(shiftJis + "\r\n");
+  timespec pause{2, 0};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }
 
 // ---- HostSession -------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -262,8 +263,49 @@ void OutputConverter::putSingleByte(unsigned char b, std::string& out) const {
   // Other control bytes and DEL are dropped.
 }
 
+namespace {
+
+// ESC [...m with the console's default colours in place of the terminal's:
+// a reset (0 or an empty parameter) also sets light grey on black, and the
+// default foreground and background (39, 49) are grey and black.
+std::string consoleAttributes(std::string_view sequence) {
+  std::string out = "\x1b[";
+  std::string_view params = sequence.substr(2);
+  std::size_t start = 0;
+  bool first = true;
+  while (true) {
+    std::size_t semi = params.find(';', start);
+    std::string_view p = params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    while (p.size() > 1 && p.front() == '0') p.remove_prefix(1);
+    if (!first) out += ';';
+    first = false;
+    if (p.empty() || p == "0") {
+      out += "0;37;40";
+    } else if (p == "39") {
+      out += "37";
+    } else if (p == "49") {
+      out += "40";
+    } else {
+      out += p;
+    }
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  return out + "m";
+}
+
+}  // namespace
+
 void OutputConverter::endCsi(unsigned char final, std::string& out) {
   if (isConsoleCommand(final) && plainParameters(sequence_)) {
+    if (final == 'm' && consoleColours_) {
+      cursor_.command(std::string_view(sequence_).substr(2), final);
+      out += consoleAttributes(sequence_);
+      sequence_.clear();
+      state_ = State::Text;
+      return;
+    }
+    cursor_.command(std::string_view(sequence_).substr(2), final);
     out += sequence_;
     out += static_cast<char>(final);
     // A DOS console homes the cursor on a clear; a terminal does not.
@@ -273,9 +315,74 @@ void OutputConverter::endCsi(unsigned char final, std::string& out) {
   state_ = State::Text;
 }
 
+namespace {
+constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+
+// The decimal parameters of a console command; an empty one is 0.
+int parameter(std::string_view parameters, int index) {
+  for (int i = 0; i < index; ++i) {
+    std::size_t semi = parameters.find(';');
+    if (semi == std::string_view::npos) return 0;
+    parameters.remove_prefix(semi + 1);
+  }
+  int n = 0;
+  for (char c : parameters) {
+    if (c == ';') break;
+    n = std::min(n * 10 + (c - '0'), 10000);
+  }
+  return n;
+}
+}  // namespace
+
+void OutputConverter::CursorTrack::text(int cells) {
+  // A line written to its last column goes on at the start of the next.
+  if (column > kScreenColumns) {
+    column = 1;
+    if (row < kScreenRows) ++row;
+  }
+  used = std::max(used, row);
+  column += cells;
+}
+
+void OutputConverter::CursorTrack::control(unsigned char b) {
+  if (b == 8 && column > 1) --column;
+  if (b == 9) column = std::min((column - 1) / 8 * 8 + 9, kScreenColumns);
+  if (b == 10 && row < kScreenRows) ++row;  // on the last row the screen scrolls
+  if (b == 13) column = 1;
+}
+
+void OutputConverter::CursorTrack::command(std::string_view parameters, unsigned char final) {
+  int n = std::max(parameter(parameters, 0), 1);
+  switch (final) {
+    case 'H': case 'f':
+      row = std::clamp(parameter(parameters, 0), 1, kScreenRows);
+      column = std::clamp(parameter(parameters, 1), 1, kScreenColumns);
+      break;
+    case 'A': row = std::max(row - n, 1); break;
+    case 'B': row = std::min(row + n, kScreenRows); break;
+    case 'C': column = std::min(column + n, kScreenColumns); break;
+    case 'D': column = std::max(std::min(column, kScreenColumns) - n, 1); break;
+    case 'J':
+      if (parameter(parameters, 0) == 2) {
+        used = 0;  // cleared; the cursor goes home with it
+        row = column = 1;
+        cleared = true;
+      } else if (parameter(parameters, 0) == 0) {
+        used = std::min(used, row);
+      }
+      break;
+    case 's': savedRow = row; savedColumn = column; break;
+    case 'u': row = savedRow; column = savedColumn; break;
+    default: break;
+  }
+}
+
 std::string OutputConverter::convert(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
+  if (!started_ && consoleColours_) out += kConsoleDefault;
+  started_ = true;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
     switch (state_) {
@@ -283,11 +390,13 @@ std::string OutputConverter::convert(std::string_view bytes) {
         state_ = State::Text;
         if (b >= 0x40 && b <= 0xFC && b != 0x7F) {
           putDoubleByte(lead_, b, out);
+          cursor_.text(2);
           continue;
         }
         // Not a trail byte: the lead byte stands alone and this byte is
         // taken for itself (so a CR or an ESC after it keeps its meaning).
         out += '?';
+        cursor_.text(1);
         break;
       case State::Escape:
         state_ = State::Text;
@@ -298,6 +407,7 @@ std::string OutputConverter::convert(std::string_view bytes) {
         }
         if (b >= 0x20) {
           out += decorationFor(b);
+          cursor_.text(1);
           continue;
         }
         // ESC before a control byte: the ESC is dropped, the control kept.
@@ -339,6 +449,11 @@ std::string OutputConverter::convert(std::string_view bytes) {
       state_ = State::Trail;
     } else {
       putSingleByte(b, out);
+      if (b >= 0x20 && b != 0x7F) {
+        cursor_.text(1);
+      } else {
+        cursor_.control(b);
+      }
     }
   }
   return out;
@@ -346,7 +461,10 @@ std::string OutputConverter::convert(std::string_view bytes) {
 
 std::string OutputConverter::finish() {
   std::string out;
-  if (state_ == State::Trail) out += '?';
+  if (state_ == State::Trail) {
+    out += '?';
+    cursor_.text(1);
+  }
   sequence_.clear();
   state_ = State::Text;
   return out;

@@ -17,6 +17,12 @@
 //   - a byte that is no character ("?" in one cell); a double-byte code
 //     without a character ("〓" in two cells, or a stand-in of the same look
 //     for the codes the alternative course tiles use).
+// With the console's own colours on (setConsoleColours), the default
+// attributes are the console's light grey on black rather than the
+// terminal's own default colours: the output starts with ESC [0;37;40m, a
+// reset in ESC [...m (0 or an empty parameter) becomes 0;37;40, and the
+// default colours 39 and 49 become 37 and 40. Erasing then fills with
+// black, as the terminal erases with the current background.
 // The converter keeps its state between calls, so a character or a sequence
 // split across two writes converts as if written at once.
 #pragma once
@@ -36,6 +42,22 @@ class OutputConverter {
   explicit OutputConverter(AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) : ambiguous_(ambiguous) {}
 
   void setAmbiguousWidth(AmbiguousWidth ambiguous) { ambiguous_ = ambiguous; }
+  // Draws with the console's colours (light grey on black) instead of the
+  // terminal's default colours.
+  void setConsoleColours(bool on) { consoleColours_ = on; }
+  bool consoleColours() const { return consoleColours_; }
+  // The sequence that sets the default attributes: the console's, or the
+  // terminal's own.
+  std::string_view defaultAttributes() const { return consoleColours_ ? kConsoleDefault : "\x1b[0m"; }
+  static constexpr std::string_view kConsoleDefault = "\x1b[0;37;40m";
+
+  // The lowest row of the 80 x 25 screen that holds something written since
+  // it was last cleared (0: nothing), followed through the text, the line
+  // feeds and the cursor commands; where a program leaving the terminal puts
+  // the cursor below.
+  int usedRows() const { return cursor_.used; }
+  // Whether the screen was cleared since the start and nothing written after.
+  bool clearedLast() const { return cursor_.cleared && cursor_.used == 0; }
   AmbiguousWidth ambiguousWidth() const { return ambiguous_; }
 
   // Converts bytes; a character or sequence left incomplete at the end is
@@ -57,7 +79,19 @@ class OutputConverter {
   void putSingleByte(unsigned char b, std::string& out) const;
   void endCsi(unsigned char final, std::string& out);
 
+  // Where the cursor stands and which rows are used, on the console's screen.
+  struct CursorTrack {
+    int row = 1, column = 1, used = 0, savedRow = 1, savedColumn = 1;
+    bool cleared = false;
+    void text(int cells);
+    void control(unsigned char b);
+    void command(std::string_view parameters, unsigned char final);
+  };
+
   AmbiguousWidth ambiguous_;
+  CursorTrack cursor_;
+  bool consoleColours_ = false;
+  bool started_ = false;
   State state_ = State::Text;
   unsigned char lead_ = 0;
   std::string sequence_;  // the ESC [ sequence being collected

@@ -55,6 +55,10 @@ class Platform {
   virtual InputEvent nextInput(int waitMilliseconds) = 0;
   // Turns the terminal's mouse reports on or off.
   virtual void setMouseReporting(bool on) = 0;
+  // Whether the mouse reports give where the player's pointer really is (a
+  // terminal's pointer, which the program cannot move), so that what is under
+  // it can be pointed at; otherwise only their movements count.
+  virtual bool pointerPositionIsReal() const { return false; }
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "console/input_decoder.h"
+#include "console/terminal_charset.h"
 
 namespace kesimo {
 namespace {
@@ -104,7 +105,8 @@ std::optional<WindowSize> terminalWindowSize(int fd) {
   return WindowSize{ws.ws_col, ws.ws_row};
 }
 
-WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd) {
+WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* charset) {
+  auto encoded = [charset](const std::string& text) { return charset ? charset->encode(text) : text; };
   const char* accepted = std::getenv(kAcceptedVariable);
   if (accepted != nullptr && *accepted != '\0') return WindowAnswer::Start;
   std::optional<WindowSize> size = terminalWindowSize(outFd);
@@ -113,7 +115,7 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd) {
   WindowChangeWatch watch;
   InputDecoder decoder(InputDecoder::Source::Terminal);
   WindowSize shown = *size;
-  writeAll(outFd, kClear + smallWindowMessage(shown));
+  writeAll(outFd, encoded(kClear + smallWindowMessage(shown)));
   std::optional<WindowAnswer> answer;
   while (!answer) {
     int timeoutMs = kRecheckMs;
@@ -164,7 +166,7 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd) {
       answer = WindowAnswer::Start;
     } else if (!sameSize(*size, shown)) {
       shown = *size;
-      writeAll(outFd, kClear + smallWindowMessage(shown));
+      writeAll(outFd, encoded(kClear + smallWindowMessage(shown)));
     }
   }
   writeAll(outFd, kClear);

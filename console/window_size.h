@@ -48,7 +48,9 @@ enum class WindowAnswer { Start, Quit };
 //
 // Programs started from a run that was started anyway (the chooser started
 // by the game) are told through the environment variable
-// KESIMO_WINDOW_ACCEPTED and do not ask again.
-WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd);
+// KESIMO_WINDOW_ACCEPTED and do not ask again. The line is written in the
+// terminal's character set when one is given (UTF-8 otherwise).
+class TerminalCharset;
+WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* charset = nullptr);
 
 }  // namespace kesimo

@@ -20,6 +20,10 @@ constexpr std::string_view kUsage =
     "コース番号 (course number): 数 + Enter, 0 = おわり (end),\n"
     "  マイナス = 印刷 (negative: print), Tab = 問題を変える (other questions)\n"
     "印刷 (printing): KESIMO_PRINTER = file, file.pdf, |lp (default PRN.TXT)\n"
+    "端末 (terminal): 文字コードはロケールから (character set from the locale):\n"
+    "  LC_ALL=ja_JP.UTF-8 / ja_JP.eucJP / ja_JP.SJIS (ASCII, C なら UTF-8)\n"
+    "  KESIMO_COLOURS=terminal  端末の色のまま (the terminal's own colours;\n"
+    "    default: light grey on black)  KESIMO_AMBIGUOUS=wide|narrow\n"
     "くわしくは (more): man 6 kesimo\n";
 
 constexpr ProgramInfo kInfo{"kesimo", "1.20", kUsage};

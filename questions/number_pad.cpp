@@ -110,11 +110,27 @@ std::int32_t Game::numberPadInput() {
     return true;
   };
 
+  // Selects a button and lights it in place of the one lit before.
+  auto showSelection = [&](std::int32_t button) {
+    padSelection = button;
+    if (padSelection != previous || !selectionDrawn) {
+      term.moveCursor(23, buttonColumn(previous));
+      term.writeColoured(padLabel(previous), Colour::Yellow);
+      term.moveCursor(23, buttonColumn(padSelection));
+      term.writeColoured(padLabel(padSelection), Colour::BrightYellowBack);
+      previous = padSelection;
+      selectionDrawn = true;
+    }
+  };
+
   bool finished = false;
   while (!finished) {
     if (in.mouseRightDown() && questionsEnabled == 1 && longRightPress()) launchChooser();
 
     if (in.mouseLeftDown()) {
+      // The press's own report places the pointer: a click that came
+      // without a movement before it presses the button under it.
+      showSelection(buttonAt(in.mouseX));
       if (press()) break;
       // Until the button is let go. Looking for keys meanwhile also notices
       // when the input has ended, so the wait cannot last for ever.
@@ -122,15 +138,7 @@ std::int32_t Game::numberPadInput() {
         if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey;
       }
     } else {
-      padSelection = buttonAt(in.mouseX);
-      if (padSelection != previous || !selectionDrawn) {
-        term.moveCursor(23, buttonColumn(previous));
-        term.writeColoured(padLabel(previous), Colour::Yellow);
-        term.moveCursor(23, buttonColumn(padSelection));
-        term.writeColoured(padLabel(padSelection), Colour::BrightYellowBack);
-        previous = padSelection;
-        selectionDrawn = true;
-      }
+      showSelection(buttonAt(in.mouseX));
     }
 
     if (KeyCode key = 0; nextKey(key)) {

@@ -17,7 +17,6 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 namespace kesimo {
@@ -173,10 +172,10 @@ bool drawPdf(const PageText& text, Output& out) {
   cairo_surface_finish(surface);
   bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && !out.failed;
   cairo_surface_destroy(surface);
-  // Nothing else in the program uses fontconfig: its configuration and font
-  // lists are let go until the next page (pages are printed seldom, and
-  // loading them again takes a few milliseconds).
-  FcFini();
+  // fontconfig's configuration and font lists are not let go (FcFini): the
+  // program ends after its one page, and pango's font map may still be
+  // using them from a thread of its own, which makes FcFini abort now and
+  // then. (make sanitize tells LeakSanitizer to expect them: tests/lsan.supp.)
   return ok;
 }
 

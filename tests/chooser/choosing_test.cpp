@@ -116,10 +116,13 @@ TEST(ChooserTake, VexDatStaysWhole) {
     const char* what;
     const char* collection;
     std::string keys;
+    int exitCode;
+    const char* failure;  // the copy's message, or empty
   };
   const Case cases[] = {
-      {"Esc", "A.VEX", kEsc},
-      {"no .VEX or .VET file behind the name", "A.VEZ", kEnter},
+      {"Esc", "A.VEX", kEsc, 0, ""},
+      // The copy fails: its message is shown and the exit code is 1.
+      {"no .VEX or .VET file behind the name", "A.VEZ", kEnter, 1, "ファイルが有りません。"},
   };
   for (const Case& c : cases) {
     ChooserRun r;
@@ -127,16 +130,36 @@ TEST(ChooserTake, VexDatStaysWhole) {
     r.writeFile("VEX.DAT", "the collection in use\r\n");
     r.setModified("VEX.DAT", 981173106);
     r.when(kBanner, c.keys);
-    EXPECT_EQ(r.run(), 0) << c.what;
+    EXPECT_EQ(r.run(), c.exitCode) << c.what;
     EXPECT_EQ(r.readFile("VEX.DAT"), "the collection in use\r\n") << c.what;
     EXPECT_EQ(r.modified("VEX.DAT"), 981173106) << c.what;
     EXPECT_TRUE(r.messagesShown().empty()) << c.what;
+    if (*c.failure) {
+      EXPECT_NE(r.platform.screen.find(sjis::fromUtf8(c.failure)), std::string::npos) << c.what;
+    }
     EXPECT_EQ(r.platform.screen.substr(r.platform.screen.size() - 4), "\x1b[2J") << c.what;
     // Nothing else is left behind in the directory.
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(r.dir)) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 2) << c.what;
   }
+}
+
+// A copy that fails (here VEX.DAT is a folder, which not even root can
+// replace) is no success: its message stays for the message time, VEX.DAT
+// is left as it was and the exit code is 1.
+TEST(ChooserTake, FailedCopyIsReported) {
+  ChooserRun r;
+  r.collection("A.VEX");
+  r.makeDirectory("VEX.DAT");
+  r.when(kBanner, "\r");
+  EXPECT_EQ(r.run("/L350"), 1);
+  EXPECT_NE(r.platform.screen.find(sjis::fromUtf8("ファイルの生成に異常が有ります。")), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(r.dir / "VEX.DAT"));
+  EXPECT_TRUE(std::filesystem::is_empty(r.dir / "VEX.DAT"));
+  // The message stays about three seconds (on the virtual clock).
+  EXPECT_GE(r.platform.now, 2500000);
+  EXPECT_LT(r.platform.now, 3500000);
 }
 
 TEST(ChooserKeys, FiveAndF5AskForTheGenreMenu) {
@@ -362,6 +385,105 @@ TEST(ChooserMouse, GenreMenu) {
     EXPECT_TRUE(r.platform.scriptDone()) << c.what;
     for (std::size_t i = 0; i < c.cursor.size(); ++i)
       EXPECT_EQ(menuCursor(r.screenAtStep(i + 2)), c.cursor[i]) << c.what << " step " << i;
+    EXPECT_EQ(r.screenAtStep(r.platform.deliveredAt.size() - 1).row(10, 5, 8), c.listed) << c.what;
+  }
+}
+
+// Where the reports give the real pointer (a terminal's), the highlight goes
+// to the name under it and stays where no name is.
+TEST(ChooserPointer, HighlightFollowsThePointerOntoNames) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> moves;
+    int row, column;
+  };
+  // "C01.VEX" .. "C12.VEX" list as C01 .. C12: three cells from columns 5, 20, 35, 50, 65.
+  const Case cases[] = {
+      {"onto the third name", {ScriptedPlatform::motion(37, 10)}, 1, 3},
+      {"its last cell", {ScriptedPlatform::motion(22, 11)}, 2, 2},
+      {"far down and back", {ScriptedPlatform::motion(5, 12), ScriptedPlatform::motion(65, 10)}, 1, 5},
+      {"right of a name: stays", {ScriptedPlatform::motion(20, 10), ScriptedPlatform::motion(23, 10)}, 1, 2},
+      {"a row without names: stays", {ScriptedPlatform::motion(50, 11), ScriptedPlatform::motion(50, 12)}, 2, 4},
+      {"where the page has no entry: stays", {ScriptedPlatform::motion(20, 12), ScriptedPlatform::motion(50, 12)}, 3, 2},
+      {"off the screen", {ScriptedPlatform::motion(35, 11), ScriptedPlatform::motion(5000, 5000)}, 2, 3},
+  };
+  for (const Case& c : cases) {
+    ChooserRun r;
+    r.platform.pointerReal = true;
+    twelveCollections(r);
+    bool first = true;
+    for (const std::string& m : c.moves) {
+      r.when(first ? kBanner : "", m);
+      first = false;
+    }
+    r.when("", kEsc);
+    EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
+    ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
+    EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(c.row, c.column)) << c.what;
+    EXPECT_EQ(highlightedCells(s), 1) << c.what;
+  }
+}
+
+// A click with no movement before it takes the name under it; a click where
+// no name is takes the highlighted one.
+TEST(ChooserPointer, ClickTakesTheNameUnderIt) {
+  struct Case {
+    std::vector<std::string> steps;
+    const char* taken;
+  };
+  const Case cases[] = {
+      {{ScriptedPlatform::click(21, 10)}, "C02.VEX"},
+      {{ScriptedPlatform::click(66, 11)}, "C10.VEX"},
+      {{ScriptedPlatform::click(5, 12)}, "C11.VEX"},
+      {{ScriptedPlatform::press(21, 12)}, "C12.VEX"},
+      {{ScriptedPlatform::click(37, 12)}, "C01.VEX"},  // no entry there
+      {{ScriptedPlatform::motion(50, 11), ScriptedPlatform::click(40, 18)}, "C09.VEX"},
+      {{ScriptedPlatform::click(30, 3)}, "C01.VEX"},
+      {{kRight, ScriptedPlatform::click(79, 25)}, "C02.VEX"},
+  };
+  for (const Case& c : cases) {
+    ChooserRun r;
+    r.platform.pointerReal = true;
+    twelveCollections(r);
+    bool first = true;
+    for (const std::string& s : c.steps) {
+      r.when(first ? kBanner : "", s);
+      first = false;
+    }
+    EXPECT_EQ(r.run("/L350 /M"), 0) << c.taken;
+    EXPECT_EQ(r.readFile("VEX.DAT"), r.readFile(c.taken)) << c.taken;
+  }
+}
+
+TEST(ChooserPointer, GenreMenuTakesTheGenreUnderThePointer) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> steps;
+    std::string listed;
+  };
+  // Genre g is named on row g + 9 from column 56.
+  const Case cases[] = {
+      {"a click on the third", {ScriptedPlatform::click(57, 12)}, "C"},
+      {"a click on the second", {ScriptedPlatform::click(59, 11)}, "B"},
+      {"onto the third, then a click beside the names", {ScriptedPlatform::motion(56, 12), ScriptedPlatform::click(75, 5)}, "C"},
+      {"a click beside the names keeps the first", {ScriptedPlatform::click(40, 11)}, "A"},
+  };
+  for (const Case& c : cases) {
+    ChooserRun r;
+    r.platform.pointerReal = true;
+    r.config({"1 ONE いち", "2 TWO にばんめ", "3 THREE さん"});
+    r.collection("ONE/A.VEX");
+    r.collection("TWO/B.VEX");
+    r.collection("THREE/C.VEX");
+    r.when(kBanner, kF5);
+    bool first = true;
+    for (const std::string& s : c.steps) {
+      r.when(first ? "ジャンルを選んで！" : "", s);
+      first = false;
+    }
+    r.when(kBanner, kEsc);
+    EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
+    EXPECT_TRUE(r.platform.scriptDone()) << c.what;
     EXPECT_EQ(r.screenAtStep(r.platform.deliveredAt.size() - 1).row(10, 5, 8), c.listed) << c.what;
   }
 }

@@ -42,3 +42,93 @@ TEST(ConverterSequences, OnlyPlainConsoleCommandsPass) {
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// With the console's colours the default attributes are light grey on black
+// on any terminal theme; everything else passes as before.
+TEST(ConverterConsoleColours, ResetsBecomeGreyOnBlack) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;  // after the leading ESC [0;37;40m
+  };
+  const Case cases[] = {
+      {"plain reset", "\x1b[0mA", "\x1b[0;37;40mA"},
+      {"empty reset", "\x1b[mA", "\x1b[0;37;40mA"},
+      {"reset among others", "\x1b[0;1;33mA", "\x1b[0;37;40;1;33mA"},
+      {"empty parameter is a reset", "\x1b[1;;44mA", "\x1b[1;0;37;40;44mA"},
+      {"written with leading zeros", "\x1b[00mA", "\x1b[0;37;40mA"},
+      {"default foreground and background", "\x1b[39;49mA", "\x1b[37;40mA"},
+      {"colours unchanged", "\x1b[1;33;7mA", "\x1b[1;33;7mA"},
+      {"bright white text", "\x1b[1;37mA\x1b[0m", "\x1b[1;37mA\x1b[0;37;40m"},
+      {"other commands unchanged", "\x1b[2J\x1b[K\x1b[3;5H", "\x1b[2J\x1b[H\x1b[K\x1b[3;5H"},
+      {"no console command still dropped", "A\x1b[?1mB", "AB"},
+  };
+  for (const Case& c : cases) {
+    OutputConverter converter;
+    converter.setConsoleColours(true);
+    EXPECT_EQ(converter.convert(c.input) + converter.finish(), "\x1b[0;37;40m" + c.output) << c.what;
+  }
+}
+
+TEST(ConverterConsoleColours, DefaultAttributesComeFirstOnce) {
+  OutputConverter converter;
+  converter.setConsoleColours(true);
+  EXPECT_EQ(converter.convert("A"), "\x1b[0;37;40mA");
+  EXPECT_EQ(converter.convert("B"), "B");
+  EXPECT_EQ(converter.defaultAttributes(), "\x1b[0;37;40m");
+  // The terminal's own colours: nothing is added or changed.
+  OutputConverter plain;
+  EXPECT_EQ(plain.convert("\x1b[0mA\x1b[m\x1b[39m"), "\x1b[0mA\x1b[m\x1b[39m");
+  EXPECT_EQ(plain.defaultAttributes(), "\x1b[0m");
+}
+
+}  // namespace
+}  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// The lowest row in use, followed through text, line feeds and cursor
+// commands, for leaving the cursor below it.
+TEST(ConverterUsedRows, FollowsTheScreen) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int used;
+  };
+  const Case cases[] = {
+      {"nothing written", "", 0},
+      {"cursor moved only", "\x1b[12;5H", 0},
+      {"text at a place", "\x1b[12;5HA", 12},
+      {"lines of text", "A\r\nB\r\nC", 3},
+      {"line feeds without text", "A\r\n\r\n\r\n", 1},
+      {"a full line wraps on the next character", std::string(80, 'x') + "y", 2},
+      {"a full line alone does not", std::string(80, 'x'), 1},
+      {"double-byte text", "\x1b[20;1H\x82\xa0", 20},
+      {"cleared", "\x1b[20;1HA\x1b[2J", 0},
+      {"cleared, then written", "\x1b[20;1HA\x1b[2JB", 1},
+      {"up and down", "\x1b[5;1H\x1b[2A" "A\x1b[10B" "B", 13},
+      {"erased below", "\x1b[20;1HA\x1b[10;1H\x1b[J", 10},
+      {"saved and restored", "\x1b[3;1H\x1b[s\x1b[22;1H\x1b[uA", 3},
+      {"line feeds stop at the last row", std::string(40, '\n') + "A", 25},
+      {"a position past the screen", "\x1b[99;99HA", 25},
+  };
+  for (const Case& c : cases) {
+    OutputConverter converter;
+    converter.convert(c.bytes);
+    EXPECT_EQ(converter.usedRows(), c.used) << c.what;
+  }
+  // Whether the screen was cleared and is still empty.
+  for (const auto& [bytes, cleared] : {std::pair{"", false}, {"A\x1b[2J", true}, {"\x1b[2JA", false},
+                                        {"\x1b[2J\x1b[5;5H", true}, {"\x1b[2J\r\n", true}}) {
+    OutputConverter converter;
+    converter.convert(bytes);
+    EXPECT_EQ(converter.clearedLast(), cleared) << bytes;
+  }
+}
+
+}  // namespace
+}  // namespace kesimo

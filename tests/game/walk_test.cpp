@@ -205,6 +205,19 @@ TEST(MouseLanes, ClicksAtTheBandEdges) {
   expectInOrder(run, {header(1, 10), moveRows(3), header(2, 5)});
 }
 
+// Clicks at several lanes, step after step, with no motion report before
+// any of them (as terminal multiplexers and touch screens send them).
+TEST(MouseLanes, ClicksWithoutMotionTakeTheirOwnLane) {
+  GameRun run("/T /G /L350");
+  run.when(kCourse, "1\r");
+  for (int column : {22, 10, 16}) run.when(kPrompt, ScriptedPlatform::click(column, 22));
+  run.when(kPrompt, "\x1b");
+  EXPECT_EQ(run.run(), 0);
+  // The row where each move joins the middle again: lanes 3, 1, 2.
+  expectInOrder(run, {coloured("[33m", "　森森森森森　　　　森森"_sj), coloured("[33m", "　森森　　　　森森森森森"_sj),
+                      coloured("[36m", laneRow(2))});
+}
+
 TEST(MouseLanes, PointerPlacedOnTheMiddleArrowBeforeTheWalk) {
   GameRun run("/T /G /L350");
   run.when(kCourse, "1\r").when(kPrompt, "\x1b");

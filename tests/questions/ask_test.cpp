@@ -121,6 +121,18 @@ TEST_F(AskTest, ClickOnAChoiceRow) {
   }
 }
 
+// Question after question answered by clicks at different rows, with no
+// motion report before any of them.
+TEST_F(AskTest, ClicksWithoutMotionAnswerTheirOwnRow) {
+  useMouse(16);
+  for (const auto& [row, choice] : {std::pair{6, 1}, {10, 3}, {8, 2}, {12, 3}, {7, 1}}) {
+    SCOPED_TRACE(row);
+    platform.when(kFrameDrawn, ScriptedPlatform::click(40, row));
+    game.askQuestion();
+    EXPECT_EQ(markedChoice(), choice);
+  }
+}
+
 // The bands at exact pixels, as a mouse driver reports them.
 TEST_F(AskTest, PointerBandEdges) {
   struct Case {

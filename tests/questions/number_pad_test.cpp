@@ -150,6 +150,15 @@ TEST_F(NumberPadTest, Clicks) {
   EXPECT_EQ(game.numberPadInput(), 180);
 }
 
+// Terminal multiplexers and touch screens send a press without a motion
+// report before it: the press's own cell is the button pressed.
+TEST_F(NumberPadTest, ClicksWithoutMotionPressTheirOwnCell) {
+  platform.when(kPadShown, "");
+  for (int column : {22, 26, 10, 59, 50, 34, 64}) platform.send(ScriptedPlatform::click(column, 23));
+  EXPECT_EQ(game.numberPadInput(), 1284);  // "１" "２" "０" "←" "８" "４" "ＯＫ"
+  EXPECT_EQ(digitsShown(), "１２８４");
+}
+
 TEST_F(NumberPadTest, KeysTypedDuringAClickCountAfterIt) {
   platform.when(kPadShown, ScriptedPlatform::motion(22, 23));
   platform.send(ScriptedPlatform::press(22, 23) + "23");

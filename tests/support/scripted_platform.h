@@ -40,6 +40,8 @@ class ScriptedPlatform : public Platform {
   // The number of screen bytes written when each script step was delivered.
   std::vector<std::size_t> deliveredAt;
   bool mouseReporting = false;
+  // Whether the reports stand for a real pointer (as on a terminal).
+  bool pointerReal = false;
   int idlePolls = 3;
   // When the script is used up: report the end of input (as a closed pipe
   // does), or keep answering that nothing is there.
@@ -64,6 +66,7 @@ class ScriptedPlatform : public Platform {
   void writePrinter(std::string_view bytes) override { printer.append(bytes); }
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override { mouseReporting = on; }
+  bool pointerPositionIsReal() const override { return pointerReal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
   std::optional<std::string> environment(const char* name) override;

@@ -138,6 +138,7 @@ TmuxTerminal::TmuxTerminal(std::vector<std::string> command, TmuxOptions options
          << "set -g status off\n"
          << "set -g remain-on-exit on\n"
          << "set -g history-limit 100\n";
+    for (const std::string& line : options.settings) conf << line << "\n";
   }
   // The wrapper records the settings and the exit status in files and then
   // keeps the pane open, so the program's last screen stays as it was.
@@ -211,6 +212,67 @@ std::string TmuxTerminal::row(int number) {
   }
   std::size_t end = text.find('\n', start);
   return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+CellColours TmuxTerminal::cellColours(int rowNumber, int column) {
+  // tmux writes each attribute change once, so the attributes of a line go
+  // on from those at the end of the line before: the whole screen is
+  // followed from its start.
+  std::string text = screen(true);
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  CellColours state;
+  int row = 1, at = 1;
+  std::mbstate_t mb{};
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == '\n') {
+      if (row == rowNumber) break;  // past the line's text: a blank in its last attributes
+      ++row;
+      at = 1;
+      ++pos;
+      continue;
+    }
+    if (text[pos] == '\x1b' && pos + 1 < text.size() && text[pos + 1] == '[') {
+      std::size_t final = text.find_first_of("ABCDEFGHJKSTfhlmnsu", pos + 2);
+      if (final == std::string::npos) break;
+      if (text[final] == 'm') {
+        std::vector<std::string> params;
+        std::stringstream in(text.substr(pos + 2, final - pos - 2));
+        for (std::string p; std::getline(in, p, ';');) params.push_back(p);
+        if (params.empty()) params.push_back("0");
+        for (std::size_t i = 0; i < params.size(); ++i) {
+          int n = params[i].empty() ? 0 : std::atoi(params[i].c_str());
+          if (n == 0) {
+            state = {};
+          } else if (n == 1) {
+            state.bold = true;
+          } else if (n == 22) {
+            state.bold = false;
+          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) {
+            state.foreground = params[i];
+          } else if (n == 39) {
+            state.foreground = "default";
+          } else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) {
+            state.background = params[i];
+          } else if (n == 49) {
+            state.background = "default";
+          } else if ((n == 38 || n == 48) && i + 2 < params.size() && params[i + 1] == "5") {
+            (n == 38 ? state.foreground : state.background) = params[i] + ";5;" + params[i + 2];
+            i += 2;
+          }
+        }
+      }
+      pos = final + 1;
+      continue;
+    }
+    wchar_t wc = 0;
+    std::size_t n = std::mbrtowc(&wc, text.data() + pos, text.size() - pos, &mb);
+    if (n == 0 || n > text.size() - pos) break;
+    int width = ::wcwidth(wc) < 1 ? 1 : ::wcwidth(wc);
+    if (row == rowNumber && column < at + width) return state;
+    at += width;
+    pos += n;
+  }
+  return state;
 }
 
 bool TmuxTerminal::waitFor(std::string_view text, int timeoutMs) {

@@ -20,6 +20,17 @@ struct TmuxOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // Working directory of the program; empty: a fresh temporary directory.
   std::string directory;
+  // More lines of tmux's configuration ("set -g default-style bg=white,fg=black").
+  std::vector<std::string> settings;
+};
+
+// The colours of one cell as the terminal keeps them: "default" (the
+// terminal's own default colour), an SGR colour number ("37", "40", "97") or
+// "38;5;n" / "48;5;n" forms; bold when drawn bold.
+struct CellColours {
+  std::string foreground = "default";
+  std::string background = "default";
+  bool bold = false;
 };
 
 struct CellPosition {
@@ -62,6 +73,8 @@ class TmuxTerminal {
   std::string screen(bool colours = false);
   // One row (1-based) of the screen.
   std::string row(int number);
+  // The colours of a cell (1-based), read back from the terminal.
+  CellColours cellColours(int row, int column);
   // Waits until text appears on the screen; false when the time is up.
   bool waitFor(std::string_view text, int timeoutMs = 10000);
   // Waits until the screen satisfies a condition; false when the time is up.

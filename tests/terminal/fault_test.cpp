@@ -58,7 +58,9 @@ std::string programPath(const std::string& name) { return buildDir() + "/" + nam
 
 // Screen texts as they reach the terminal (UTF-8).
 const std::string kCoursePrompt = "ゲームする";
-const std::string kPromptEnd = "？ \x1b[0m";
+// The console's reset: light grey on black, drawn explicitly on a terminal.
+const std::string kReset = "\x1b[0;37;40m";
+const std::string kPromptEnd = "？ " + kReset;
 const std::string kDirectionPrompt = "どのみちにする";
 const std::string kHighlight = "\x1b[1;46m";
 
@@ -330,7 +332,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
     writeFile(folder / "VEX.DAT.new", oldData);
     fs::rename(folder / "VEX.DAT.new", folder / "VEX.DAT");
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-    ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
     std::int64_t enter = monotonicMicros();
     ASSERT_TRUE(p.write("\r"));
@@ -370,7 +372,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   }
   EXPECT_EQ(listed, (std::set<std::string>{"A", "BIG"}));
   PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-  ASSERT_TRUE(p.waitFor(kHighlight + "A\x1b[0m", 10000));
+  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000));
   EXPECT_NE(p.output().find("BIG"), std::string::npos);
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
 }
@@ -573,6 +575,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------
+
+// A program that cleared the screen last (the chooser after Esc) clears it
+// once more after giving the attributes back, so no black screen is left on
+// a light terminal theme; with the terminal's own colours nothing needs it.
+TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
+  const std::string restored = "\x1b[0m\x1b[?25h";
+  for (const auto& [colours, ending] : {std::pair{"", restored + "\x1b[2J\x1b[H"}, {"terminal", restored}}) {
+    SCOPED_TRACE(colours);
+    Folder folder;
+    folder.withSamples();
+    ProcessOptions options = optionsFor(folder);
+    if (*colours) options.environment.push_back({"KESIMO_COLOURS", colours});
+    PtyProcess p({programPath("vexc"), "/L20"}, options);
+    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    const std::string& out = p.output();
+    ASSERT_GE(out.size(), ending.size());
+    EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+  }
+}
 
 TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) {
   Folder folder;

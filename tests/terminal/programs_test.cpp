@@ -1,5 +1,7 @@
 // The real programs in a real terminal: what a child sees and does, from the
 // first screen to the terminal left behind.
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -104,6 +107,127 @@ TEST_F(Programs, GameTitleScreenLinesUpAndACourseIsWalkedWithArrowKeys) {
   ASSERT_TRUE(pressUntil(term, "Escape", [&] { return term.screen().find("ま た ね") != std::string::npos; }))
       << term.screen();
   expectTerminalRestored(term);
+}
+
+// On a light terminal theme the screens look as on a dark one: the console's
+// light grey on black, drawn explicitly, with erased cells black too; asked
+// for, the terminal's own default colours stay.
+TEST_F(Programs, ConsoleColoursOnALightTheme) {
+  struct Case {
+    const char* colours;  // KESIMO_COLOURS, or empty
+    const char* foreground;  // of plain text
+    const char* background;
+  };
+  const Case cases[] = {{"", "37", "40"}, {"console", "37", "40"}, {"terminal", "default", "default"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colours);
+    PlayFolder play;
+    TmuxOptions options = play.options();
+    options.settings.push_back("set -g default-style bg=white,fg=black");
+    if (*c.colours) options.environment.push_back({"KESIMO_COLOURS", c.colours});
+    TmuxTerminal term({program("kesimo"), "/L1", "/G"}, options);
+    ASSERT_TRUE(term.waitFor("なんばんのケシモでゲームする？")) << term.screen();
+    // The prompt's "？" (bright white) and a plain text ("１０" of the points).
+    int question = columnOf(term.row(12), "？");
+    ASSERT_GT(question, 0) << term.screen();
+    testing::CellColours prompt = term.cellColours(12, question);
+    EXPECT_EQ(prompt.foreground, "37");
+    EXPECT_EQ(prompt.background, c.background);
+    EXPECT_TRUE(prompt.bold);
+    int points = columnOf(term.row(4), "１０");
+    ASSERT_GT(points, 0) << term.screen();
+    EXPECT_EQ(term.cellColours(4, points).foreground, c.foreground);
+    EXPECT_EQ(term.cellColours(4, points).background, c.background);
+  }
+}
+
+// Tab at the course prompt with no chooser beside the game: the host says
+// what it looked for, for two seconds, and the game goes on; on pipes the
+// same line goes to standard error.
+TEST_F(Programs, MissingChooserIsNamed) {
+  PlayFolder play;
+  testing::TempDir alone{"kesimo-alone"};
+  fs::path game = alone.path() / "kesimo";
+  fs::copy_file(program("kesimo"), game);
+  fs::permissions(game, fs::perms::owner_all);
+  const std::string line = "vexc が見つかりません: " + (alone.path() / "vexc").string();
+  {
+    TmuxTerminal term({game.string(), "/L20"}, play.options());
+    ASSERT_TRUE(term.waitFor("問題:たしざん")) << term.screen();
+    term.sendKeys({"Tab"});
+    ASSERT_TRUE(term.waitFor(line)) << term.screen();
+    EXPECT_EQ(term.row(1), line);
+    // Then the title screen again, with the collection it had.
+    ASSERT_TRUE(term.waitUntil([&](const std::string& s) {
+      return s.find(line) == std::string::npos && s.find("問題:たしざん") != std::string::npos;
+    })) << term.screen();
+  }
+  {
+    // The game on pipes: Tab, then 0 to end.
+    std::string script = "cd '" + play.path.string() + "' && printf '\\t0\\r' | '" + game.string() +
+                         "' /L20 2>&1 >/dev/null";
+    testing::CommandResult r = testing::runCommand({"sh", "-c", script});
+    EXPECT_EQ(r.output, line + "\n");
+  }
+}
+
+// The last row of the screen with text on it (1-based), 0 when none.
+int lastTextRow(const std::string& screen) {
+  int row = 0, last = 0;
+  std::size_t start = 0;
+  while (start <= screen.size()) {
+    std::size_t end = screen.find('\n', start);
+    std::string line = screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    ++row;
+    if (line.find_first_not_of(' ') != std::string::npos) last = row;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return last;
+}
+
+// However a program ends on a terminal, the shell's prompt starts on a
+// fresh line below what the program left on the screen, or on a cleared
+// screen.
+TEST_F(Programs, EveryWayOutLeavesTheCursorOnAFreshLine) {
+  struct Way {
+    const char* what;
+    const char* program;
+    const char* shown;  // what to wait for first
+    int signal;         // sent, or 0
+    const char* keys;   // typed, or nullptr
+    bool cleared;       // the program clears the screen at its end
+  };
+  const Way ways[] = {
+      {"Ctrl-C at the course prompt", "kesimo", "ゲームする？", 0, "C-c", false},
+      {"SIGTERM at the course prompt", "kesimo", "ゲームする？", SIGTERM, nullptr, false},
+      {"SIGHUP at the course prompt", "kesimo", "ゲームする？", SIGHUP, nullptr, false},
+      {"Ctrl-C in the chooser", "vexc", "ひきざん", 0, "C-c", false},
+      {"SIGTERM in the chooser", "vexc", "ひきざん", SIGTERM, nullptr, false},
+      {"Esc in the chooser", "vexc", "ひきざん", 0, "Escape", true},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    PlayFolder play;
+    TmuxOptions options = play.options();
+    options.rows = 30;  // room below the 25 rows of the screen
+    TmuxTerminal term({program(w.program), "/L20"}, options);
+    ASSERT_TRUE(term.waitFor(w.shown)) << term.screen();
+    int pid = term.programPid();
+    if (w.signal != 0) ::kill(pid, w.signal);
+    if (w.keys != nullptr) term.sendKeys({w.keys});
+    ASSERT_TRUE(term.waitForEnd()) << term.screen();
+    std::string screen = term.screen();
+    testing::CellPosition cursor = term.cursor();
+    if (w.cleared) {
+      EXPECT_EQ(lastTextRow(screen), 0) << screen;
+      EXPECT_EQ(cursor.row, 1);
+    } else {
+      ASSERT_GT(lastTextRow(screen), 0) << screen;
+      EXPECT_EQ(cursor.row, lastTextRow(screen) + 1) << screen;
+    }
+    EXPECT_EQ(cursor.column, 1) << screen;
+  }
 }
 
 TEST_F(Programs, ChooserTakesACollectionWithTheArrowKeys) {

@@ -72,9 +72,11 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
       {"kesimo", "--version", {"kesimo 1.20\n"}},
       {"vexc", "--version", {"vexc 1.05\n"}},
       {"kesimo", "--help", {"使い方 (usage): kesimo [/Ln] [/O] [/M] [/T] [/G] [/F]", "(the alternative tile set)",
-                            "KESMO.CFG", "man 6 kesimo"}},
+                            "KESMO.CFG", "man 6 kesimo", "LC_ALL=ja_JP.UTF-8 / ja_JP.eucJP / ja_JP.SJIS",
+                            "KESIMO_COLOURS=terminal"}},
       {"kesimo", "-h", {"使い方 (usage): kesimo", "(no questions)"}},
-      {"vexc", "--help", {"使い方 (usage): vexc [/Ln] [/M] [/F]", "vexc --check FILE...", "VEX.DAT", "man 6 vexc"}},
+      {"vexc", "--help", {"使い方 (usage): vexc [/Ln] [/M] [/F]", "vexc --check FILE...", "VEX.DAT", "man 6 vexc",
+                          "ja_JP.eucJP", "KESIMO_COLOURS=terminal"}},
       {"vexc", "-h", {"使い方 (usage): vexc"}},
   };
   for (const Case& c : cases) {

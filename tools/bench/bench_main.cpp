@@ -367,7 +367,7 @@ void measureStartup() {
   for (int run = -1; run < g.shortRuns; ++run) {
     {
       PtyProcess p({program("kesimo"), "/L350"}, inDirectory(play));
-      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ \x1b[0m", 10000);
+      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ \x1b[0;37;40m", 10000);
       double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
       if (ok && run >= 0) game.push_back(ms);
     }
@@ -513,10 +513,10 @@ void measureListing(int count, bool japanese) {
   std::string dir = collectionFolder(count, japanese);
   auto entryName = [japanese](int n) { return ::entryName(n, japanese); };
   std::vector<double> first, tab, last, reference, memory, referenceMemory;
-  std::string firstMark = kHighlight + entryName(1) + "\x1b[0m";
-  std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0m";
+  std::string firstMark = kHighlight + entryName(1) + "\x1b[0;37;40m";
+  std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0;37;40m";
   int pages = (count + 49) / 50;
-  std::string lastMark = kHighlight + entryName((pages - 1) * 50 + 1) + "\x1b[0m";
+  std::string lastMark = kHighlight + entryName((pages - 1) * 50 + 1) + "\x1b[0;37;40m";
   for (int run = 0; run < runs; ++run) {
     {
       PtyProcess p({program("vexc"), "/L20"}, inDirectory(dir));
@@ -530,7 +530,7 @@ void measureListing(int count, bool japanese) {
       if (run == 0 && pages > 2) {
         // Tab on to the last page; the time of the last Tab is the figure.
         for (int page = 3; page <= pages; ++page) {
-          std::string mark = kHighlight + entryName((page - 1) * 50 + 1) + "\x1b[0m";
+          std::string mark = kHighlight + entryName((page - 1) * 50 + 1) + "\x1b[0;37;40m";
           before = p.mark();
           start = monotonicMicros();
           if (!p.write("\t") || !p.waitFor(mark, 20000, before)) break;
