@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ       ?= build-fuzz
 
-.PHONY: all check play clean test sanitize bench fuzz install
+.PHONY: all check play clean test sanitize bench fuzz install web
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -54,5 +54,22 @@ play: all
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
+# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, and the
+# page's files from web/.
+WEB        ?= build-web
+WEBOBJ     ?= build-web-obj
+EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
+
+$(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
+	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=Release \
+	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
+
+web: $(WEBOBJ)/build.ninja
+	mkdir -p $(WEB)
+	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
+	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	if [ -f web/build-page.sh ]; then sh web/build-page.sh $(WEB); fi
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZ)
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ)

@@ -55,6 +55,9 @@ class Platform {
   virtual InputEvent nextInput(int waitMilliseconds) = 0;
   // Turns the terminal's mouse reports on or off.
   virtual void setMouseReporting(bool on) = 0;
+  // Whether mouse reports give where the pointer really is (a pointer over
+  // the screen), so that a program may follow it without a click.
+  virtual bool pointerPositionIsReal() const { return false; }
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;
