@@ -62,7 +62,7 @@ WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
 
 $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
-	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=Release \
+	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
 web: $(WEBOBJ)/build.ninja
