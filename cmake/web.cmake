@@ -72,6 +72,11 @@ target_link_options(kesimo_web PRIVATE
   "SHELL:-s INVOKE_RUN=0"
   "SHELL:-s ASYNCIFY=1"
   "SHELL:-s ASYNCIFY_IMPORTS=[kesimo_wait_input,kesimo_sleep_ms]"
+  # Code that never waits is left as it is (Asyncify would otherwise take
+  # every function making an indirect call for one that may wait): the C++
+  # library, the C library, and the console layer's pure conversions. This
+  # keeps the module much smaller.
+  "SHELL:-s ASYNCIFY_REMOVE=[std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*]"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8,HEAPU32]"
   "SHELL:-s ENVIRONMENT=web,worker,node"

@@ -158,15 +158,13 @@ int WebHost::runProgram(const std::vector<std::string>& words) {
   std::size_t cut = name.find_last_of("\\/:");
   if (cut != std::string::npos) name.erase(0, cut + 1);
   for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  auto it = programs_.find(name);
-  if (it == programs_.end()) return 2;
   std::string tail;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (i > 1) tail += ' ';
     tail += words[i];
   }
   bool mouse = mouseOn_;
-  it->second(tail);
+  if (!runWebProgram(name, tail)) return 2;
   // The caller's terminal settings, as the terminal host takes its terminal back.
   mouseOn_ = mouse;
   syncFiles();

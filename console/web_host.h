@@ -7,18 +7,20 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "console/platform.h"
 #include "console/screen_model.h"
 
 namespace kesimo {
 
-// A program run on the web host: its command tail (Shift-JIS) in, its exit
-// code out.
-using WebProgram = std::function<int(std::string_view commandTail)>;
+// Runs the program of that DOS name ("VEXC.COM") on the web host with its
+// command tail (Shift-JIS); false when there is no such program. Defined by
+// the module that holds the programs. (A direct call: the waits inside a
+// program unwind through it.)
+bool runWebProgram(const std::string& dosName, std::string_view commandTail);
 
 class WebHost final : public Platform {
  public:
@@ -40,8 +42,6 @@ class WebHost final : public Platform {
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
-  // The programs by their DOS names ("VEXC.COM"), run by runProgram.
-  void setProgram(const std::string& dosName, WebProgram program) { programs_[dosName] = std::move(program); }
   void setEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
 
   // Input from the page: console bytes of a key, and pointer events
@@ -63,7 +63,6 @@ class WebHost final : public Platform {
   bool waitedOnce_ = false;
   std::string page_;
   std::int64_t lastWaitEndUs_ = 0;
-  std::map<std::string, WebProgram> programs_;
   std::map<std::string, std::string> environment_;
 };
 

@@ -70,13 +70,22 @@ template <typename Program>
 int runTopProgram(const char* argsUtf8, Program program) {
   if (g_running) return -1;
   g_running = true;
-  host().setProgram("VEXC.COM", [](std::string_view tail) { return runChooser(tail); });
   int code = program(shiftJisOf(argsUtf8));
   g_running = false;
   WebHost::syncFiles();
   kesimo_program_ended(code);
   return code;
 }
+
+}  // namespace
+
+bool runWebProgram(const std::string& dosName, std::string_view commandTail) {
+  if (dosName != "VEXC.COM") return false;
+  runChooser(commandTail);
+  return true;
+}
+
+namespace {
 
 // ---- own collections
 
