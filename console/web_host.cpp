@@ -30,6 +30,9 @@ constexpr std::int64_t kShortestSleepUs = 6000;
 // Waits that follow within this time of the due end of the previous one
 // continue its run; a timer ends some milliseconds late.
 constexpr std::int64_t kRunGapUs = 30000;
+// Input not taken yet is kept up to this many events (as a terminal's input
+// buffer is bounded); the oldest are dropped beyond it.
+constexpr std::size_t kMaxPendingEvents = 4096;
 
 }  // namespace
 
@@ -100,7 +103,10 @@ void WebHost::pushPointer(int kind, int button, int column, int row) {
   wake();
 }
 
-void WebHost::wake() { kesimo_input_arrived(); }
+void WebHost::wake() {
+  while (events_.size() > kMaxPendingEvents) events_.pop_front();
+  kesimo_input_arrived();
+}
 
 InputEvent WebHost::nextInput(int waitMilliseconds) {
   if (!waitedOnce_) {

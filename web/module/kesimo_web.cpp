@@ -70,7 +70,14 @@ template <typename Program>
 int runTopProgram(const char* argsUtf8, Program program) {
   if (g_running) return -1;
   g_running = true;
-  int code = program(shiftJisOf(argsUtf8));
+  int code = 1;
+  try {
+    code = program(shiftJisOf(argsUtf8));
+  } catch (...) {
+    // Nothing else leaves a program; should it, the page can start anew.
+    g_game = nullptr;
+    g_chooser = nullptr;
+  }
   g_running = false;
   WebHost::syncFiles();
   kesimo_program_ended(code);
