@@ -1,13 +1,13 @@
 #include "console/web_host.h"
 
-#include <emscripten.h>
-
 #include <ctime>
 
 #include "console/text.h"
 
-// The page's side (web/module/library.js).
+// The page's side (web/module/library.js), and the browser's clock in
+// milliseconds (performance.now, from emscripten.h).
 extern "C" {
+double emscripten_get_now(void);
 void kesimo_screen_dirty();
 void kesimo_print_page(const char* textUtf8);
 void kesimo_sync_files();
