@@ -14,7 +14,7 @@
   const FONT = '"Noto Sans Mono CJK JP", "IPAGothic", "MS Gothic", "Osaka-Mono", monospace';
   // The 16 console colours, in the module's order (ANSI: black, red, green,
   // brown, blue, magenta, cyan, light grey, then their bright forms).
-  const PALETTE = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
+  let PALETTE = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
     '#555555', '#ff5555', '#55ff55', '#ffff55', '#5555ff', '#ff55ff', '#55ffff', '#ffffff'];
   const LONG_PRESS_MS = 1500;
   const LIVE_INTERVAL_MS = 1000;
@@ -180,8 +180,8 @@
   function paint() {
     paintQueued = false;
     if (!mod) return;
-    const base = mod._kesimo_screen_cells() >> 2;
-    const cells = mod.HEAPU32;
+    const cells = mod.kesimoScreenCells();
+    const base = 0;
     const w = cellWidth;
     const h = cellHeight;
     ctx.textAlign = 'center';
@@ -207,9 +207,10 @@
         ctx.fillText(String.fromCodePoint(code), (c + width / 2) * w, r * h + h / 2 + 1, width * w);
       }
     }
-    if (mod._kesimo_cursor_visible()) {
-      const row = Math.min(Math.max(mod._kesimo_cursor_row(), 1), ROWS) - 1;
-      const column = Math.min(Math.max(mod._kesimo_cursor_column(), 1), COLUMNS) - 1;
+    const cursor = mod.kesimoCursor();
+    if (cursor.visible) {
+      const row = Math.min(Math.max(cursor.row, 1), ROWS) - 1;
+      const column = Math.min(Math.max(cursor.column, 1), COLUMNS) - 1;
       const i = base + (row * COLUMNS + column) * 4;
       ctx.fillStyle = PALETTE[cells[i + 2] & 15];
       ctx.fillRect(column * w, row * h + Math.round(h * 0.82), Math.max(1, cells[i + 1]) * w, Math.max(2, Math.round(h / 9)));
@@ -218,7 +219,7 @@
   }
 
   function screenText() {
-    return mod ? mod.UTF8ToString(mod._kesimo_screen_text()) : '';
+    return mod ? mod.kesimoScreenText() : '';
   }
 
   function screenRows() {
@@ -258,7 +259,7 @@
   function keyUsed(name) {
     let used = keyUse.get(name);
     if (used === undefined) {
-      used = mod.ccall('kesimo_key_used', 'number', ['string'], [name]) === 1;
+      used = mod.kesimoKeyUsed(name) === true;
       keyUse.set(name, used);
     }
     return used;
@@ -266,7 +267,7 @@
 
   function sendKey(name) {
     if (!running) return;
-    mod.ccall('kesimo_key', null, ['string'], [name]);
+    mod.kesimoKey(name);
   }
 
   function isTextField(target) {
@@ -301,7 +302,7 @@
 
   function sendPointer(kind, button, cell) {
     if (!running) return;
-    mod._kesimo_pointer(kind, button, cell.column, cell.row);
+    mod.kesimoPointer(kind, button, cell.column, cell.row);
   }
 
   // A touch: a tap is a left click at the touched cell; held for
@@ -416,7 +417,8 @@
     const list = $('own');
     list.textContent = '';
     let entries = [];
-    try { entries = JSON.parse(mod.UTF8ToString(mod._kesimo_list_own_collections())); } catch (e) { entries = []; }
+    try { entries = mod.kesimoListOwnCollections(); } catch (e) { entries = []; }
+    if (!Array.isArray(entries)) entries = [];
     for (const entry of entries) {
       const item = document.createElement('li');
       item.textContent = (entry.title ? entry.title + ' ' : '') + '(' + entry.name + ') ';
@@ -425,7 +427,7 @@
       remove.textContent = 'けす';
       remove.addEventListener('click', () => {
         if (!window.confirm('「' + (entry.title || entry.name) + '」を けしますか？')) return;
-        mod.ccall('kesimo_remove_collection', 'number', ['string'], [entry.name]);
+        mod.kesimoRemoveCollection(entry.name);
         saveFiles();
         showOwnCollections();
       });
@@ -445,7 +447,7 @@
     mod.FS.writeFile(temp, upload.bytes);
     let answer;
     try {
-      answer = JSON.parse(mod.ccall('kesimo_import_collection', 'string', ['string', 'string'], [temp, upload.name]));
+      answer = mod.kesimoImportCollection(temp, upload.name);
     } catch (e) {
       answer = { ok: false, findings: [], report: String(e) };
     }
@@ -533,7 +535,7 @@
   const host = {
     screenDirty() {
       if (storeCalibration) {
-        const n = mod ? mod._kesimo_calibration() : 0;
+        const n = mod ? mod.kesimoCalibration() : 0;
         if (n > 0) { store.set('calibration', String(n)); storeCalibration = false; }
       }
       queuePaint();
@@ -549,7 +551,10 @@
 
   window.kesimo = {
     screenRows,
-    cursor() { return mod ? { row: mod._kesimo_cursor_row(), column: mod._kesimo_cursor_column() } : { row: 1, column: 1 }; },
+    cursor() {
+      const c = mod ? mod.kesimoCursor() : { row: 1, column: 1 };
+      return { row: c.row, column: c.column };
+    },
     ready: () => ready,
     saved: () => saving || Promise.resolve(),
     offlineReady: () => offline,
@@ -568,6 +573,9 @@
     new ResizeObserver(fitCanvas).observe($('screen-box'));
     if (await takeNewBuild()) return;
     mod = await window.createKesimo({ kesimoHost: host });
+    if (typeof mod.kesimoPalette === 'function') {
+      PALETTE = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
+    }
     await preparePlayFolder();
     fitCanvas();
     offline = registerServiceWorker();

@@ -62,7 +62,11 @@ async function waitForScreen(page, text, timeout = WAIT_MS) {
 }
 
 async function waitUntilScreen(page, predicateSource, arg, timeout = WAIT_MS) {
-  await page.waitForFunction(predicateSource, { timeout, polling: 'raf' }, arg);
+  try {
+    await page.waitForFunction(predicateSource, { timeout, polling: 'raf' }, arg);
+  } catch (err) {
+    throw new Error(`${err.message}; the screen:\n${await screenOf(page)}`);
+  }
   return page.evaluate(() => window.kesimo.screenRows());
 }
 
