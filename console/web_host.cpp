@@ -33,6 +33,11 @@ constexpr std::int64_t kRunGapUs = 30000;
 // Input not taken yet is kept up to this many events (as a terminal's input
 // buffer is bounded); the oldest are dropped beyond it.
 constexpr std::size_t kMaxPendingEvents = 4096;
+// A loop that only reads the clock (waiting for its second to change) yields
+// to the browser after this many readings, for a few milliseconds at each
+// reading from then on, instead of holding the page.
+constexpr int kClockReadsBeforeYield = 100;
+constexpr double kClockYieldMs = 4;
 
 }  // namespace
 
@@ -109,6 +114,7 @@ void WebHost::wake() {
 }
 
 InputEvent WebHost::nextInput(int waitMilliseconds) {
+  clockReadsInRow_ = 0;
   if (!waitedOnce_) {
     // The first wait of a run comes after the start-up, when the settings
     // file may have been made: it is saved.
@@ -129,6 +135,7 @@ InputEvent WebHost::nextInput(int waitMilliseconds) {
 }
 
 TimeOfDay WebHost::timeOfDay() {
+  if (++clockReadsInRow_ > kClockReadsBeforeYield) kesimo_sleep_ms(kClockYieldMs);
   std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
@@ -142,6 +149,7 @@ TimeOfDay WebHost::timeOfDay() {
 // changes) then counts as many ticks as on the terminal, and the pauses made
 // of them last as long.
 void WebHost::sleepMicroseconds(std::int64_t microseconds) {
+  clockReadsInRow_ = 0;
   if (microseconds <= 0) return;
   std::int64_t now = nowMicroseconds();
   bool inRun = lastWaitEndUs_ > 0 && now - lastWaitEndUs_ <= kRunGapUs;

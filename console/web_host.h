@@ -63,6 +63,7 @@ class WebHost final : public Platform {
   bool waitedOnce_ = false;
   std::string page_;
   std::int64_t lastWaitEndUs_ = 0;
+  int clockReadsInRow_ = 0;  // readings of the clock with no wait between them
   std::map<std::string, std::string> environment_;
 };
 

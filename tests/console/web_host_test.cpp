@@ -204,3 +204,22 @@ TEST_F(WebHostTest, ThePointersPositionIsReal) { EXPECT_TRUE(host.pointerPositio
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// A loop that only reads the clock gives the browser its turn now and then;
+// clock readings between waits do not.
+TEST_F(WebHostTest, ALoopOnTheClockAloneYields) {
+  for (int i = 0; i < 100; ++i) {
+    host.timeOfDay();
+    host.sleepMicroseconds(2660);
+  }
+  for (double ms : fake.sleeps) EXPECT_GE(ms, 6.0);  // only the tick runs' own sleeps
+  std::size_t before = fake.sleeps.size();
+  for (int i = 0; i < 1000; ++i) host.timeOfDay();
+  EXPECT_EQ(fake.sleeps.size() - before, 900u);
+}
+
+}  // namespace
+}  // namespace kesimo
