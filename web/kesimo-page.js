@@ -314,6 +314,9 @@
     event.preventDefault();
     const cell = cellOf(event);
     if (event.pointerType === 'touch') {
+      // The finger's cell is where the pointer is (as a mouse would hover
+      // there first); the click comes when the touch ends.
+      sendPointer(2, 0, cell);
       const touch = { cell, long: false, timer: 0 };
       touch.timer = window.setTimeout(() => {
         touch.timer = 0;
@@ -348,7 +351,12 @@
   function onPointerMove(event) {
     if (event.pointerType === 'touch') {
       const touch = touches.get(event.pointerId);
-      if (touch) touch.cell = cellOf(event);
+      if (!touch) return;
+      const cell = cellOf(event);
+      if (cell.column !== touch.cell.column || cell.row !== touch.cell.row) {
+        touch.cell = cell;
+        sendPointer(2, touch.long ? 2 : 0, cell);
+      }
       return;
     }
     const cell = cellOf(event);
