@@ -110,6 +110,39 @@ function columnOf(row, text) {
   return column;
 }
 
+// Whether `name` is shown highlighted (the chooser draws the cursor's entry
+// in reverse video): its first cell's colours differ from the plain list's.
+async function highlighted(page, name) {
+  return page.evaluate((n) => {
+    const rows = window.kesimo.screenRows();
+    const r = rows.findIndex((row) => row.includes(n));
+    if (r < 0) return false;
+    let column = 0;
+    for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
+    const cells = window.kesimo.module.kesimoScreenCells();
+    return cells[(r * 80 + column) * 4 + 3] !== 0;
+  }, name);
+}
+
+async function pressUntilHighlighted(page, key, name) {
+  for (let i = 0; i < 12; i++) {
+    if (await highlighted(page, name)) return true;
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction((n) => {
+        const rows = window.kesimo.screenRows();
+        const r = rows.findIndex((row) => row.includes(n));
+        if (r < 0) return false;
+        let column = 0;
+        for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
+        return window.kesimo.module.kesimoScreenCells()[(r * 80 + column) * 4 + 3] !== 0;
+      }, { timeout: 700, polling: 'raf' }, name);
+      return true;
+    } catch (e) { /* press again */ }
+  }
+  return highlighted(page, name);
+}
+
 async function withGame(fn, { serve = WEB } = {}) {
   const server = await startServer(serve);
   const browser = await launchBrowser();
@@ -129,5 +162,5 @@ async function screenshot(page, name) {
 
 module.exports = {
   ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
-  cellCentre, columnOf, withGame, screenshot, startServer,
+  cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted,
 };
