@@ -62,6 +62,7 @@ WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
 
 $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
+	@command -v emcmake >/dev/null 2>&1 || { echo "make web needs Emscripten: apt-get install emscripten" >&2; exit 1; }
 	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
