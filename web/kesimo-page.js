@@ -5,7 +5,8 @@
 // Nothing here runs on a timer while the program waits for input: painting
 // is one animation frame per screen change, the live region is brought up
 // to date at most once a second after a change, and the only other timer is
-// the long-press timer of a touch that is being held.
+// the timers of a touch: its long press while it is held, and the click of
+// a tap.
 'use strict';
 
 (function () {
@@ -17,6 +18,8 @@
   let PALETTE = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
     '#555555', '#ff5555', '#55ff55', '#ffff55', '#5555ff', '#ff55ff', '#55ffff', '#ffffff'];
   const LONG_PRESS_MS = 1500;
+  const TAP_SETTLE_MS = 60;
+  const TAP_HOLD_MS = 100;
   const LIVE_INTERVAL_MS = 1000;
   const MAX_UPLOAD_BYTES = 1 << 20;
   const PLAY = '/play';
@@ -317,7 +320,7 @@
       // The finger's cell is where the pointer is (as a mouse would hover
       // there first); the click comes when the touch ends.
       sendPointer(2, 0, cell);
-      const touch = { cell, long: false, timer: 0 };
+      const touch = { cell, long: false, timer: 0, movedAt: performance.now() };
       touch.timer = window.setTimeout(() => {
         touch.timer = 0;
         touch.long = true;
@@ -340,8 +343,15 @@
       if (touch.long) {
         sendPointer(1, 2, cell);
       } else if (event.type === 'pointerup') {
-        sendPointer(0, 0, cell);
-        sendPointer(1, 0, cell);
+        // The programs take the button under the pointer as they last saw
+        // it (they look every 25 ms): the press comes when the move has been
+        // seen, the release a little after the press, as a mouse click would.
+        const click = () => {
+          sendPointer(0, 0, cell);
+          window.setTimeout(() => sendPointer(1, 0, cell), TAP_HOLD_MS);
+        };
+        const settle = touch.movedAt + TAP_SETTLE_MS - performance.now();
+        if (settle > 0) window.setTimeout(click, settle); else click();
       }
       return;
     }
@@ -355,6 +365,7 @@
       const cell = cellOf(event);
       if (cell.column !== touch.cell.column || cell.row !== touch.cell.row) {
         touch.cell = cell;
+        touch.movedAt = performance.now();
         sendPointer(2, touch.long ? 2 : 0, cell);
       }
       return;
