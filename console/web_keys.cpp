@@ -17,7 +17,7 @@ constexpr NamedKey kNamedKeys[] = {
     {"F4", "\x1bV"},        {"F5", "\x1bW"},
 };
 
-// Length of the one UTF-8 character that text must consist of; 0 otherwise.
+// Whether text is one UTF-8 character (judged by its first byte).
 bool isOneCharacter(std::string_view text) {
   if (text.empty()) return false;
   auto first = static_cast<unsigned char>(text[0]);
