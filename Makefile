@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 FUZZ       ?= build-fuzz
 
-.PHONY: all check play clean test sanitize bench fuzz install web
+.PHONY: all check play clean test sanitize bench fuzz install web web-serve web-test bench-web
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -30,6 +30,9 @@ sanitize: $(SANITIZE)/build.ninja
 check: test sanitize
 	@if tests/fuzz/run.sh --available; then $(MAKE) --no-print-directory fuzz; \
 	else echo "fuzz: skipped, clang with libFuzzer is not installed"; fi
+	@if command -v emcc >/dev/null 2>&1 && command -v node >/dev/null 2>&1 && [ -x "$(CHROMIUM)" ]; then \
+	  $(MAKE) --no-print-directory web-test; \
+	else echo "web-test: skipped, emscripten, node or chromium is not installed"; fi
 
 # libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
 # corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
@@ -71,6 +74,30 @@ web: $(WEBOBJ)/build.ninja
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
 	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	if [ -f web/build-page.sh ]; then sh web/build-page.sh $(WEB); fi
+
+# The npm packages of the browser tests: puppeteer-core, pinned in
+# package-lock.json; it drives the system's Chromium and downloads no browser.
+node_modules/.package-lock.json: package.json package-lock.json
+	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
+
+# The web edition served on 127.0.0.1:$(PORT) by a small static server.
+PORT       ?= 8000
+web-serve: web
+	node tests/web/static-server.js $(WEB) $(PORT)
+
+# The browser tests (tests/web/*.test.js): headless Chromium, a fresh profile
+# per test, the page served from $(WEB)/ on 127.0.0.1; screenshots go to
+# $(WEB)/screenshots/. WEBTESTS=tests/web/title.test.js runs one file.
+CHROMIUM   ?= /usr/bin/chromium
+WEBTESTS   ?= tests/web/*.test.js
+web-test: all web node_modules/.package-lock.json
+	KESIMO_BUILD=$(abspath $(BUILD)) KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) \
+	  node --test --test-concurrency=3 $(WEBTESTS)
+
+# Size, title time on a later visit, timers while waiting and heap of the
+# web edition in headless Chromium; ARGS=--quick for a short run.
+bench-web: web node_modules/.package-lock.json
+	KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) node tests/web/bench.js $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ)
