@@ -157,7 +157,10 @@ async function withGame(fn, { serve = WEB } = {}) {
 async function screenshot(page, name) {
   const dir = path.join(WEB, 'screenshots');
   fs.mkdirSync(dir, { recursive: true });
-  await page.screenshot({ path: path.join(dir, name) });
+  // The screen alone, once its latest change is painted.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const canvas = await page.$('#screen');
+  await canvas.screenshot({ path: path.join(dir, name) });
 }
 
 module.exports = {
