@@ -521,6 +521,12 @@
     cfgFile.addEventListener('change', () => uploadSettings(cfgFile));
     $('restore').addEventListener('click', restoreSamples);
     $('again').addEventListener('click', () => window.location.reload());
+    // A control of the panel gives the focus back once used, so the keys go
+    // to the game again.
+    $('panel').addEventListener('click', (event) => {
+      const control = event.target.closest('button, summary, input');
+      if (control && control.type !== 'file') control.blur();
+    });
     document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') saveFiles(); });
     window.addEventListener('pagehide', () => saveFiles());
   }

@@ -72,6 +72,16 @@ test('a faulty own collection is refused with its line; a good one is listed by 
         await s.pressUntil(page, 'ArrowDown', (x) => !x.includes('どのみちにする？') || x.includes('なきごえ'));
       }
       assert.ok(asked, await s.screenOf(page));
+
+      // "はじめにもどす", confirmed, puts the samples back: no own collection, the sample VEX.DAT.
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.evaluate(() => window.kesimo.saved());
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#restore')]);
+      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await s.waitForScreen(page, '問題:たしざん');
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
+      const vexDat = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
+      assert.ok(vexDat.equals(fs.readFileSync(path.join(s.ROOT, 'samples', 'VEX.DAT'))));
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

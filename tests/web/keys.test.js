@@ -51,3 +51,23 @@ test('on-screen Tab opens the chooser and Esc leaves it', async () => {
     await s.waitForScreen(page, '問題:たしざん');
   });
 });
+
+test('the browser keeps its own actions for keys the programs do not use', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    const prevented = await page.evaluate(() => {
+      const result = {};
+      for (const key of ['Tab', 'F5', 'Backspace', 'Enter', 'ArrowLeft', 'Escape', '7', 'PageDown', 'Home', 'F12']) {
+        const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+        document.body.dispatchEvent(event);
+        result[key] = event.defaultPrevented;
+      }
+      return result;
+    });
+    assert.deepStrictEqual(prevented, {
+      Tab: true, F5: true, Backspace: true, Enter: true, ArrowLeft: true, Escape: true, 7: true,
+      PageDown: false, Home: false, F12: false,
+    });
+  });
+});
