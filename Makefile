@@ -92,7 +92,7 @@ CHROMIUM   ?= /usr/bin/chromium
 WEBTESTS   ?= tests/web/*.test.js
 web-test: all web node_modules/.package-lock.json
 	KESIMO_BUILD=$(abspath $(BUILD)) KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) \
-	  node --test --test-concurrency=3 $(WEBTESTS)
+	  node --test $$(node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)' && echo --test-concurrency=3) $(WEBTESTS)
 
 # Size, title time on a later visit, timers while waiting and heap of the
 # web edition in headless Chromium; ARGS=--quick for a short run.
