@@ -533,25 +533,15 @@
 
   // ---- Offline ---------------------------------------------------------
 
-  // A new build's service worker waits until it is asked to take over; that
-  // happens here, before any file of the module is loaded, so one page never
-  // mixes the files of two builds.
-  async function takeNewBuild() {
-    if (!('serviceWorker' in navigator) || window.location.protocol === 'file:') return false;
-    try {
-      const registration = await navigator.serviceWorker.getRegistration();
-      if (registration && registration.waiting && navigator.serviceWorker.controller) {
-        navigator.serviceWorker.addEventListener('controllerchange', () => window.location.reload());
-        registration.waiting.postMessage('take-over');
-        return true;
-      }
-    } catch (e) { /* no service worker: plain page */ }
-    return false;
-  }
-
+  // The offline copy (sw.js). A new build's worker caches its files beside
+  // the old ones and takes over once no page of the old build is open, so a
+  // page is always served from one build.
   function registerServiceWorker() {
     if (!('serviceWorker' in navigator) || window.location.protocol === 'file:') return Promise.resolve(false);
-    return navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready).then(() => true)
+    // Each visit asks the server for a new build (offline the question just fails).
+    return navigator.serviceWorker.register('sw.js')
+      .then((registration) => { registration.update().catch(() => {}); return navigator.serviceWorker.ready; })
+      .then(() => true)
       .catch((err) => { console.warn('KESIMO: no offline copy', err); return false; });
   }
 
@@ -596,7 +586,6 @@
     setUpFileControls();
     document.addEventListener('keydown', onKeyDown);
     new ResizeObserver(fitCanvas).observe($('screen-box'));
-    if (await takeNewBuild()) return;
     mod = await window.createKesimo({ kesimoHost: host });
     if (typeof mod.kesimoPalette === 'function') {
       PALETTE = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));

@@ -1,8 +1,8 @@
 // The offline copy of the page: every file of the build, cached under the
 // build's content hash. A new build's worker caches its own files next to the
-// old ones, waits until the page asks it to take over (before the page loads
-// the module), then drops the old cache; a page is always served from one
-// build's files.
+// old ones and waits (as service workers do) until no page of the old build
+// is open; then it takes over and drops the old cache. A page is always
+// served from one build's files.
 'use strict';
 const BUILD = '@BUILD_HASH@';
 const FILES = @BUILD_FILES@;
@@ -16,10 +16,6 @@ self.addEventListener('install', (event) => {
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((keys) =>
     Promise.all(keys.filter((key) => key.startsWith('kesimo-') && key !== CACHE).map((key) => caches.delete(key)))));
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {
