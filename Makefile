@@ -30,9 +30,9 @@ sanitize: $(SANITIZE)/build.ninja
 check: test sanitize
 	@if tests/fuzz/run.sh --available; then $(MAKE) --no-print-directory fuzz; \
 	else echo "fuzz: skipped, clang with libFuzzer is not installed"; fi
-	@if command -v emcc >/dev/null 2>&1 && command -v node >/dev/null 2>&1 && [ -x "$(CHROMIUM)" ]; then \
-	  $(MAKE) --no-print-directory web-test; \
-	else echo "web-test: skipped, emscripten, node or chromium is not installed"; fi
+	@if command -v emcc >/dev/null 2>&1 && command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1 && \
+	  [ -x "$(CHROMIUM)" ]; then $(MAKE) --no-print-directory web-test; \
+	else echo "web-test: skipped, emscripten, node, npm or chromium is not installed"; fi
 
 # libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
 # corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
