@@ -27,3 +27,19 @@ test('with the server stopped after a first visit, a reload still plays', async 
     await server.close().catch(() => {});
   }
 });
+
+test('the page plays from a sub-path of a server, offline copy included', async () => {
+  const path = require('node:path');
+  const server = await s.startServer(path.dirname(s.WEB));
+  const browser = await s.launchBrowser();
+  try {
+    const page = await s.openGame(browser, `${server.url}${path.basename(s.WEB)}/`, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
+    const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
+    assert.strictEqual(scope, `${server.url}${path.basename(s.WEB)}/`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
