@@ -21,7 +21,7 @@ PKG_CONFIG ?= pkg-config
 PDF_LIBS := $(shell $(PKG_CONFIG) --exists pangocairo fontconfig 2>/dev/null && echo found || echo missing)
 CONFIGURE = cmake -S . -B $(1) $(GENERATOR) $(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: all configure deps check play clean test sanitize bench fuzz install
+.PHONY: all configure deps check play clean test sanitize bench fuzz install web web-serve web-test bench-web
 
 all: $(BUILD)/pdf-$(PDF_LIBS).stamp
 	cmake --build $(BUILD) -j $(JOBS) --target programs
@@ -39,11 +39,12 @@ deps:
 	tools/check-deps.sh
 
 # Every test, in the normal build and under the sanitizers, and the fuzz
-# targets for a fixed amount of work. A test that skips itself fails here.
-# The rest runs in a new make, which sees what the check installed.
+# targets for a fixed amount of work, then the web edition in a browser. A
+# test that skips itself fails here. The rest runs in a new make, which sees
+# what the check installed.
 check:
 	tools/check-deps.sh
-	$(MAKE) --no-print-directory test sanitize fuzz
+	$(MAKE) --no-print-directory test sanitize fuzz web-test
 
 test:
 	tools/check-deps.sh
@@ -84,5 +85,50 @@ play: all
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
+# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, and the
+# page's files from web/.
+WEB        ?= build-web
+WEBOBJ     ?= build-web-obj
+EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
+
+$(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
+	@command -v emcmake >/dev/null 2>&1 || { echo "make web needs Emscripten: apt-get install emscripten" >&2; exit 1; }
+	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
+
+web: $(WEBOBJ)/build.ninja
+	mkdir -p $(WEB)
+	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
+	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	if [ -f web/build-page.sh ]; then sh web/build-page.sh $(WEB); fi
+
+# The npm packages of the browser tests: puppeteer-core, pinned in
+# package-lock.json; it drives the system's Chromium and downloads no browser.
+node_modules/.package-lock.json: package.json package-lock.json
+	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
+
+# The web edition served on 127.0.0.1:$(PORT) by a small static server.
+PORT       ?= 8000
+web-serve: web
+	node tests/web/static-server.js $(WEB) $(PORT)
+
+# The browser tests (tests/web/*.test.js): headless Chromium, a fresh profile
+# per test, the page served from $(WEB)/ on 127.0.0.1; screenshots go to
+# $(WEB)/screenshots/. WEBTESTS=tests/web/title.test.js runs one file.
+CHROMIUM   ?= /usr/bin/chromium
+WEBTESTS   ?= tests/web/*.test.js
+web-test:
+	tools/check-deps.sh
+	$(MAKE) --no-print-directory web node_modules/.package-lock.json configure
+	cmake --build $(BUILD) -j $(JOBS) --target programs kesimo-screen
+	KESIMO_BUILD=$(abspath $(BUILD)) KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) \
+	  node --test $$(node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)' && echo --test-concurrency=3) $(WEBTESTS)
+
+# Size, title time on a later visit, timers while waiting and heap of the
+# web edition in headless Chromium; ARGS=--quick for a short run.
+bench-web: web node_modules/.package-lock.json
+	KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) node tests/web/bench.js $(ARGS)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZ)
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ)

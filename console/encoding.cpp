@@ -1,7 +1,13 @@
-// Shift-JIS (code page 932) <-> UTF-8 through the C library's iconv.
+// Shift-JIS (code page 932) <-> UTF-8 through the C library's iconv, or,
+// where the C library has no code page 932 (the web edition), through the
+// table made from the build machine's iconv (console/cp932.h).
 #include "console/text.h"
 
+#ifdef KESIMO_CP932_TABLE
+#include "console/cp932.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +15,14 @@
 #include <map>
 
 namespace kesimo::sjis {
+
+#ifdef KESIMO_CP932_TABLE
+
+bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
+
+#else
+
 namespace {
 
 // One conversion descriptor per direction, opened on first use and kept:
@@ -66,6 +80,8 @@ Converter& utf8FromShiftJis() {
 
 bool fromUtf8(std::string_view utf8, std::string& out) { return shiftJisFromUtf8().run(utf8, out); }
 bool toUtf8(std::string_view sjisText, std::string& out) { return utf8FromShiftJis().run(sjisText, out); }
+
+#endif
 
 std::string fromUtf8(std::string_view utf8) {
   std::string out;

@@ -1,7 +1,5 @@
 #include "console/output_converter.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -125,13 +123,6 @@ constexpr const char* kNoCharacter = "〓";
 // start-up.
 class DoubleByteTable {
  public:
-  DoubleByteTable() = default;
-  DoubleByteTable(const DoubleByteTable&) = delete;
-  DoubleByteTable& operator=(const DoubleByteTable&) = delete;
-  ~DoubleByteTable() {
-    if (opened_ && cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-
   const Glyph& at(unsigned char lead, unsigned char trail) {
     std::unique_ptr<Row>& row = rows_[rowIndex(lead)];
     if (!row) row = convertRow(lead);
@@ -145,14 +136,10 @@ class DoubleByteTable {
     return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
   }
 
-  std::unique_ptr<Row> convertRow(unsigned char lead) {
-    if (!opened_) {
-      cd_ = iconv_open("UTF-8", "CP932");
-      opened_ = true;
-    }
+  static std::unique_ptr<Row> convertRow(unsigned char lead) {
     auto row = std::make_unique<Row>();
     for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      (*row)[static_cast<std::size_t>(trail)] = convertOne(cd_, lead, static_cast<unsigned char>(trail));
+      (*row)[static_cast<std::size_t>(trail)] = convertOne(lead, static_cast<unsigned char>(trail));
     }
     for (const StandIn& s : kStandIns) {
       if ((s.code >> 8) == lead) (*row)[s.code & 0xFF] = glyphOf(s.utf8);
@@ -160,29 +147,20 @@ class DoubleByteTable {
     return row;
   }
 
-  static Glyph convertOne(iconv_t cd, unsigned char lead, unsigned char trail) {
-    if (cd == reinterpret_cast<iconv_t>(-1) || trail == 0x7F) return glyphOf(kNoCharacter);
+  static Glyph convertOne(unsigned char lead, unsigned char trail) {
+    if (trail == 0x7F) return glyphOf(kNoCharacter);
     char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-    char out[8] = {};
-    char* inPtr = in;
-    std::size_t inLeft = 2;
-    char* outPtr = out;
-    std::size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    std::size_t produced = sizeof out - outLeft;
-    if (rc == static_cast<std::size_t>(-1) || inLeft != 0 || produced == 0 || produced > 4) {
+    std::string out;
+    if (!sjis::toUtf8(std::string_view(in, 2), out) || out.empty() || out.size() > 4) {
       return glyphOf(kNoCharacter);
     }
-    Glyph g = glyphOf(std::string_view(out, produced));
+    Glyph g = glyphOf(out);
     // Private-use characters (the user-defined area) have no glyph on a
     // terminal.
     if (g.codePoint >= 0xE000 && g.codePoint <= 0xF8FF) return glyphOf(kNoCharacter);
     return g;
   }
 
-  bool opened_ = false;
-  iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
   std::array<std::unique_ptr<Row>, 60> rows_{};
 };
 
@@ -230,6 +208,14 @@ bool plainParameters(std::string_view sequence) {
 constexpr std::size_t kMaxSequence = 32;
 
 }  // namespace
+
+std::string_view shownDoubleByte(unsigned char lead, unsigned char trail) {
+  if (!sjis::isLeadByte(lead) || trail < 0x40 || trail > 0xFC) return kNoCharacter;
+  const Glyph& g = doubleByteTable().at(lead, trail);
+  return std::string_view(g.utf8, g.length);
+}
+
+std::string_view shownDecoration(unsigned char b) { return decorationFor(b); }
 
 bool OutputConverter::isWide(char32_t c) { return inRanges(kWide, c); }
 bool OutputConverter::isAmbiguous(char32_t c) { return inRanges(kAmbiguous, c); }

@@ -37,6 +37,15 @@ namespace kesimo {
 // Cyrillic...): in one cell (most terminals, tmux) or in two.
 enum class AmbiguousWidth { Narrow, Wide };
 
+// What the console shows for a double-byte code (lead 0x81-0x9F or
+// 0xE0-0xFC, trail 0x40-0xFC without 0x7F), as UTF-8: its character, the
+// stand-in for a code the alternative course tiles use, or "〓" for a code
+// without a character. Shared by the terminal output and the screen model.
+std::string_view shownDoubleByte(unsigned char lead, unsigned char trail);
+// The decoration character shown for ESC followed by byte b (b >= 0x20,
+// not '['), as UTF-8.
+std::string_view shownDecoration(unsigned char b);
+
 class OutputConverter {
  public:
   explicit OutputConverter(AmbiguousWidth ambiguous = AmbiguousWidth::Narrow) : ambiguous_(ambiguous) {}

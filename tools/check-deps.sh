@@ -51,6 +51,11 @@ file    /usr/share/i18n/charmaps/EUC-JP.gz      locales
 file    /usr/share/i18n/charmaps/SHIFT_JIS.gz   locales
 command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
+command emcc                                    emscripten
+command chromium                                chromium
+command node                                    nodejs
+command npm                                     npm
+node    puppeteer-core                          npm
 EOF
 
 # A test may put a table of its own in place of this one.

@@ -1,0 +1,136 @@
+#include "console/cp932.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace kesimo::cp932 {
+namespace {
+
+constexpr std::uint16_t kNone = 0xFFFF;
+
+void appendUtf8(std::uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The code of every character of the Basic Multilingual Plane, made from
+// the table on first use.
+class Encoder {
+ public:
+  Encoder() {
+    codes_.fill(kNone);
+    for (int b = 0; b < 256; ++b) {
+      std::uint16_t c = table::kSingle[b];
+      if (c != kNone && codes_[c] == kNone) codes_[c] = static_cast<std::uint16_t>(b);
+    }
+    for (int lead = 0; lead < 256; ++lead) {
+      std::uint16_t row = table::kLeadIndex[lead];
+      if (row == kNone) continue;
+      for (int trail = 0; trail < 256; ++trail) {
+        std::uint16_t c = table::kPairs[static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(trail)];
+        if (c != kNone && codes_[c] == kNone) codes_[c] = static_cast<std::uint16_t>(lead << 8 | trail);
+      }
+    }
+    for (std::size_t i = 0; i < table::kOverrideCount; ++i) {
+      codes_[table::kOverrides[2 * i]] = table::kOverrides[2 * i + 1];
+    }
+  }
+  std::uint16_t codeOf(std::uint32_t c) const { return c < 0x10000 ? codes_[c] : kNone; }
+
+ private:
+  std::array<std::uint16_t, 0x10000> codes_{};
+};
+
+const Encoder& encoder() {
+  static const auto instance = std::make_unique<Encoder>();
+  return *instance;
+}
+
+// Decodes one UTF-8 character at pos as iconv takes it: well-formed, shortest
+// form, no surrogates. Returns its length, or 0 when it is malformed.
+std::size_t decodeUtf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
+  auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i])); };
+  std::uint32_t first = b(pos);
+  std::size_t length = 0;
+  std::uint32_t minimum = 0;
+  if (first < 0x80) {
+    c = first;
+    return 1;
+  } else if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    c = first & 0x1F;
+    minimum = 0x80;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    c = first & 0x0F;
+    minimum = 0x800;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    c = first & 0x07;
+    minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (pos + length > s.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    std::uint32_t next = b(pos + i);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool toUtf8(std::string_view sjisText, std::string& out) {
+  out.clear();
+  std::string result;
+  result.reserve(sjisText.size() * 3 / 2 + 4);
+  for (std::size_t i = 0; i < sjisText.size(); ++i) {
+    auto b = static_cast<unsigned char>(sjisText[i]);
+    std::uint16_t row = table::kLeadIndex[b];
+    std::uint16_t c = kNone;
+    if (row != kNone) {
+      if (i + 1 >= sjisText.size()) return false;
+      auto trail = static_cast<unsigned char>(sjisText[++i]);
+      c = table::kPairs[static_cast<std::size_t>(row) * 256 + trail];
+    } else {
+      c = table::kSingle[b];
+    }
+    if (c == kNone) return false;
+    appendUtf8(c, result);
+  }
+  out = std::move(result);
+  return true;
+}
+
+bool fromUtf8(std::string_view utf8, std::string& out) {
+  out.clear();
+  std::string result;
+  result.reserve(utf8.size());
+  const Encoder& e = encoder();
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::uint32_t c = 0;
+    std::size_t length = decodeUtf8(utf8, i, c);
+    if (length == 0) return false;
+    std::uint16_t code = e.codeOf(c);
+    if (code == kNone) return false;
+    if (code > 0xFF) result += static_cast<char>(code >> 8);
+    result += static_cast<char>(code & 0xFF);
+    i += length;
+  }
+  out = std::move(result);
+  return true;
+}
+
+}  // namespace kesimo::cp932

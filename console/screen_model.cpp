@@ -1,0 +1,386 @@
+#include "console/screen_model.h"
+
+#include "console/output_converter.h"
+#include "console/text.h"
+
+namespace kesimo {
+namespace {
+
+constexpr std::size_t kMaxSequence = 32;  // as the terminal host: a longer one is no command
+
+char32_t decodeUtf8(std::string_view s) {
+  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
+  switch (s.size()) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    default: return U'?';
+  }
+}
+
+void appendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The decimal parameters of ESC [ p1 ; p2 ... (sequence starts with ESC [).
+// An empty parameter is 0; at most 16 are kept.
+struct Parameters {
+  int values[16] = {};
+  int count = 0;
+  int at(int i, int fallback) const { return i < count && values[i] != 0 ? values[i] : fallback; }
+};
+
+Parameters parametersOf(std::string_view sequence) {
+  Parameters p;
+  if (sequence.size() <= 2) return p;
+  p.count = 1;
+  for (std::size_t i = 2; i < sequence.size(); ++i) {
+    char c = sequence[i];
+    if (c == ';') {
+      if (p.count < 16) ++p.count;
+    } else if (p.count <= 16) {
+      int& v = p.values[p.count - 1];
+      if (v < 10000) v = v * 10 + (c - '0');
+    }
+  }
+  return p;
+}
+
+bool plainParameters(std::string_view sequence) {
+  for (std::size_t i = 2; i < sequence.size(); ++i) {
+    char c = sequence[i];
+    if (!((c >= '0' && c <= '9') || c == ';')) return false;
+  }
+  return true;
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+ScreenModel::ScreenModel() { cells_.fill(Cell{}); }
+
+const std::array<std::uint32_t, 16>& ScreenModel::palette() {
+  static const std::array<std::uint32_t, 16> colours = {
+      0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+      0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+  };
+  return colours;
+}
+
+ScreenModel::Cell ScreenModel::blank() const {
+  Cell c;
+  c.foreground = reverse_ ? background_ : static_cast<std::uint8_t>(foreground_ + (bright_ ? 8 : 0));
+  c.background = reverse_ ? static_cast<std::uint8_t>(foreground_ + (bright_ ? 8 : 0)) : background_;
+  return c;
+}
+
+// Clears one cell; a two-cell character that it is half of loses its other
+// half too.
+void ScreenModel::clearCell(int row, int column) {
+  Cell& c = cells_[index(row, column)];
+  if (c.width == 2 && column < kColumns) {
+    Cell& right = cells_[index(row, column + 1)];
+    right.character = U' ';
+    right.width = 1;
+  } else if (c.width == 0 && column > 1) {
+    Cell& left = cells_[index(row, column - 1)];
+    left.character = U' ';
+    left.width = 1;
+  }
+  c.character = U' ';
+  c.width = 1;
+}
+
+void ScreenModel::placeCell(int row, int column, Cell cell) {
+  clearCell(row, column);
+  cells_[index(row, column)] = cell;
+}
+
+void ScreenModel::eraseRange(int row, int fromColumn, int toColumn) {
+  Cell b = blank();
+  for (int column = fromColumn; column <= toColumn; ++column) placeCell(row, column, b);
+}
+
+void ScreenModel::lineFeed() {
+  wrapPending_ = false;
+  if (row_ < kRows) {
+    ++row_;
+    return;
+  }
+  for (int row = 1; row < kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) cells_[index(row, column)] = cells_[index(row + 1, column)];
+  }
+  Cell b = blank();
+  for (int column = 1; column <= kColumns; ++column) cells_[index(kRows, column)] = b;
+}
+
+void ScreenModel::put(std::string_view utf8, int width) {
+  if (wrapPending_) {
+    column_ = 1;
+    lineFeed();
+  }
+  if (width == 2 && column_ == kColumns) {
+    // A two-cell character does not fit at the last column: it goes on at
+    // the next row, and the last cell is left blank.
+    placeCell(row_, column_, blank());
+    column_ = 1;
+    lineFeed();
+  }
+  Cell c = blank();
+  c.character = decodeUtf8(utf8);
+  c.width = static_cast<std::uint8_t>(width);
+  placeCell(row_, column_, c);
+  if (width == 2) {
+    clearCell(row_, column_ + 1);
+    Cell right = c;
+    right.character = 0;
+    right.width = 0;
+    cells_[index(row_, column_ + 1)] = right;
+  }
+  column_ += width;
+  if (column_ > kColumns) {
+    column_ = kColumns;
+    wrapPending_ = true;
+  }
+}
+
+void ScreenModel::control(unsigned char b) {
+  switch (b) {
+    case 7: ++beeps_; break;
+    case 8:
+      wrapPending_ = false;
+      if (column_ > 1) --column_;
+      break;
+    case 9: {
+      int next = ((column_ - 1) / 8 + 1) * 8 + 1;
+      column_ = next > kColumns ? kColumns : next;
+      wrapPending_ = false;
+      break;
+    }
+    case 10: lineFeed(); break;
+    case 13:
+      column_ = 1;
+      wrapPending_ = false;
+      break;
+    default: break;  // other control bytes show nothing
+  }
+}
+
+void ScreenModel::setGraphics() {
+  Parameters p = parametersOf(sequence_);
+  if (p.count == 0) p.count = 1;
+  for (int i = 0; i < p.count; ++i) {
+    int v = p.values[i];
+    if (v == 0) {
+      foreground_ = kDefaultForeground;
+      background_ = kDefaultBackground;
+      bright_ = false;
+      reverse_ = false;
+    } else if (v == 1) {
+      bright_ = true;
+    } else if (v == 7) {
+      reverse_ = true;
+    } else if (v >= 30 && v <= 37) {
+      foreground_ = static_cast<std::uint8_t>(v - 30);
+    } else if (v >= 40 && v <= 47) {
+      background_ = static_cast<std::uint8_t>(v - 40);
+    }
+  }
+}
+
+void ScreenModel::endSequence(unsigned char final) {
+  state_ = State::Text;
+  if (!plainParameters(sequence_)) return;
+  Parameters p = parametersOf(sequence_);
+  switch (final) {
+    case 'A': row_ = clamp(row_ - p.at(0, 1), 1, kRows); break;
+    case 'B': row_ = clamp(row_ + p.at(0, 1), 1, kRows); break;
+    case 'C': column_ = clamp(column_ + p.at(0, 1), 1, kColumns); break;
+    case 'D': column_ = clamp(column_ - p.at(0, 1), 1, kColumns); break;
+    case 'H':
+    case 'f':
+      row_ = clamp(p.at(0, 1), 1, kRows);
+      column_ = clamp(p.at(1, 1), 1, kColumns);
+      break;
+    case 'J': {
+      int mode = p.count > 0 ? p.values[0] : 0;
+      if (mode == 0) {
+        eraseRange(row_, column_, kColumns);
+        for (int row = row_ + 1; row <= kRows; ++row) eraseRange(row, 1, kColumns);
+      } else if (mode == 1) {
+        for (int row = 1; row < row_; ++row) eraseRange(row, 1, kColumns);
+        eraseRange(row_, 1, column_);
+      } else if (mode == 2) {
+        for (int row = 1; row <= kRows; ++row) eraseRange(row, 1, kColumns);
+        // A DOS console homes the cursor on a clear.
+        row_ = 1;
+        column_ = 1;
+      }
+      break;
+    }
+    case 'K': {
+      int mode = p.count > 0 ? p.values[0] : 0;
+      if (mode == 0) eraseRange(row_, column_, kColumns);
+      if (mode == 1) eraseRange(row_, 1, column_);
+      if (mode == 2) eraseRange(row_, 1, kColumns);
+      break;
+    }
+    case 'm': setGraphics(); return;  // colours leave the cursor as it is
+    case 's':
+      savedRow_ = row_;
+      savedColumn_ = column_;
+      break;
+    case 'u':
+      row_ = savedRow_;
+      column_ = savedColumn_;
+      break;
+    default: return;  // no console command: dropped
+  }
+  wrapPending_ = false;
+}
+
+void ScreenModel::write(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    switch (state_) {
+      case State::Trail:
+        state_ = State::Text;
+        if (b >= 0x40 && b <= 0xFC && b != 0x7F) {
+          put(shownDoubleByte(lead_, b), 2);
+          continue;
+        }
+        // Not a trail byte: the lead byte stands alone and this byte is
+        // taken for itself.
+        put("?", 1);
+        break;
+      case State::Escape:
+        state_ = State::Text;
+        if (b == '[') {
+          sequence_ = "\x1b[";
+          state_ = State::Csi;
+          continue;
+        }
+        if (b >= 0x20) {
+          put(shownDecoration(b), 1);
+          continue;
+        }
+        break;  // ESC before a control byte: the ESC is dropped
+      case State::Csi:
+        if (b >= 0x40 && b <= 0x7E) {
+          endSequence(b);
+          continue;
+        }
+        if (b >= 0x20 && b <= 0x3F) {
+          if (sequence_.size() < kMaxSequence) {
+            sequence_ += static_cast<char>(b);
+          } else {
+            state_ = State::CsiSkip;
+          }
+          continue;
+        }
+        state_ = State::Text;  // a broken sequence is dropped
+        break;
+      case State::CsiSkip:
+        if (b >= 0x20 && b <= 0x7E) {
+          if (b >= 0x40) state_ = State::Text;
+          continue;
+        }
+        state_ = State::Text;
+        break;
+      case State::Text:
+        break;
+    }
+    if (b == 0x1B) {
+      state_ = State::Escape;
+    } else if (sjis::isLeadByte(b)) {
+      lead_ = b;
+      state_ = State::Trail;
+    } else if (b >= 0x20 && b <= 0x7E) {
+      char c = static_cast<char>(b);
+      put(std::string_view(&c, 1), 1);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      std::string kana;
+      appendUtf8(0xFF61 + (b - 0xA1), kana);
+      put(kana, 1);
+    } else if (b >= 0x80) {
+      put("?", 1);  // 0x80, 0xA0, 0xFD-0xFF: no character
+    } else {
+      control(b);
+    }
+  }
+}
+
+std::string ScreenModel::rowText(int row) const {
+  std::string out;
+  for (int column = 1; column <= kColumns; ++column) {
+    const Cell& c = cell(row, column);
+    if (c.width == 0) continue;
+    appendUtf8(c.character == 0 ? U' ' : c.character, out);
+  }
+  return out;
+}
+
+std::string ScreenModel::text() const {
+  std::string out;
+  for (int row = 1; row <= kRows; ++row) {
+    if (row > 1) out += '\n';
+    out += rowText(row);
+  }
+  return out;
+}
+
+}  // namespace kesimo
+
+namespace kesimo {
+
+std::string printedPageText(std::string_view pageBytes) {
+  constexpr int kPageLines = 48;
+  std::string out;
+  int lines = 1;
+  for (std::size_t i = 0; i < pageBytes.size(); ++i) {
+    auto b = static_cast<unsigned char>(pageBytes[i]);
+    if (sjis::isLeadByte(b) && i + 1 < pageBytes.size()) {
+      auto trail = static_cast<unsigned char>(pageBytes[i + 1]);
+      if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) {
+        out += shownDoubleByte(b, trail);
+        ++i;
+        continue;
+      }
+    }
+    if (b == '\n') {
+      out += '\n';
+      ++lines;
+    } else if (b >= 0x20 && b <= 0x7E) {
+      out += static_cast<char>(b);
+    } else if (b >= 0xA1 && b <= 0xDF) {
+      appendUtf8(0xFF61 + (b - 0xA1), out);
+    } else if (b >= 0x80) {
+      out += '?';
+    }
+  }
+  // The line after the last line end is empty when the page ends with one.
+  if (!out.empty() && out.back() == '\n') {
+    out.pop_back();
+    --lines;
+  }
+  for (; lines < kPageLines; ++lines) out += '\n';
+  return out;
+}
+
+}  // namespace kesimo

@@ -1,0 +1,89 @@
+// A teacher's own collection: a faulty file is refused with the line of its
+// fault and nothing is stored; a good one is stored, offered by the chooser
+// in the genre "じぶんの もんだい" and played.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const s = require('./support');
+
+// A collection in UTF-8 (as an editor saves it): a header line, then 25
+// records of five lines; `answers[k]` overrides record k+1's answer line.
+function collectionText(answers = {}) {
+  const lines = ['※1 どうぶつ 1ねんせい わたし'];
+  for (let k = 0; k < 25; k++) {
+    lines.push('いぬの なきごえは？', 'わんわん', 'にゃあ', 'もう', answers[k] !== undefined ? answers[k] : '1');
+  }
+  return lines.join('\n') + '\n';
+}
+
+async function upload(page, dir, name, text) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, text);
+  await page.evaluate(() => { document.getElementById('panel').open = true; document.getElementById('import-result').textContent = ''; });
+  const input = await page.$('#import-file');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.getElementById('import-result').textContent !== '', { timeout: s.WAIT_MS });
+  return page.evaluate(() => ({
+    result: document.getElementById('import-result').textContent,
+    findings: [...document.querySelectorAll('#findings li')].map((li) => li.textContent),
+    own: [...document.querySelectorAll('#own li')].map((li) => li.textContent),
+  }));
+}
+
+test('a faulty own collection is refused with its line; a good one is listed by the chooser and played', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      // Record 3's answer line (line 1 + 2 * 5 + 5 = 16) is not 0 to 3.
+      const bad = await upload(page, dir, 'machigai.txt', collectionText({ 2: '4' }));
+      assert.match(bad.result, /いれられません/);
+      assert.ok(bad.findings.some((f) => f.startsWith('16行目')), JSON.stringify(bad));
+      assert.deepStrictEqual(bad.own, []);
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
+
+      const good = await upload(page, dir, 'doubutsu.txt', collectionText());
+      assert.match(good.result, /いれました/, JSON.stringify(good));
+      assert.strictEqual(good.own.length, 1, JSON.stringify(good));
+      assert.match(good.own[0], /どうぶつ/);
+
+      // The chooser offers it in its own genre.
+      await page.keyboard.press('Tab');
+      await s.waitForScreen(page, 'いまの問題のジャンル');
+      assert.ok(await s.pressUntil(page, 'F5', (t) => t.includes('ジャンルを選んで！')), await s.screenOf(page));
+      await s.waitForScreen(page, 'じぶんのもんだい');
+      assert.ok(await s.pressUntilHighlighted(page, 'ArrowDown', 'じぶんのもんだい'), await s.screenOf(page));
+      assert.ok(await s.pressUntil(page, 'Enter', (t) => !t.includes('ジャンルを選んで！') && t.includes('どうぶつ')), await s.screenOf(page));
+      // The genre holds this one collection, under the cursor.
+      assert.ok(await s.pressUntil(page, 'Enter', (t) => t.includes('問題:どうぶつ')), await s.screenOf(page));
+      // Played: the walk asks its questions.
+      await page.keyboard.type('7');
+      await page.keyboard.press('Enter');
+      let asked = false;
+      for (let step = 0; step < 25 && !asked; step++) {
+        await s.waitUntilScreen(page, () => /どのみちにする？|なきごえ|もういちど/.test(window.kesimo.screenRows().join('\n')));
+        const t = await s.screenOf(page);
+        asked = t.includes('いぬの なきごえは？');
+        if (asked || t.includes('もういちど')) break;
+        await s.pressUntil(page, 'ArrowDown', (x) => !x.includes('どのみちにする？') || x.includes('なきごえ'));
+      }
+      assert.ok(asked, await s.screenOf(page));
+
+      // "はじめにもどす", confirmed, puts the samples back: no own collection, the sample VEX.DAT.
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.evaluate(() => window.kesimo.saved());
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#restore')]);
+      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await s.waitForScreen(page, '問題:たしざん');
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
+      const vexDat = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
+      assert.ok(vexDat.equals(fs.readFileSync(path.join(s.ROOT, 'samples', 'VEX.DAT'))));
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,73 @@
+// The row of on-screen keys: the digits, Backspace and Enter type a course
+// number, the arrows choose a lane, Tab opens the chooser and Esc leaves it.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const s = require('./support');
+
+const press = (page, key) => page.click(`#keys button[data-key="${key}"]`);
+
+test('the on-screen keys type the course number, walk a lane and open the chooser', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20 /G');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    // The prompt throws away keys typed while it appears: 8 until echoed.
+    for (let i = 0; i < 10; i++) {
+      await press(page, '8');
+      if (await page.waitForFunction(() => /？\s*[8８]/.test(window.kesimo.screenRows().join('\n')),
+        { timeout: 700, polling: 'raf' }).then(() => true, () => false)) break;
+    }
+    await s.waitForScreen(page, /？\s*[8８]/);
+    await press(page, 'Backspace');
+    await s.waitUntilScreen(page, () => !/？\s*[8８]/.test(window.kesimo.screenRows().join('\n')));
+    await press(page, '7');
+    await s.waitForScreen(page, /？\s*[7７]/);
+    await press(page, 'Enter');
+    await s.waitForScreen(page, 'どのみちにする？');
+    // ↓ walks the middle lane: the next step comes.
+    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('Ｎｏ．２'); i++) {
+      await press(page, 'ArrowDown');
+      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('Ｎｏ．２'), { timeout: 700, polling: 'raf' }).catch(() => {});
+    }
+    await s.waitForScreen(page, 'Ｎｏ．２');
+    // The keys never take the focus away from the page.
+    assert.strictEqual(await page.evaluate(() => document.activeElement === document.body), true);
+  });
+});
+
+test('on-screen Tab opens the chooser and Esc leaves it', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('いまの問題のジャンル'); i++) {
+      await press(page, 'Tab');
+      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('いまの問題のジャンル'), { timeout: 700, polling: 'raf' }).catch(() => {});
+    }
+    await s.waitForScreen(page, 'ひきざん');
+    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('なんばんのケシモ'); i++) {
+      await press(page, 'Escape');
+      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: 700, polling: 'raf' }).catch(() => {});
+    }
+    await s.waitForScreen(page, '問題:たしざん');
+  });
+});
+
+test('the browser keeps its own actions for keys the programs do not use', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    const prevented = await page.evaluate(() => {
+      const result = {};
+      for (const key of ['Tab', 'F5', 'Backspace', 'Enter', 'ArrowLeft', 'Escape', '7', 'PageDown', 'Home', 'F12']) {
+        const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+        document.body.dispatchEvent(event);
+        result[key] = event.defaultPrevented;
+      }
+      return result;
+    });
+    assert.deepStrictEqual(prevented, {
+      Tab: true, F5: true, Backspace: true, Enter: true, ArrowLeft: true, Escape: true, 7: true,
+      PageDown: false, Home: false, F12: false,
+    });
+  });
+});

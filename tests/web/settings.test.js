@@ -1,0 +1,64 @@
+// KESMO.CFG for teachers: downloaded as the game wrote it, uploaded and used
+// from the next start.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const s = require('./support');
+
+test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-cfg-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, 'なんばんのケシモ');
+      await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
+        { timeout: s.WAIT_MS });
+      const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
+      const written = await inPage();
+      // The download: the link's file name and bytes.
+      const download = await page.evaluate(async () => {
+        const original = HTMLAnchorElement.prototype.click;
+        let link = null;
+        HTMLAnchorElement.prototype.click = function () { link = { name: this.download, href: this.href }; };
+        document.getElementById('panel').open = true;
+        document.getElementById('cfg-download').click();
+        HTMLAnchorElement.prototype.click = original;
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        return { name: link.name, bytes: Array.from(bytes) };
+      });
+      assert.strictEqual(download.name, 'KESMO.CFG');
+      assert.ok(Buffer.from(download.bytes).equals(written));
+      // An edited file: saved in the play folder, the page starts again with it.
+      const edited = Buffer.concat([written, Buffer.from('\r\n')]);
+      const file = path.join(dir, 'KESMO.CFG');
+      fs.writeFileSync(file, edited);
+      const input = await page.$('#cfg-file');
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), input.uploadFile(file)]);
+      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await s.waitForScreen(page, 'なんばんのケシモ');
+      assert.ok((await inPage()).equals(edited));
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the start panel\'s choice is remembered, and the calibration with it', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url);
+    assert.strictEqual(await page.evaluate(() => window.kesimo.args), '');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
+    const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.click('#start input[value="touch"]');
+    await page.click('#start input[name="O"]');
+    await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#start button[type="submit"]')]);
+    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+    assert.strictEqual(await page.evaluate(() => window.kesimo.args), `/M /O /L${calibration}`);
+    await s.waitForScreen(page, 'マウス入力');
+  });
+});

@@ -1,0 +1,169 @@
+// Shared pieces of the browser tests: the built folder, a static server, a
+// headless Chromium with a fresh profile, and waits on the page's own
+// interface (window.kesimo).
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+const { startServer } = require('./static-server');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB = path.resolve(ROOT, process.env.KESIMO_WEB || 'build-web');
+const NATIVE = path.resolve(ROOT, process.env.KESIMO_BUILD || 'build');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const WAIT_MS = Number(process.env.KESIMO_WAIT_MS || 30000);
+
+// A browser with a profile of its own (so IndexedDB and the service worker
+// start empty), removed again by close().
+async function launchBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-web-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: 'new',
+    userDataDir: profile,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-dev-shm-usage', '--lang=ja',
+      '--window-size=1000,800'],
+    defaultViewport: { width: 1000, height: 800 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page of the game at `url` (query `args` as the command line when given).
+async function openGame(browser, url, args, options = {}) {
+  const page = options.page || await browser.newPage();
+  page.on('pageerror', (err) => console.error('page error:', err.message));
+  if (options.beforeLoad) await options.beforeLoad(page);
+  const address = args === undefined ? url : `${url}index.html?args=${encodeURIComponent(args)}`;
+  await page.goto(address, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.kesimo && window.kesimo.args !== undefined && window.kesimo.module, { timeout: WAIT_MS });
+  return page;
+}
+
+// Waits until the screen (25 rows joined by "\n") holds `text` (a string or
+// a RegExp); returns the rows. Polls on animation frames: the page paints
+// on the frame after each change.
+async function waitForScreen(page, text, timeout = WAIT_MS) {
+  const pattern = text instanceof RegExp ? { source: text.source, flags: text.flags } : { plain: text };
+  try {
+    await page.waitForFunction((p) => {
+      const screen = window.kesimo.screenRows().join('\n');
+      return p.plain !== undefined ? screen.includes(p.plain) : new RegExp(p.source, p.flags).test(screen);
+    }, { timeout, polling: 'raf' }, pattern);
+  } catch (err) {
+    throw new Error(`screen never showed ${text}:\n${await screenOf(page)}`);
+  }
+  return page.evaluate(() => window.kesimo.screenRows());
+}
+
+async function waitUntilScreen(page, predicateSource, arg, timeout = WAIT_MS) {
+  try {
+    await page.waitForFunction(predicateSource, { timeout, polling: 'raf' }, arg);
+  } catch (err) {
+    throw new Error(`${err.message}; the screen:\n${await screenOf(page)}`);
+  }
+  return page.evaluate(() => window.kesimo.screenRows());
+}
+
+async function screenOf(page) {
+  try { return (await page.evaluate(() => window.kesimo.screenRows())).join('\n'); } catch (e) { return `(no screen: ${e.message})`; }
+}
+
+// Presses `key` until `check(screenText)` holds (some prompts throw away
+// keys typed while they are drawn); the screen is re-read after each press.
+async function pressUntil(page, key, check, tries = 20) {
+  for (let i = 0; i < tries; i++) {
+    if (check(await screenOf(page))) return true;
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction((fn) => new Function('s', `return (${fn})(s)`)(window.kesimo.screenRows().join('\n')),
+        { timeout: 700, polling: 'raf' }, check.toString());
+      return true;
+    } catch (e) { /* press again */ }
+  }
+  return check(await screenOf(page));
+}
+
+// The middle of a cell (1-based) in the page's coordinates.
+async function cellCentre(page, column, row) {
+  return page.evaluate((c, r) => {
+    const rect = document.getElementById('screen').getBoundingClientRect();
+    return { x: rect.left + (c - 0.5) * rect.width / 80, y: rect.top + (r - 0.5) * rect.height / 25 };
+  }, column, row);
+}
+
+// The 1-based column of `text` in a row as a console shows it (a character
+// other than ASCII and half-width katakana takes two columns).
+function columnOf(row, text) {
+  const at = row.indexOf(text);
+  if (at < 0) return -1;
+  let column = 1;
+  for (const ch of row.slice(0, at)) {
+    const code = ch.codePointAt(0);
+    column += (code < 0x80 || (code >= 0xff61 && code <= 0xff9f)) ? 1 : 2;
+  }
+  return column;
+}
+
+// Whether `name` is shown highlighted (the chooser draws the cursor's entry
+// in reverse video): its first cell's colours differ from the plain list's.
+async function highlighted(page, name) {
+  return page.evaluate((n) => {
+    const rows = window.kesimo.screenRows();
+    const r = rows.findIndex((row) => row.includes(n));
+    if (r < 0) return false;
+    let column = 0;
+    for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
+    const cells = window.kesimo.module.kesimoScreenCells();
+    return cells[(r * 80 + column) * 4 + 3] !== 0;
+  }, name);
+}
+
+async function pressUntilHighlighted(page, key, name) {
+  for (let i = 0; i < 12; i++) {
+    if (await highlighted(page, name)) return true;
+    await page.keyboard.press(key);
+    try {
+      await page.waitForFunction((n) => {
+        const rows = window.kesimo.screenRows();
+        const r = rows.findIndex((row) => row.includes(n));
+        if (r < 0) return false;
+        let column = 0;
+        for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
+        return window.kesimo.module.kesimoScreenCells()[(r * 80 + column) * 4 + 3] !== 0;
+      }, { timeout: 700, polling: 'raf' }, name);
+      return true;
+    } catch (e) { /* press again */ }
+  }
+  return highlighted(page, name);
+}
+
+async function withGame(fn, { serve = WEB } = {}) {
+  const server = await startServer(serve);
+  const browser = await launchBrowser();
+  try {
+    return await fn({ server, browser, url: server.url });
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+async function screenshot(page, name) {
+  const dir = path.join(WEB, 'screenshots');
+  fs.mkdirSync(dir, { recursive: true });
+  // The screen alone, once its latest change is painted.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const canvas = await page.$('#screen');
+  await canvas.screenshot({ path: path.join(dir, name) });
+}
+
+module.exports = {
+  ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
+  cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted,
+};

@@ -1,0 +1,55 @@
+// Calls into the module for the page that are safe at any time, also while a
+// program waits. (Emscripten's ccall and cwrap take any call made while an
+// Asyncify program is suspended for part of that program's asynchronous
+// call: they must not be used for these.) Strings go in through the heap.
+(function () {
+  function withString(text, call) {
+    var size = lengthBytesUTF8(text) + 1;
+    var pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    try {
+      return call(pointer);
+    } finally {
+      _free(pointer);
+    }
+  }
+  function withStrings(a, b, call) {
+    return withString(a, function (pa) {
+      return withString(b, function (pb) { return call(pa, pb); });
+    });
+  }
+  Module['kesimoKey'] = function (keyName) {
+    withString(String(keyName), function (p) { _kesimo_key(p); });
+  };
+  Module['kesimoKeyUsed'] = function (keyName) {
+    return withString(String(keyName), function (p) { return _kesimo_key_used(p) === 1; });
+  };
+  Module['kesimoPointer'] = function (kind, button, column, row) {
+    _kesimo_pointer(kind | 0, button | 0, column | 0, row | 0);
+  };
+  // 80 * 25 cells of 4 numbers: code point, width, foreground, background.
+  Module['kesimoScreenCells'] = function () {
+    var start = _kesimo_screen_cells() >> 2;
+    return HEAPU32.subarray(start, start + 80 * 25 * 4);
+  };
+  Module['kesimoScreenText'] = function () { return UTF8ToString(_kesimo_screen_text()); };
+  Module['kesimoCursor'] = function () {
+    return { row: _kesimo_cursor_row(), column: _kesimo_cursor_column(), visible: _kesimo_cursor_visible() === 1 };
+  };
+  Module['kesimoPalette'] = function () {
+    var start = _kesimo_palette() >> 2;
+    return Array.prototype.slice.call(HEAPU32.subarray(start, start + 16));
+  };
+  Module['kesimoCalibration'] = function () { return _kesimo_calibration(); };
+  Module['kesimoImportCollection'] = function (uploadedPath, originalName) {
+    return JSON.parse(withStrings(String(uploadedPath), String(originalName), function (a, b) {
+      return UTF8ToString(_kesimo_import_collection(a, b));
+    }));
+  };
+  Module['kesimoListOwnCollections'] = function () {
+    return JSON.parse(UTF8ToString(_kesimo_list_own_collections()));
+  };
+  Module['kesimoRemoveCollection'] = function (name) {
+    return withString(String(name), function (p) { return _kesimo_remove_collection(p) === 1; });
+  };
+})();

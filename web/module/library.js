@@ -1,0 +1,69 @@
+// The module's imports: the page's notices go to Module.kesimoHost (given to
+// createKesimo), and the programs' waits yield to the browser (Asyncify).
+// A wait for input ends when kesimo_input_arrived is called (from a key or
+// pointer call of the page) or at its timeout; a wait without a timeout sets
+// no timer at all.
+mergeInto(LibraryManager.library, {
+  $kesimoWait: {
+    wake: null,
+    timer: 0,
+  },
+
+  $kesimoNotify: function (name, args) {
+    var h = Module['kesimoHost'];
+    if (h && typeof h[name] === 'function') h[name].apply(h, args);
+  },
+
+  kesimo_screen_dirty__deps: ['$kesimoNotify'],
+  kesimo_screen_dirty: function () {
+    kesimoNotify('screenDirty', []);
+  },
+
+  kesimo_print_page__deps: ['$kesimoNotify'],
+  kesimo_print_page: function (text) {
+    var page = UTF8ToString(text);
+    // The page's print dialog must not hold the program up.
+    setTimeout(function () { kesimoNotify('printPage', [page]); }, 0);
+  },
+
+  kesimo_sync_files__deps: ['$kesimoNotify'],
+  kesimo_sync_files: function () {
+    kesimoNotify('syncFiles', []);
+  },
+
+  kesimo_program_ended__deps: ['$kesimoNotify'],
+  kesimo_program_ended: function (code) {
+    kesimoNotify('programEnded', [code]);
+  },
+
+  kesimo_wait_input__deps: ['$kesimoWait'],
+  kesimo_wait_input: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var done = false;
+      var finish = function () {
+        if (done) return;
+        done = true;
+        if (kesimoWait.timer) clearTimeout(kesimoWait.timer);
+        kesimoWait.timer = 0;
+        kesimoWait.wake = null;
+        wakeUp();
+      };
+      kesimoWait.wake = finish;
+      if (milliseconds >= 0) kesimoWait.timer = setTimeout(finish, milliseconds);
+    });
+  },
+
+  kesimo_input_arrived__deps: ['$kesimoWait'],
+  kesimo_input_arrived: function () {
+    var wake = kesimoWait.wake;
+    // Called from the page's key or pointer call, inside the module: the
+    // waiting program goes on after that call has returned.
+    if (wake) Promise.resolve().then(wake);
+  },
+
+  kesimo_sleep_ms: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      setTimeout(wakeUp, milliseconds);
+    });
+  },
+});
