@@ -417,6 +417,7 @@ bool Files::deliverFound() {
 }
 
 bool Files::findFirst(std::string_view pattern) {
+  terminal_.pollWatch().activity();
   search_.reset();
   std::size_t offset = dos::nameOffset(pattern);
   std::string_view namePattern = pattern.substr(offset);
@@ -431,7 +432,10 @@ bool Files::findFirst(std::string_view pattern) {
   return deliverFound();
 }
 
-bool Files::findNext() { return search_ != nullptr && deliverFound(); }
+bool Files::findNext() {
+  terminal_.pollWatch().activity();
+  return search_ != nullptr && deliverFound();
+}
 
 bool Files::fileExists(std::string_view name) { return findFirst(name); }
 
@@ -479,6 +483,7 @@ int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWr
 }  // namespace
 
 void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   if (file.isOpen()) terminal_.fatalError("ファイルを重複してオープンしようとしています。"_sj);
   if (!nameUsable(name)) return;
@@ -522,6 +527,7 @@ bool Files::refill(TextFile& file) {
 }
 
 std::string Files::readTextLine(TextFile& file) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.endOfFile_) return {};
   if (file.forWriting_) {
@@ -588,6 +594,7 @@ void Files::bufferBytes(TextFile& file, std::string_view bytes) {
 }
 
 void Files::writeTextLine(TextFile& file, std::string_view text) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.failed_) return;
   if (!file.forWriting_) {
@@ -600,6 +607,7 @@ void Files::writeTextLine(TextFile& file, std::string_view text) {
 }
 
 void Files::flushFile(TextFile& file) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.forWriting_) writeBuffer(file);
 }
@@ -613,6 +621,7 @@ void Files::detach(TextFile& file) {
 }
 
 void Files::closeFile(TextFile& file) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   if (!file.isOpen()) {
     fileErrorText.store("オープンされていないファイルをクローズしました。"_sj);
@@ -636,6 +645,7 @@ void Files::closeQuietly(TextFile& file) {
 // ----------------------------------------------------------------- copying
 
 void Files::copyFile(std::string_view source, std::string_view destination) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) {
@@ -752,6 +762,7 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
 // ------------------------------------------------------- starting programs
 
 void Files::runProgram(std::string_view commandLine) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   std::string rest(commandLine);
   std::vector<std::string> words;

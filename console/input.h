@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <source_location>
 #include <string>
 
 #include "console/platform.h"
@@ -30,7 +31,8 @@ class Input {
  public:
   explicit Input(Terminal& terminal);
 
-  bool keyAvailable();
+  // The polls: each is known by the place that calls it (see PollWatch).
+  bool keyAvailable(std::source_location where = std::source_location::current());
   KeyCode readKey();
   void translateKey();
   void pushBackKey(KeyCode code);
@@ -41,9 +43,9 @@ class Input {
   void mouseCursor(int mode);
   void mouseSetPosition(int vertical, int horizontal);
   void mouseMoveTo(int vertical, int horizontal);
-  void mouseRead();
-  bool mouseLeftDown();
-  bool mouseRightDown();
+  void mouseRead(std::source_location where = std::source_location::current());
+  bool mouseLeftDown(std::source_location where = std::source_location::current());
+  bool mouseRightDown(std::source_location where = std::source_location::current());
 
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
@@ -57,10 +59,11 @@ class Input {
   bool breakChecking = true;
 
  private:
-  bool nextByte(int waitMilliseconds, unsigned char& byte);
-  void takeInWaiting();
+  bool nextByte(int waitMilliseconds, unsigned char& byte, const std::source_location* poll);
+  int pollWait(int usualMilliseconds, const std::source_location& where) const;
+  void takeInWaiting(const std::source_location& where);
   void keepReport(const MouseReport& report);
-  void readReports(bool holdUnseenRelease);
+  void readReports(bool holdUnseenRelease, const std::source_location& where);
   bool applyReport(const MouseReport& report);
   void requireMouse();
 
@@ -74,7 +77,6 @@ class Input {
   bool inputEnded_ = false;
   bool endReported_ = false;
   int pixelsPerRow_ = 16;
-  int idleMouseReads_ = 0;
   bool leftHeld_ = false;
   bool rightHeld_ = false;
   bool middleHeld_ = false;

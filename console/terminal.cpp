@@ -74,6 +74,7 @@ Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_
 }
 
 void Terminal::out(std::string_view bytes) {
+  pollWatch_.activity();
   pending_.append(bytes);
   if (pending_.size() >= 4096) flush();
 }
@@ -188,14 +189,21 @@ NumberResult Terminal::stringToNumber(std::string_view text) {
   return {static_cast<std::int32_t>(value), true};
 }
 
-void Terminal::printerWrite(std::string_view text) { platform_.writePrinter(text); }
+void Terminal::printerWrite(std::string_view text) {
+  pollWatch_.activity();
+  platform_.writePrinter(text);
+}
 
 void Terminal::printerNewLine() {
+  pollWatch_.activity();
   platform_.writePrinter("\r");
   platform_.writePrinter("\n");
 }
 
-void Terminal::printerChar(std::uint16_t code) { platform_.writePrinter(sjis::codeBytes(code)); }
+void Terminal::printerChar(std::uint16_t code) {
+  pollWatch_.activity();
+  platform_.writePrinter(sjis::codeBytes(code));
+}
 
 bool Terminal::isSeparatorAt(std::string_view text, std::size_t pos) {
   std::uint16_t code = sjis::charCode(text, pos);
@@ -212,9 +220,13 @@ std::string Terminal::takeTokenFrom(std::string& text) {
   return word;
 }
 
-TimeOfDay Terminal::getTime() { return platform_.timeOfDay(); }
+TimeOfDay Terminal::getTime() {
+  pollWatch_.activity();
+  return platform_.timeOfDay();
+}
 
 void Terminal::delayTicks(std::int32_t n) {
+  pollWatch_.activity();
   if (n <= 0) return;
   flush();
   platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount);
