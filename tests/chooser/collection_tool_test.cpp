@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -429,11 +430,88 @@ TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
   EXPECT_NE(out.str().find("25 questions asked"), std::string::npos) << out.str();
   EXPECT_EQ(entries(), (std::vector<std::string>{"in.txt", "out.VEX"}));
 
-  // Problems of the result are warnings; the file is written all the same.
+  // Problems of the result are reported as --check reports them, with its
+  // exit status; the file is written all the same.
   write("short.txt", "もんだい\nあ\n");
-  EXPECT_EQ(run({"--convert", path("short.txt"), path("short.VEX")}), 0);
+  EXPECT_EQ(run({"--convert", path("short.txt"), path("short.VEX")}), 1);
   EXPECT_EQ(read("short.VEX"), file({"もんだい", "あ"}));
-  EXPECT_NE(out.str().find("short.VEX:1: 警告 (warning): 問題集の問題が足りません"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("short.VEX:1: 問題集の問題が足りません"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("警告"), std::string::npos) << out.str();
+  std::ostringstream converted;
+  converted << out.str();
+  out.str("");
+  EXPECT_EQ(run({"--check", path("short.VEX")}), 1);
+  EXPECT_NE(converted.str().find(out.str()), std::string::npos) << converted.str() << "\n---\n" << out.str();
+}
+
+TEST_F(CollectionToolCli, ConvertReplacesOnlyAnOrdinaryFileOrANewName) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  write("target.VEX", "old");
+  ASSERT_EQ(mkfifo(path("pipe.VEX").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("target.VEX", path("link.VEX").c_str()), 0);
+  // A character device like /dev/null (1, 3), made here only: it is never
+  // opened, and a run without the right to make one skips that case.
+  bool device = mknod(path("null.VEX").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  struct Case {
+    std::string name;
+    std::string says;
+    mode_t type;
+  };
+  std::vector<Case> cases = {
+      {"pipe.VEX", "named pipe", S_IFIFO},
+      {"link.VEX", "symbolic link", S_IFLNK},
+  };
+  if (device) cases.push_back({"null.VEX", "character device", S_IFCHR});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    err.str("");
+    EXPECT_EQ(run({"--convert", path("in.txt"), path(c.name)}), 1);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("left untouched"), std::string::npos) << err.str();
+    struct stat st {};
+    ASSERT_EQ(lstat(path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+  }
+  EXPECT_EQ(read("target.VEX"), "old");
+  // An ordinary file and a new name are written.
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("target.VEX")}), 0);
+  EXPECT_EQ(read("target.VEX"), file(records(25)));
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("new.VEX")}), 0);
+  EXPECT_EQ(read("new.VEX"), file(records(25)));
+  std::vector<std::string> expected{"in.txt", "link.VEX", "new.VEX"};
+  if (device) expected.push_back("null.VEX");
+  expected.insert(expected.end(), {"pipe.VEX", "target.VEX"});
+  EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  struct Case {
+    std::string name;
+    int status;
+    const char* says;  // in the error output, or in the report
+  };
+  const Case cases[] = {
+      {"DOUBUTSUNOKAI.VEX", 1, "not a DOS 8.3 name"},
+      {"ABC.VEXX", 1, "not a DOS 8.3 name"},
+      {"two words.VEX", 1, "not a DOS 8.3 name"},
+      {"DOUBUTSU.VEX", 0, "converted"},
+      {"どうぶつ.VEX", 0, "converted"},
+      {"VEX.DAT", 0, "converted"},
+      {"mine.txt", 0, "the chooser lists only files whose extension begins with VE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(run({"--convert", path("in.txt"), path(c.name)}), c.status);
+    EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
+    EXPECT_EQ(std::filesystem::exists(dir / std::filesystem::u8path(c.name)), c.status == 0);
+  }
 }
 
 TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {
