@@ -522,12 +522,12 @@ void measureMemory() {
 
 // Collection names: Q00001... or, in Japanese, もん0000... (eight bytes of
 // Shift-JIS, as a real folder of collections would have).
-std::string entryName(int n, bool japanese) {
+std::string entryName(int n, bool japanese, int count = 0) {
   char buf[32];
   if (japanese) {
     std::snprintf(buf, sizeof buf, "もん%04d", n - 1);
   } else {
-    std::snprintf(buf, sizeof buf, "Q%05d", n);
+    std::snprintf(buf, sizeof buf, count >= 100000 ? "Q%06d" : "Q%05d", n);
   }
   return buf;
 }
@@ -538,7 +538,7 @@ std::string collectionFolder(int count, bool japanese) {
   fs::create_directories(dir);
   const std::string body = "question\r\n1\r\n2\r\n3\r\n1\r\n";
   for (int i = 1; i <= count; ++i) {
-    std::ofstream(dir + "/" + entryName(i, japanese) + ".VEX", std::ios::binary) << body;
+    std::ofstream(dir + "/" + entryName(i, japanese, count) + ".VEX", std::ios::binary) << body;
   }
   return dir;
 }
@@ -547,7 +547,7 @@ void measureListing(int count, bool japanese) {
   int runs = std::max(3, g.shortRuns / 3);
   std::fprintf(stderr, "listing %d collections (%d runs)\n", count, runs);
   std::string dir = collectionFolder(count, japanese);
-  auto entryName = [japanese](int n) { return ::entryName(n, japanese); };
+  auto entryName = [japanese, count](int n) { return ::entryName(n, japanese, count); };
   std::vector<double> first, tab, last, reference, memory, referenceMemory;
   std::string firstMark = kHighlight + entryName(1) + "\x1b[0m";
   std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0m";
@@ -585,19 +585,22 @@ void measureListing(int count, bool japanese) {
   }
   std::string ref = "readdir+stat+sort program: " + millis(median(reference));
   std::string n = std::to_string(count) + (japanese ? " Japanese-named" : "");
-  bool strict = count >= 10000;
-  std::string target = strict ? "< 50 ms per page" : "(< 50 ms at 10,000)";
+  // Every page under 10 ms at 10,000 collections, under 100 ms at 100,000.
+  double limit = count >= 100000 ? 100 : 10;
+  std::string target = count >= 100000 ? "< 100 ms per page" : count >= 10000 ? "< 10 ms per page" : "(< 10 ms at 10,000)";
   double f = median(first), t = median(tab);
   addRow("Chooser listing " + n + " files: first page (from start)", first.empty() ? "failed" : millis(f), ref,
-         target, !first.empty() && f < 50);
+         target, !first.empty() && f < limit);
   addRow("Chooser listing " + n + " files: after Tab", tab.empty() ? "failed" : millis(t), ref, target,
-         !tab.empty() && t < 50);
+         !tab.empty() && t < limit);
   if (!last.empty()) {
     double l = median(last);
     addRow("Chooser listing " + n + " files: Tab to the last page (" + std::to_string(pages) + ")", millis(l), ref,
-           target, l < 50);
+           target, l < limit);
+    bool memoryTarget = count <= 10000;
     addRow("Peak memory, VEXC after paging through " + n + " files", mebibytes(median(memory)),
-           "readdir+stat+sort program: " + mebibytes(median(referenceMemory)), "< 4 MiB", median(memory) < 4096);
+           "readdir+stat+sort program: " + mebibytes(median(referenceMemory)),
+           memoryTarget ? "< 4 MiB" : "(< 4 MiB at 10,000)", !memoryTarget || median(memory) < 4096);
   }
 }
 
@@ -656,6 +659,7 @@ int main(int argc, char** argv) {
   if (part("listing")) {
     for (int count : {50, 1000, 10000}) measureListing(count, false);
     measureListing(10000, true);
+    measureListing(100000, false);
   }
 
   std::error_code ignored;
