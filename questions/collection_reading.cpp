@@ -111,10 +111,12 @@ void Reader::take(std::string_view line, bool atEnd) {
   if (present) ++lineNumber_;
   if (atEnd) endSeen_ = true;
   if (headerPossible_ && present && record_ == 1 && part_ == 1 && isHeaderLine(line)) {
+    lastTaken_ = {Taken::Kind::Header, 0, 0};
     takeHeader(line);
     return;
   }
   headerPossible_ = false;
+  lastTaken_ = {part_ <= 4 ? Taken::Kind::Part : Taken::Kind::Answer, record_, part_};
   if (part_ <= 4) {
     takePart(line, present);
   } else {

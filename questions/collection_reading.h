@@ -105,8 +105,14 @@ class Reader {
   bool wantsLine() const;
   // The next line and whether the file's end flag is set after reading it.
   void take(std::string_view line, bool atEnd);
-  // The first line number after the lines taken (for what follows the records).
-  int linesTaken() const { return lineNumber_; }
+  // What the last line taken was: a header line, a record's text line
+  // (part 1 to 4) or its answer line (part 5).
+  struct Taken {
+    enum class Kind : std::uint8_t { None, Header, Part, Answer } kind = Kind::None;
+    int record = 0;  // 1-based
+    int part = 0;
+  };
+  Taken lastTaken() const { return lastTaken_; }
 
   const Reading& reading() const { return reading_; }
   Reading& reading() { return reading_; }
@@ -125,6 +131,7 @@ class Reader {
   bool headerPossible_ = true;
   bool endSeen_ = false;
   bool done_ = false;
+  Taken lastTaken_;
 };
 
 // How many bytes of a line the game keeps for a part with this limit: the
