@@ -36,70 +36,11 @@ std::string quoted(std::string_view sjisText) { return "\"" + showShiftJis(sjisT
 
 // ---- UTF-8
 
-// The length of the well-formed UTF-8 sequence at pos and its code point;
-// 0 when the bytes there are not UTF-8.
-std::size_t utf8Sequence(std::string_view s, std::size_t pos, char32_t& cp) {
-  unsigned char b = byteAt(s, pos);
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  std::size_t length;
-  char32_t smallest;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    cp = b & 0x1F;
-    smallest = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    cp = b & 0x0F;
-    smallest = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    cp = b & 0x07;
-    smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > s.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char c = byteAt(s, pos + i);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
-std::string utf8Encode(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // Offset of the first byte that is not UTF-8, or npos.
 std::size_t firstNonUtf8(std::string_view s) {
-  char32_t cp;
-  for (std::size_t pos = 0; pos < s.size();) {
-    std::size_t length = utf8Sequence(s, pos, cp);
-    if (length == 0) return pos;
-    pos += length;
-  }
-  return std::string_view::npos;
+  std::u32string ignored;
+  std::size_t valid = utf8::decode(s, ignored);
+  return valid == s.size() ? std::string_view::npos : valid;
 }
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -496,12 +437,12 @@ struct Converter {
                      (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
                      (cp >= 0x0300 && cp <= 0x036F);
     if (invisible) return buffer;
-    return "\"" + utf8Encode(cp) + "\" (" + buffer + ")";
+    return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
   }
 
   // Converts one UTF-8 character; false when Shift-JIS has no exact form.
   static bool convertCharacter(char32_t cp, std::string& out, std::string& turnsInto) {
-    std::string wanted = utf8Encode(shiftJisTwin(cp));
+    std::string wanted = utf8::encode(shiftJisTwin(cp));
     std::string bytes;
     std::string back;
     if (!sjis::fromUtf8(wanted, bytes)) return false;
@@ -514,23 +455,21 @@ struct Converter {
   }
 
   void convertUtf8Line(std::string_view line, int lineNumber, std::string& out) {
+    std::u32string codePoints;
+    utf8::decode(line, codePoints);  // the text is known to be UTF-8
+    std::u32string twins;
+    for (char32_t cp : codePoints) twins += shiftJisTwin(cp);
     std::string wanted;
-    char32_t cp;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t length = utf8Sequence(line, i, cp);
-      wanted += utf8Encode(shiftJisTwin(cp));
-      i += length;
-    }
     // Most lines convert whole; only a line that does not is gone through
     // character by character to name what cannot be held.
     std::string bytes;
     std::string back;
-    if (sjis::fromUtf8(wanted, bytes) && sjis::toUtf8(bytes, back) && back == wanted) {
+    if (utf8::encodeAll(twins, wanted) && sjis::fromUtf8(wanted, bytes) && sjis::toUtf8(bytes, back) &&
+        back == wanted) {
       out += bytes;
       return;
     }
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t length = utf8Sequence(line, i, cp);
+    for (char32_t cp : codePoints) {
       std::string turnsInto;
       if (!convertCharacter(cp, out, turnsInto)) {
         std::string why = turnsInto.empty()
@@ -539,7 +478,6 @@ struct Converter {
                                     showHostText(turnsInto) + "\")";
         refuse(lineNumber, "文字 " + showCodePoint(cp) + ": " + why);
       }
-      i += length;
     }
   }
 
@@ -641,17 +579,14 @@ bool looksLikeUtf16(std::string_view bytes) {
 
 bool looksLikeUtf8(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
+  std::u32string codePoints;
+  if (utf8::decode(bytes, codePoints) != bytes.size()) return false;
   bool multiByte = false;
-  char32_t cp;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    std::size_t length = utf8Sequence(bytes, pos, cp);
-    if (length == 0) return false;
-    if (length > 1) {
-      multiByte = true;
-      // Shift-JIS bytes that pass for UTF-8 by chance read as C1 controls.
-      if (isControl(cp)) return false;
-    }
-    pos += length;
+  for (char32_t cp : codePoints) {
+    if (cp < 0x80) continue;
+    multiByte = true;
+    // Shift-JIS bytes that pass for UTF-8 by chance read as C1 controls.
+    if (isControl(cp)) return false;
   }
   return multiByte;
 }
@@ -692,7 +627,7 @@ std::string showHostText(std::string_view s) {
   std::string out;
   char32_t cp;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t length = utf8Sequence(s, i, cp);
+    std::size_t length = utf8::sequenceAt(s, i, cp);
     if (length == 0 || isControl(cp)) {
       if (length == 0) length = 1;
       out += hexBytes(s.substr(i, length));

@@ -48,6 +48,21 @@ class Converter {
     return true;
   }
 
+  // Converts the longest start of in that converts; returns its length.
+  std::size_t runPartial(std::string_view in, std::string& out) {
+    out.clear();
+    if (!usable()) return 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    out.resize(in.size() * 4 + 8);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);  // stops at the first byte that does not convert
+    out.resize(out.size() - outLeft);
+    return in.size() - inLeft;
+  }
+
  private:
   iconv_t cd_;
 };
@@ -59,6 +74,16 @@ Converter& shiftJisFromUtf8() {
 
 Converter& utf8FromShiftJis() {
   static thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+Converter& utf32FromUtf8() {
+  static thread_local Converter converter("UTF-32LE", "UTF-8");
+  return converter;
+}
+
+Converter& utf8FromUtf32() {
+  static thread_local Converter converter("UTF-8", "UTF-32LE");
   return converter;
 }
 
@@ -84,6 +109,45 @@ std::string toUtf8(std::string_view sjisText) {
 }
 
 }  // namespace kesimo::sjis
+
+namespace kesimo::utf8 {
+
+std::size_t decode(std::string_view text, std::u32string& codePoints) {
+  std::string bytes;
+  std::size_t valid = sjis::utf32FromUtf8().runPartial(text, bytes);
+  codePoints.clear();
+  codePoints.reserve(bytes.size() / 4);
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    codePoints.push_back(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+  }
+  return valid;
+}
+
+bool encodeAll(std::u32string_view codePoints, std::string& out) {
+  std::string in;
+  in.reserve(codePoints.size() * 4);
+  for (char32_t cp : codePoints) {
+    for (int k = 0; k < 4; ++k) in += static_cast<char>((cp >> (8 * k)) & 0xFF);
+  }
+  return sjis::utf8FromUtf32().run(in, out);
+}
+
+std::string encode(char32_t codePoint) {
+  std::string out;
+  if (!encodeAll(std::u32string_view(&codePoint, 1), out)) return {};
+  return out;
+}
+
+std::size_t sequenceAt(std::string_view text, std::size_t pos, char32_t& codePoint) {
+  std::u32string one;
+  decode(text.substr(pos, 4), one);
+  if (one.empty()) return 0;
+  codePoint = one[0];
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+}  // namespace kesimo::utf8
 
 namespace kesimo {
 
