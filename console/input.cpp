@@ -17,7 +17,7 @@ Input::Input(Terminal& terminal) : terminal_(terminal) {}
 // Takes the next console byte: first what has already arrived, then from the
 // platform, waiting up to the given time. Mouse reports met on the way are
 // kept for the mouse reads.
-bool Input::nextByte(int waitMilliseconds, unsigned char& byte, const std::source_location* poll) {
+bool Input::nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll) {
   PollWatch& watch = terminal_.pollWatch();
   if (!keyBytes_.empty()) {
     byte = keyBytes_.front();
@@ -57,12 +57,12 @@ bool Input::nextByte(int waitMilliseconds, unsigned char& byte, const std::sourc
 // How long the next poll may wait: without a timeout once the program only
 // polls, unless mouse reports wait to be read (a release held back for the
 // test of its button), which the program's next reads take in.
-int Input::pollWait(int usualMilliseconds, const std::source_location& where) const {
+int Input::pollWait(int usualMilliseconds, const PollSite& where) const {
   if (!terminal_.pollWatch().onlyPolling(where)) return usualMilliseconds;
   return mouseReports_.empty() ? kUntilInput : kPollWaitMs;
 }
 
-bool Input::keyAvailable(std::source_location where) {
+bool Input::keyAvailable(PollSite where) {
   if (pushedBack_) {
     pushedBack_ = false;
     lastKey = pushedCode_;
@@ -204,7 +204,7 @@ void Input::mouseMoveTo(int vertical, int horizontal) {
 }
 
 // Takes in the input that is already waiting, without waiting for more.
-void Input::takeInWaiting(const std::source_location& where) {
+void Input::takeInWaiting(const PollSite& where) {
   if (inputEnded_) return;
   terminal_.flush();
   // A loop that only reads the mouse (waiting for a button to be let go)
@@ -282,12 +282,12 @@ static bool releasesButton(const MouseReport& r, int button) {
   return r.release && ((code & 3) == button || (code & 3) == 3);
 }
 
-void Input::mouseRead(std::source_location where) {
+void Input::mouseRead(PollSite where) {
   readReports(false, where);
   leftUnseen_ = rightUnseen_ = false;
 }
 
-void Input::readReports(bool holdUnseenRelease, const std::source_location& where) {
+void Input::readReports(bool holdUnseenRelease, const PollSite& where) {
   requireMouse();
   takeInWaiting(where);
   while (!mouseReports_.empty()) {
@@ -309,13 +309,13 @@ void Input::readReports(bool holdUnseenRelease, const std::source_location& wher
   mouseButtons = static_cast<std::int16_t>((leftHeld_ ? 1 : 0) | (rightHeld_ ? 2 : 0) | (middleHeld_ ? 4 : 0));
 }
 
-bool Input::mouseLeftDown(std::source_location where) {
+bool Input::mouseLeftDown(PollSite where) {
   readReports(true, where);
   if (leftHeld_) leftUnseen_ = false;
   return mouseButtons == 1;
 }
 
-bool Input::mouseRightDown(std::source_location where) {
+bool Input::mouseRightDown(PollSite where) {
   readReports(true, where);
   if (rightHeld_) rightUnseen_ = false;
   return mouseButtons == 2;

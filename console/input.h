@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <source_location>
 #include <string>
 
 #include "console/platform.h"
@@ -32,7 +31,7 @@ class Input {
   explicit Input(Terminal& terminal);
 
   // The polls: each is known by the place that calls it (see PollWatch).
-  bool keyAvailable(std::source_location where = std::source_location::current());
+  bool keyAvailable(PollSite where = PollSite());
   KeyCode readKey();
   void translateKey();
   void pushBackKey(KeyCode code);
@@ -43,9 +42,9 @@ class Input {
   void mouseCursor(int mode);
   void mouseSetPosition(int vertical, int horizontal);
   void mouseMoveTo(int vertical, int horizontal);
-  void mouseRead(std::source_location where = std::source_location::current());
-  bool mouseLeftDown(std::source_location where = std::source_location::current());
-  bool mouseRightDown(std::source_location where = std::source_location::current());
+  void mouseRead(PollSite where = PollSite());
+  bool mouseLeftDown(PollSite where = PollSite());
+  bool mouseRightDown(PollSite where = PollSite());
 
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
@@ -59,11 +58,11 @@ class Input {
   bool breakChecking = true;
 
  private:
-  bool nextByte(int waitMilliseconds, unsigned char& byte, const std::source_location* poll);
-  int pollWait(int usualMilliseconds, const std::source_location& where) const;
-  void takeInWaiting(const std::source_location& where);
+  bool nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll);
+  int pollWait(int usualMilliseconds, const PollSite& where) const;
+  void takeInWaiting(const PollSite& where);
   void keepReport(const MouseReport& report);
-  void readReports(bool holdUnseenRelease, const std::source_location& where);
+  void readReports(bool holdUnseenRelease, const PollSite& where);
   bool applyReport(const MouseReport& report);
   void requireMouse();
 

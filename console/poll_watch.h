@@ -16,9 +16,32 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_COLUMN)
+#define KESIMO_POLL_SITE_BUILTINS 1
+#endif
+#endif
+#ifndef KESIMO_POLL_SITE_BUILTINS
 #include <source_location>
+#endif
 
 namespace kesimo {
+
+// Where in the program a poll is made: a default argument of the polls, so
+// it names the place that calls them.
+struct PollSite {
+  const char* file = "";
+  unsigned line = 0;
+  unsigned column = 0;
+#ifdef KESIMO_POLL_SITE_BUILTINS
+  constexpr PollSite(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE(), unsigned c = __builtin_COLUMN())
+      : file(f), line(l), column(c) {}
+#else
+  constexpr PollSite(std::source_location s = std::source_location::current())
+      : file(s.file_name()), line(s.line()), column(s.column()) {}
+#endif
+};
 
 class PollWatch {
  public:
@@ -27,25 +50,24 @@ class PollWatch {
   // A poll found input (a key, a mouse report or the end of the input).
   void inputArrived() { count_ = 0; }
   // A poll at `where` found nothing.
-  void emptyPoll(const std::source_location& where) {
+  void emptyPoll(const PollSite& where) {
     if (!seen(where) && count_ < sites_.size()) sites_[count_++] = where;
   }
   // True when the poll at `where` was made before and nothing but polls
   // found nothing since: the program polls in a loop.
-  bool onlyPolling(const std::source_location& where) const { return seen(where); }
+  bool onlyPolling(const PollSite& where) const { return seen(where); }
 
  private:
-  bool seen(const std::source_location& where) const {
+  bool seen(const PollSite& where) const {
     for (std::size_t i = 0; i < count_; ++i) {
-      const std::source_location& s = sites_[i];
-      if (s.line() == where.line() && s.column() == where.column() &&
-          std::strcmp(s.file_name(), where.file_name()) == 0)
+      const PollSite& s = sites_[i];
+      if (s.line == where.line && s.column == where.column && std::strcmp(s.file, where.file) == 0)
         return true;
     }
     return false;
   }
 
-  std::array<std::source_location, 16> sites_{};
+  std::array<PollSite, 16> sites_{};
   std::size_t count_ = 0;
 };
 
