@@ -156,6 +156,43 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
   }
 }
 
+TEST(CollectionCheck, ABlankLineIsPointedAtItself) {
+  // Records 1 and 2, a blank line (line 11), then the rest: record 3 takes
+  // the blank line for its question, and its answer line is the choice "う".
+  std::vector<std::string> lines = records(25);
+  lines.insert(lines.begin() + 10, "");
+  CheckResult r = checkCollection(file(lines));
+  ASSERT_FALSE(r.problems.empty());
+  EXPECT_EQ(r.problems[0].issue, Issue::BlankLine);
+  EXPECT_EQ(r.problems[0].line, 11);
+  EXPECT_NE(r.problems[0].text.find("line 11 is empty; records have no blank lines between them"), std::string::npos)
+      << r.problems[0].text;
+  EXPECT_EQ(r.problems[1].issue, Issue::LoadingStops);
+  // Record 3's answer line is not reported as such: the blank line is why.
+  for (const Problem& p : r.problems) EXPECT_FALSE(p.issue == Issue::AnswerNotNumber && p.line <= 16) << p.line;
+  EXPECT_FALSE(r.passes());
+}
+
+TEST(CollectionCheck, TheLoadersMessagesInOrder) {
+  const std::string q63(63, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> messages;
+  };
+  const Case cases[] = {
+      {"clean", file(records(25)), {}},
+      {"ten records", file(records(10)), {1}},
+      {"two long lines, then an answer that is no number",
+       file(with(with(with(records(25), 1, q63), 6, q63), 10, "x")), {5, 5, 2}},
+      {"out of range, then a long line the game never reads", file(with(with(records(25), 5, "7"), 11, q63)), {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkCollection(c.bytes).loadMessages, c.messages);
+  }
+}
+
 TEST(CollectionCheck, AnswerLinesFollowTheLoadersNumberRule) {
   struct Case {
     const char* answer;
