@@ -29,6 +29,7 @@ InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
   ++polls_;
   const bool untilInput = waitMilliseconds < 0;
   if (untilInput) ++waitsWithoutTimeout;
+  if (recordWaits) waits.push_back(waitMilliseconds);
   if (polls_ > pollLimit || now > timeLimit) {
     steps_.clear();
     pending_.clear();

@@ -47,6 +47,9 @@ class ScriptedPlatform : public Platform {
   std::vector<int> timedWaitsBefore;
   // Every wait without a timeout the program asked for.
   int waitsWithoutTimeout = 0;
+  // With recordWaits on, the wait of every poll, in order.
+  bool recordWaits = false;
+  std::vector<int> waits;
   bool mouseReporting = false;
   int idlePolls = 3;
   // When the script is used up: report the end of input (as a closed pipe
