@@ -30,12 +30,14 @@ class Converter {
     out.clear();
     if (!usable()) return false;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    std::string result;
-    result.resize(in.size() * 4 + 8);
+    // A buffer kept from call to call: names are converted one after the
+    // other by the thousand.
+    std::size_t room = in.size() * 4 + 8;
+    if (buffer_.size() < room) buffer_.resize(room);
     char* inPtr = const_cast<char*>(in.data());
     std::size_t inLeft = in.size();
-    char* outPtr = result.data();
-    std::size_t outLeft = result.size();
+    char* outPtr = buffer_.data();
+    std::size_t outLeft = room;
     std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
     bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
     if (ok) {
@@ -43,8 +45,11 @@ class Converter {
       ok = rc != static_cast<std::size_t>(-1);
     }
     if (!ok) return false;
-    result.resize(result.size() - outLeft);
-    out = std::move(result);
+    out.assign(buffer_.data(), room - outLeft);
+    if (buffer_.size() > 65536) {
+      buffer_.clear();  // a long text does not keep its buffer
+      buffer_.shrink_to_fit();
+    }
     return true;
   }
 
@@ -65,6 +70,7 @@ class Converter {
 
  private:
   iconv_t cd_;
+  std::string buffer_;
 };
 
 Converter& shiftJisFromUtf8() {

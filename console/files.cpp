@@ -78,7 +78,7 @@ bool toDosName(std::string_view hostName, std::string& dosName) {
     dosName.assign(hostName);
     return true;
   }
-  std::string back;
+  static thread_local std::string back;  // kept: names are checked by the thousand
   return sjis::fromUtf8(hostName, dosName) && sjis::toUtf8(dosName, back) && back == hostName;
 }
 
