@@ -26,9 +26,27 @@ class Converter {
 
   bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+  // Converts all of in; false (and out empty) when some of it does not.
   bool run(std::string_view in, std::string& out) {
+    bool whole = false;
+    convert(in, out, whole);
+    if (!whole) out.clear();
+    return whole;
+  }
+
+  // Converts the longest start of in that converts; returns its length.
+  std::size_t runPartial(std::string_view in, std::string& out) {
+    bool whole = false;
+    return convert(in, out, whole);
+  }
+
+ private:
+  // Converts in up to the first byte that does not convert and returns how
+  // far that is; whole tells whether all of it converted.
+  std::size_t convert(std::string_view in, std::string& out, bool& whole) {
     out.clear();
-    if (!usable()) return false;
+    whole = false;
+    if (!usable()) return 0;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
     // A buffer kept from call to call: names are converted one after the
     // other by the thousand.
@@ -39,36 +57,16 @@ class Converter {
     char* outPtr = buffer_.data();
     std::size_t outLeft = room;
     std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
-    if (ok) {
-      rc = iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-      ok = rc != static_cast<std::size_t>(-1);
-    }
-    if (!ok) return false;
+    whole = rc != static_cast<std::size_t>(-1) && inLeft == 0 &&
+            iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
     out.assign(buffer_.data(), room - outLeft);
     if (buffer_.size() > 65536) {
       buffer_.clear();  // a long text does not keep its buffer
       buffer_.shrink_to_fit();
     }
-    return true;
-  }
-
-  // Converts the longest start of in that converts; returns its length.
-  std::size_t runPartial(std::string_view in, std::string& out) {
-    out.clear();
-    if (!usable()) return 0;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    out.resize(in.size() * 4 + 8);
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);  // stops at the first byte that does not convert
-    out.resize(out.size() - outLeft);
     return in.size() - inLeft;
   }
 
- private:
   iconv_t cd_;
   std::string buffer_;
 };

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "chooser/collection_tool.h"
-#include "game/game.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "tests/support/scripted_platform.h"
+#include "tests/fuzz/game_load.h"
 
 namespace {
 
@@ -39,19 +37,9 @@ std::vector<int> messagesShown(const std::string& screen) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::putFile("VEX.DAT", data, size);
-  testing::ScriptedPlatform platform;
-  Console console(platform, "", fuzz::scratchFolder());
-  Game game(console);
-  game.delayCalibration = 1;
-  game.questionsEnabled = 1;
-  try {
-    game.loadQuestions();
-  } catch (const ProgramExit&) {
-    KESIMO_FUZZ_CHECK(!"the loader ended the program");
-  }
-  console.terminal.flush();
-
+  fuzz::LoadedGame loaded(data, size);
+  const Game& game = loaded.game;
+  const testing::ScriptedPlatform& platform = loaded.platform;
   collection::CheckResult checked =
       collection::checkCollection(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!checked.checked) return 0;  // UTF-8 or UTF-16 text: the checker reads no records
