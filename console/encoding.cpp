@@ -71,30 +71,21 @@ class Converter {
   std::string buffer_;
 };
 
-Converter& shiftJisFromUtf8() {
-  static thread_local Converter converter("CP932", "UTF-8");
-  return converter;
-}
+// The conversions, each with a descriptor of its own per thread.
+enum Conversion { kShiftJisFromUtf8, kUtf8FromShiftJis, kUtf32FromUtf8, kUtf8FromUtf32 };
 
-Converter& utf8FromShiftJis() {
-  static thread_local Converter converter("UTF-8", "CP932");
-  return converter;
-}
-
-Converter& utf32FromUtf8() {
-  static thread_local Converter converter("UTF-32LE", "UTF-8");
-  return converter;
-}
-
-Converter& utf8FromUtf32() {
-  static thread_local Converter converter("UTF-8", "UTF-32LE");
-  return converter;
+template <Conversion which>
+Converter& converter() {
+  static constexpr const char* kNames[][2] = {
+      {"CP932", "UTF-8"}, {"UTF-8", "CP932"}, {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
+  static thread_local Converter one(kNames[which][0], kNames[which][1]);
+  return one;
 }
 
 }  // namespace
 
-bool fromUtf8(std::string_view utf8, std::string& out) { return shiftJisFromUtf8().run(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return utf8FromShiftJis().run(sjisText, out); }
+bool fromUtf8(std::string_view utf8, std::string& out) { return converter<kShiftJisFromUtf8>().run(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return converter<kUtf8FromShiftJis>().run(sjisText, out); }
 
 std::string fromUtf8(std::string_view utf8) {
   std::string out;
@@ -118,7 +109,7 @@ namespace kesimo::utf8 {
 
 std::size_t decode(std::string_view text, std::u32string& codePoints) {
   std::string bytes;
-  std::size_t valid = sjis::utf32FromUtf8().runPartial(text, bytes);
+  std::size_t valid = sjis::converter<sjis::kUtf32FromUtf8>().runPartial(text, bytes);
   codePoints.clear();
   codePoints.reserve(bytes.size() / 4);
   for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
@@ -134,7 +125,7 @@ bool encodeAll(std::u32string_view codePoints, std::string& out) {
   for (char32_t cp : codePoints) {
     for (int k = 0; k < 4; ++k) in += static_cast<char>((cp >> (8 * k)) & 0xFF);
   }
-  return sjis::utf8FromUtf32().run(in, out);
+  return sjis::converter<sjis::kUtf8FromUtf32>().run(in, out);
 }
 
 std::string encode(char32_t codePoint) {
