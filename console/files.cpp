@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "console/dos_names.h"
 
@@ -278,6 +280,53 @@ bool Files::nameUsable(std::string_view name) {
 
 // --------------------------------------------------------------- searching
 
+// A growing array of plain items in memory from realloc. A large one is
+// grown and shrunk by remapping its pages, so reading a large folder never
+// holds two copies of its names at once.
+template <class T>
+class GrowingArray {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  GrowingArray() = default;
+  GrowingArray(const GrowingArray&) = delete;
+  GrowingArray& operator=(const GrowingArray&) = delete;
+  ~GrowingArray() { std::free(data_); }
+
+  void append(const T* items, std::size_t n) {
+    if (size_ + n > capacity_) resize(std::max(capacity_ * 2, std::max<std::size_t>(size_ + n, 64)));
+    std::memcpy(data_ + size_, items, n * sizeof(T));
+    size_ += n;
+  }
+  void push_back(const T& item) { append(&item, 1); }
+  void shrinkToFit() {
+    if (size_ > 0 && size_ < capacity_) resize(size_);
+  }
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) resize(capacity);
+  }
+
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void resize(std::size_t capacity) {
+    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // A sorted snapshot of the names in one folder, as the directory search
 // delivers them (a-z raised to A-Z, then the Shift-JIS name, then the host
 // name), and for up to kKeptViews search patterns the entries that match.
@@ -298,13 +347,13 @@ struct Files::Snapshot {
     std::int32_t size = 0;
     std::uint32_t modified = 0;  // seconds since 1970
   };
-  static constexpr std::uint8_t kOwnKey = 1, kDots = 4, kKnown = 8, kGone = 16, kTypeKnown = 32;
+  static constexpr std::uint8_t kOwnKey = 1, kDots = 4, kKnown = 8, kGone = 16, kTypeKnown = 32, kInView = 64;
 
   // The entries one pattern matches, in delivery order.
   struct View {
     std::string pattern;
     bool directories = false;
-    std::vector<std::uint32_t> entries;
+    GrowingArray<std::uint32_t> entries;
   };
 
   std::string directory;
@@ -313,14 +362,14 @@ struct Files::Snapshot {
   off_t folderSize = 0;
   timespec folderModified{};
   bool trusted = false;
-  std::string text;
-  std::vector<Entry> entries;
+  GrowingArray<char> text;
+  GrowingArray<Entry> entries;
   std::vector<std::shared_ptr<View>> views;  // most recently used first
 
-  std::string_view dosName(const Entry& e) const { return std::string_view(text).substr(e.offset, e.dosLength); }
+  std::string_view dosName(const Entry& e) const { return std::string_view(text.begin() + e.offset, e.dosLength); }
   std::string_view key(const Entry& e) const {
     if (!(e.flags & kOwnKey)) return dosName(e);
-    return std::string_view(text).substr(e.offset + e.dosLength, e.dosLength);
+    return std::string_view(text.begin() + e.offset + e.dosLength, e.dosLength);
   }
   // The host name is the UTF-8 form of the DOS name (only names that lead
   // back to themselves are taken), so it is not kept.
@@ -393,19 +442,20 @@ struct Files::Snapshot {
       e.type = entry->d_type;
       if (e.type == DT_REG || e.type == DT_DIR) e.flags |= kTypeKnown;
       if (dots) e.flags |= kDots;
-      text += dosName;
+      text.append(dosName.data(), dosName.size());
       std::string key = dos::foldCase(dosName);
       if (key != dosName) {
         e.flags |= kOwnKey;
-        text += key;
+        text.append(key.data(), key.size());
       }
       entries.push_back(e);
     }
     ::closedir(dir);
-    text.append(8, '\0');
+    const char spare[8] = {};
+    text.append(spare, sizeof spare);
+    entries.shrinkToFit();
+    text.shrinkToFit();
     std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return before(a, b); });
-    entries.shrink_to_fit();
-    text.shrink_to_fit();
   }
 
   std::string path(const Entry& e) const { return joinPath(directory, hostName(e)); }
@@ -444,12 +494,20 @@ struct Files::Snapshot {
     auto fresh = std::make_shared<View>();
     fresh->pattern.assign(pattern);
     fresh->directories = directories;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      Entry& e = entries[i];
-      if (!dos::nameMatches(pattern, dosName(e))) continue;
-      if (wanted(e, directories)) fresh->entries.push_back(static_cast<std::uint32_t>(i));
+    // Marked first and counted, so the view takes exactly its size.
+    std::size_t count = 0;
+    for (Entry& e : entries) {
+      if (dos::nameMatches(pattern, dosName(e)) && wanted(e, directories)) {
+        e.flags |= kInView;
+        ++count;
+      }
     }
-    fresh->entries.shrink_to_fit();
+    fresh->entries.reserve(count);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!(entries[i].flags & kInView)) continue;
+      entries[i].flags &= static_cast<std::uint8_t>(~kInView);
+      fresh->entries.push_back(static_cast<std::uint32_t>(i));
+    }
     views.insert(views.begin(), fresh);
     if (views.size() > kKeptViews) views.pop_back();
     return fresh;
