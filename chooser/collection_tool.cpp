@@ -14,15 +14,6 @@ namespace {
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-// The loader finds characters with a wider first-byte range than the one
-// Shift-JIS assigns: 0xFD-0xFF begin a double-byte character there too. Cuts
-// and the last character of a line are found the way the loader finds them.
-bool loaderLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
-
-std::size_t loaderCharLength(std::string_view s, std::size_t pos) {
-  return (loaderLead(byteAt(s, pos)) && pos + 1 < s.size()) ? 2 : 1;
-}
-
 bool validTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool halfWidthKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
@@ -45,70 +36,11 @@ std::string quoted(std::string_view sjisText) { return "\"" + showShiftJis(sjisT
 
 // ---- UTF-8
 
-// The length of the well-formed UTF-8 sequence at pos and its code point;
-// 0 when the bytes there are not UTF-8.
-std::size_t utf8Sequence(std::string_view s, std::size_t pos, char32_t& cp) {
-  unsigned char b = byteAt(s, pos);
-  if (b < 0x80) {
-    cp = b;
-    return 1;
-  }
-  std::size_t length;
-  char32_t smallest;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-    cp = b & 0x1F;
-    smallest = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    cp = b & 0x0F;
-    smallest = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    cp = b & 0x07;
-    smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (pos + length > s.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    unsigned char c = byteAt(s, pos + i);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
-std::string utf8Encode(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
-}
-
 // Offset of the first byte that is not UTF-8, or npos.
 std::size_t firstNonUtf8(std::string_view s) {
-  char32_t cp;
-  for (std::size_t pos = 0; pos < s.size();) {
-    std::size_t length = utf8Sequence(s, pos, cp);
-    if (length == 0) return pos;
-    pos += length;
-  }
-  return std::string_view::npos;
+  std::u32string ignored;
+  std::size_t valid = utf8::decode(s, ignored);
+  return valid == s.size() ? std::string_view::npos : valid;
 }
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -244,24 +176,6 @@ class LineSource {
 
 // ---- The checker
 
-// What the game does to a text before it stores it: control bytes become
-// blanks, and a first byte left alone at the end is dropped.
-std::string asStored(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = ' ';
-  }
-  std::size_t pos = 0;
-  std::size_t last = 0;
-  while (pos < out.size()) {
-    last = pos;
-    pos += sjis::charLength(out, pos);
-  }
-  if (!out.empty() && last == out.size() - 1 && sjis::isLeadByte(out[last])) out.pop_back();
-  return out;
-}
-
 std::string recordPart(int record, int k) {
   if (k == 1) return "record " + number(record) + " question";
   return "record " + number(record) + " choice " + number(k - 1);
@@ -272,9 +186,12 @@ std::string stepsFrom(int record) {
   return "steps " + number(record) + "-25 ask nothing";
 }
 
+// The checker reads the file's lines through the game's own reading of a
+// collection and adds its findings, with their line numbers, on top: what
+// the bytes of each line are, and what the reading did with them.
 class Checker {
  public:
-  explicit Checker(std::string_view bytes) : bytes_(bytes), source_(bytes) {}
+  explicit Checker(std::string_view bytes) : bytes_(bytes), source_(bytes), reader_(true) {}
 
   CheckResult run() {
     if (looksLikeUtf16(bytes_)) {
@@ -332,123 +249,136 @@ class Checker {
     return line;
   }
 
-  static bool isHeaderLine(std::string_view line) { return line.substr(0, 2) == "※"_sj; }
-
-  // A header line: field 2 is the title, field 4 the author; a field too long
-  // to be stored leaves the value from before.
-  void readHeader(const Line& line) {
-    std::string rest(line.text.substr(2));
-    std::string fields[4];
-    for (std::string& field : fields) field = Terminal::takeTokenFrom(rest);
-    storeField(fields[1], kTitleLimit, result_.title, Issue::TitleTooLong, "題名が長すぎます", "title", line.number);
-    storeField(fields[3], kAuthorLimit, result_.author, Issue::AuthorTooLong, "作者名が長すぎます", "author",
-               line.number);
+  void readRecords() {
+    const Reading& reading = reader_.reading();
+    while (reader_.wantsLine()) {
+      int refusedBefore = reading.refusedFieldCount;
+      Line line = read();
+      reader_.take(line.text, !line.present);
+      Reader::Taken taken = reader_.lastTaken();
+      if (taken.kind == Reader::Taken::Kind::Header) {
+        for (int i = refusedBefore; i < reading.refusedFieldCount; ++i) headerFieldTooLong(i);
+      } else if (taken.kind == Reader::Taken::Kind::Part) {
+        partFindings(taken.record, taken.part);
+      } else if (taken.kind == Reader::Taken::Kind::Answer) {
+        answerFindings(taken.record);
+      }
+    }
+    for (int q = 1; q <= kRecords; ++q) {
+      LoadedRecord& record = result_.records[static_cast<std::size_t>(q - 1)];
+      for (std::size_t k = 0; k < 4; ++k) record.lines[k] = reading.texts[static_cast<std::size_t>(q - 1)][k];
+      record.answer = reading.answers[static_cast<std::size_t>(q - 1)];
+    }
+    result_.title = reading.title;
+    result_.author = reading.author;
+    for (const Message& m : reading.messages) result_.loadMessages.push_back(static_cast<int>(m.code));
+    if (result_.completeRecords == kRecords) noteLinesAfterLastRecord();
   }
 
-  void storeField(const std::string& rawField, std::size_t limit, std::string& target, Issue issue,
-                  const char* japanese, const char* name, int lineNumber) {
-    std::string field = asStored(rawField);
-    if (field.size() <= limit) {
-      target = field;
+  void headerFieldTooLong(int index) {
+    const Reading& reading = reader_.reading();
+    if (static_cast<std::size_t>(index) >= reading.refusedFields.size()) {
+      ++result_.errors;  // counted, beyond the fields the reading lists
       return;
     }
-    std::string keeps = target.empty() ? std::string("stays empty") : "stays " + quoted(target);
-    add(issue, Severity::Error, lineNumber,
-        std::string(japanese) + " (" + name + " " + quoted(field) + " is " + number(field.size()) +
-            " bytes, at most " + number(limit) + " can be stored; the " + name + " " + keeps + ")");
+    const HeaderField& f = reading.refusedFields[static_cast<std::size_t>(index)];
+    const bool title = f.field == 2;
+    const char* name = title ? "title" : "author";
+    std::string keeps = f.stays.empty() ? std::string("stays empty") : "stays " + quoted(f.stays);
+    add(title ? Issue::TitleTooLong : Issue::AuthorTooLong, Severity::Error, f.line,
+        std::string(title ? "題名が長すぎます" : "作者名が長すぎます") + " (" + name + " " + quoted(f.text) + " is " +
+            number(f.text.size()) + " bytes, at most " + number(title ? kTitleLimit : kAuthorLimit) +
+            " can be stored; the " + name + " " + keeps + ")");
   }
 
-  void readRecords() {
-    int stoppedAt = 0;  // the record at which the game stops loading, 0 while it goes on
-    for (int q = 1; q <= kRecords; ++q) {
-      LoadedRecord record;
-      int firstLine = 0;
-      int linesPresent = 0;
-      for (int k = 1; k <= 4; ++k) {
-        Line line = read();
-        if (q == 1 && k == 1) {
-          while (line.present && isHeaderLine(line.text)) {
-            readHeader(line);
-            line = read();
-          }
+  void partFindings(int q, int k) {
+    const RecordReading& record = reader_.reading().records.back();
+    const PartLine& part = record.parts[static_cast<std::size_t>(k - 1)];
+    if (part.present && isHeaderLine(part.read)) {
+      add(Issue::HeaderMarkInRecord, Severity::Note, part.line,
+          "「※」で始まる行ですが見出し行ではありません (a line beginning with ※ is a header line only at the "
+          "start of the file; here it is the " +
+              recordPart(q, k) + ")");
+    }
+    if (part.kept < part.read.size()) {
+      std::size_t limit = k == 1 ? kQuestionLimit : kChoiceLimit;
+      std::string_view text = part.read;
+      add(Issue::LineTooLong, Severity::Error, part.line,
+          std::string(k == 1 ? "問題の行が長すぎます" : "選択肢の行が長すぎます") + " (" + recordPart(q, k) +
+              " is " + number(text.size()) + " bytes, the limit is " + number(limit) + "): 残る部分 kept " +
+              quoted(text.substr(0, part.kept)) + " (" + number(part.kept) + " bytes), 切れる部分 cut off " +
+              quoted(text.substr(part.kept)));
+    }
+    if (k == 4 && reader_.reading().endedEarly && !reader_.wantsLine()) missingRecords(q, record);
+  }
+
+  void missingRecords(int q, const RecordReading& record) {
+    int linesPresent = record.linesPresent;
+    std::string where = linesPresent == 0 ? "the file ends before record " + number(q)
+                                          : "the file ends inside record " + number(q) + ", which has only " +
+                                                number(linesPresent) + " of its 5 lines";
+    std::string found = q == 1   ? std::string("no complete record")
+                        : q == 2 ? std::string("1 complete record of 25")
+                                 : number(q - 1) + " complete records of 25";
+    // Once the game has stopped at an earlier answer, that is where its
+    // questions end; otherwise they end here.
+    if (reader_.reading().stoppedAt == q) found += q == 1 ? "; no step asks a question" : "; " + stepsFrom(q);
+    add(Issue::MissingRecords, Severity::Error, record.parts[0].line,
+        "問題集の問題が足りません (" + where + ": " + found + ")");
+  }
+
+  void answerFindings(int q) {
+    const Reading& reading = reader_.reading();
+    const RecordReading& record = reading.records.back();
+    const AnswerLine& answer = record.answer;
+    const bool stopsHere = reading.stoppedAt == q;
+    if (!answer.present) {
+      add(Issue::AnswerMissing, Severity::Error, answer.line,
+          "答の行がありません (record " + number(q) + " has no answer line: the file ends after its last choice" +
+              (stopsHere ? "; " + stepsFrom(q) : std::string()) + ")");
+      return;
+    }
+    result_.completeRecords = q;
+    if (answer.verdict != AnswerLine::Verdict::Ok) {
+      // A blank line between records moves every line after it by one: the
+      // blank line is what to point at, not the answer line it leads to.
+      if (!blankLines(record)) {
+        if (answer.verdict == AnswerLine::Verdict::NotNumber) {
+          add(Issue::AnswerNotNumber, Severity::Error, answer.line,
+              "答の行が数字ではありません (record " + number(q) +
+                  ": answer line is not a number 0-3; write the digit alone, without blanks or signs): " +
+                  quoted(answer.read));
+        } else {
+          add(Issue::AnswerOutOfRange, Severity::Error, answer.line,
+              "答の数字が範囲外です (record " + number(q) +
+                  ": the answer is 0 for no question or 1-3 for the right choice): " + quoted(answer.read));
         }
-        if (k == 1) firstLine = line.number;
-        if (line.present) ++linesPresent;
-        if (line.present && isHeaderLine(line.text)) {
-          add(Issue::HeaderMarkInRecord, Severity::Note, line.number,
-              "「※」で始まる行ですが見出し行ではありません (a line beginning with ※ is a header line only at the "
-              "start of the file; here it is the " +
-                  recordPart(q, k) + ")");
-        }
-        std::size_t limit = k == 1 ? kQuestionLimit : kChoiceLimit;
-        std::string_view kept = fitToLimit(line.text, limit);
-        if (kept.size() < line.text.size()) {
-          add(Issue::LineTooLong, Severity::Error, line.number,
-              std::string(k == 1 ? "問題の行が長すぎます" : "選択肢の行が長すぎます") + " (" + recordPart(q, k) +
-                  " is " + number(line.text.size()) + " bytes, the limit is " + number(limit) +
-                  "): 残る部分 kept " + quoted(kept) + " (" + number(kept.size()) + " bytes), 切れる部分 cut off " +
-                  quoted(line.text.substr(kept.size())));
-        }
-        record.lines[static_cast<std::size_t>(k - 1)] = asStored(kept);
       }
-      // The game stores the four texts before it reads the answer line, so
-      // the record at which it stops keeps its texts (and the answer 0).
-      const bool loading = stoppedAt == 0;
-      if (loading) result_.records[static_cast<std::size_t>(q - 1)].lines = record.lines;
-      if (source_.atEnd()) {
-        std::string where = linesPresent == 0
-                                ? "the file ends before record " + number(q)
-                                : "the file ends inside record " + number(q) + ", which has only " +
-                                      number(linesPresent) + " of its 5 lines";
-        std::string found = q == 1   ? std::string("no complete record")
-                            : q == 2 ? std::string("1 complete record of 25")
-                                     : number(q - 1) + " complete records of 25";
-        // Once the game has stopped at an earlier answer, that is where its
-        // questions end; otherwise they end here.
-        if (!stoppedAt) found += q == 1 ? "; no step asks a question" : "; " + stepsFrom(q);
-        add(Issue::MissingRecords, Severity::Error, firstLine,
-            "問題集の問題が足りません (" + where + ": " + found + ")");
-        break;
-      }
-      Line answerLine = read();
-      int answer = 0;
-      bool answerOk = false;
-      if (!answerLine.present) {
-        add(Issue::AnswerMissing, Severity::Error, answerLine.number,
-            "答の行がありません (record " + number(q) + " has no answer line: the file ends after its last choice" +
-                (stoppedAt ? std::string() : "; " + stepsFrom(q)) + ")");
-        break;
-      }
-      NumberResult n = Terminal::stringToNumber(answerLine.text);
-      if (!n.ok) {
-        add(Issue::AnswerNotNumber, Severity::Error, answerLine.number,
-            "答の行が数字ではありません (record " + number(q) +
-                ": answer line is not a number 0-3; write the digit alone, without blanks or signs): " +
-                quoted(answerLine.text));
-      } else if (n.value < 0 || n.value > 3 || significantDigits(answerLine.text) > 1) {
-        add(Issue::AnswerOutOfRange, Severity::Error, answerLine.number,
-            "答の数字が範囲外です (record " + number(q) +
-                ": the answer is 0 for no question or 1-3 for the right choice): " + quoted(answerLine.text));
-      } else {
-        answer = n.value;
-        answerOk = true;
-      }
-      if (!answerOk && !stoppedAt) {
-        stoppedAt = q;
-        add(Issue::LoadingStops, Severity::Note, answerLine.number,
+      if (stopsHere) {
+        add(Issue::LoadingStops, Severity::Note, answer.line,
             "ゲームはここで読み込みをやめます (the game stops loading at record " + number(q) + ": " +
                 stepsFrom(q) + "; the records after it are checked all the same)");
       }
-      if (answerOk && answer != 0 && lastCharIsClosingBracket(record.lines[0])) {
-        add(Issue::NeverAsked, Severity::Note, firstLine,
-            "問題が「〕」で終わるので出題されません (record " + number(q) +
-                "'s question ends in 〕, so it is never asked)");
-        answer = 0;
-      }
-      result_.completeRecords = q;
-      if (loading && answerOk) result_.records[static_cast<std::size_t>(q - 1)].answer = answer;
     }
-    if (result_.completeRecords == kRecords) noteLinesAfterLastRecord();
+    if (answer.neverAsked) {
+      add(Issue::NeverAsked, Severity::Note, record.parts[0].line,
+          "問題が「〕」で終わるので出題されません (record " + number(q) +
+              "'s question ends in 〕, so it is never asked)");
+    }
+  }
+
+  // Reports the empty lines of a record; false when it has none.
+  bool blankLines(const RecordReading& record) {
+    bool any = false;
+    for (const PartLine& part : record.parts) {
+      if (!part.present || !part.read.empty()) continue;
+      any = true;
+      add(Issue::BlankLine, Severity::Error, part.line,
+          "空の行があります (line " + number(part.line) +
+              " is empty; records have no blank lines between them, and an empty question or choice needs at "
+              "least a blank character)");
+    }
+    return any;
   }
 
   void noteLinesAfterLastRecord() {
@@ -460,39 +390,15 @@ class Checker {
       last = line.number;
     }
     if (!first) return;
-    std::string lines = first == last ? "line " + number(first)
-                                      : "lines " + number(first) + "-" +
-                                            number(last);
+    std::string lines = first == last ? "line " + number(first) : "lines " + number(first) + "-" + number(last);
     add(Issue::LinesAfterLastRecord, Severity::Note, first,
         "25 問目のあとの行は読まれません (" + lines + " after record 25 " + (first == last ? "is" : "are") +
             " not read)");
   }
 
-  // Digits of an answer number without its leading zeros: the loader's number
-  // wraps around past 32 bits, so a long number could read as 0 to 3.
-  static std::size_t significantDigits(std::string_view text) {
-    std::size_t digits = 0;
-    for (std::size_t i = 0; i < text.size(); i += sjis::charLength(text, i)) {
-      DigitResult d = Terminal::digitValue(sjis::charCode(text, i));
-      if (!d.ok) continue;
-      if (digits == 0 && d.value == 0) continue;
-      ++digits;
-    }
-    return digits;
-  }
-
-  static bool lastCharIsClosingBracket(std::string_view line) {
-    std::size_t last = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < line.size(); i += loaderCharLength(line, i)) {
-      last = i;
-      any = true;
-    }
-    return any && line.substr(last) == "〕"_sj;
-  }
-
   std::string_view bytes_;
   LineSource source_;
+  Reader reader_;
   CheckResult result_;
 };
 
@@ -531,12 +437,12 @@ struct Converter {
                      (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
                      (cp >= 0x0300 && cp <= 0x036F);
     if (invisible) return buffer;
-    return "\"" + utf8Encode(cp) + "\" (" + buffer + ")";
+    return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
   }
 
   // Converts one UTF-8 character; false when Shift-JIS has no exact form.
   static bool convertCharacter(char32_t cp, std::string& out, std::string& turnsInto) {
-    std::string wanted = utf8Encode(shiftJisTwin(cp));
+    std::string wanted = utf8::encode(shiftJisTwin(cp));
     std::string bytes;
     std::string back;
     if (!sjis::fromUtf8(wanted, bytes)) return false;
@@ -549,23 +455,21 @@ struct Converter {
   }
 
   void convertUtf8Line(std::string_view line, int lineNumber, std::string& out) {
+    std::u32string codePoints;
+    utf8::decode(line, codePoints);  // the text is known to be UTF-8
+    std::u32string twins;
+    for (char32_t cp : codePoints) twins += shiftJisTwin(cp);
     std::string wanted;
-    char32_t cp;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t length = utf8Sequence(line, i, cp);
-      wanted += utf8Encode(shiftJisTwin(cp));
-      i += length;
-    }
     // Most lines convert whole; only a line that does not is gone through
     // character by character to name what cannot be held.
     std::string bytes;
     std::string back;
-    if (sjis::fromUtf8(wanted, bytes) && sjis::toUtf8(bytes, back) && back == wanted) {
+    if (utf8::encodeAll(twins, wanted) && sjis::fromUtf8(wanted, bytes) && sjis::toUtf8(bytes, back) &&
+        back == wanted) {
       out += bytes;
       return;
     }
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t length = utf8Sequence(line, i, cp);
+    for (char32_t cp : codePoints) {
       std::string turnsInto;
       if (!convertCharacter(cp, out, turnsInto)) {
         std::string why = turnsInto.empty()
@@ -574,7 +478,6 @@ struct Converter {
                                     showHostText(turnsInto) + "\")";
         refuse(lineNumber, "文字 " + showCodePoint(cp) + ": " + why);
       }
-      i += length;
     }
   }
 
@@ -667,15 +570,7 @@ int CheckResult::questionsAsked() const {
 }
 
 std::string_view fitToLimit(std::string_view line, std::size_t limit) {
-  if (line.size() <= limit) return line;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < line.size();) {
-    std::size_t next = i + loaderCharLength(line, i);
-    if (next > limit) break;
-    kept = next;
-    i = next;
-  }
-  return line.substr(0, kept);
+  return line.substr(0, keptLength(line, limit));
 }
 
 bool looksLikeUtf16(std::string_view bytes) {
@@ -684,17 +579,14 @@ bool looksLikeUtf16(std::string_view bytes) {
 
 bool looksLikeUtf8(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return true;
+  std::u32string codePoints;
+  if (utf8::decode(bytes, codePoints) != bytes.size()) return false;
   bool multiByte = false;
-  char32_t cp;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    std::size_t length = utf8Sequence(bytes, pos, cp);
-    if (length == 0) return false;
-    if (length > 1) {
-      multiByte = true;
-      // Shift-JIS bytes that pass for UTF-8 by chance read as C1 controls.
-      if (isControl(cp)) return false;
-    }
-    pos += length;
+  for (char32_t cp : codePoints) {
+    if (cp < 0x80) continue;
+    multiByte = true;
+    // Shift-JIS bytes that pass for UTF-8 by chance read as C1 controls.
+    if (isControl(cp)) return false;
   }
   return multiByte;
 }
@@ -735,7 +627,7 @@ std::string showHostText(std::string_view s) {
   std::string out;
   char32_t cp;
   for (std::size_t i = 0; i < s.size();) {
-    std::size_t length = utf8Sequence(s, i, cp);
+    std::size_t length = utf8::sequenceAt(s, i, cp);
     if (length == 0 || isControl(cp)) {
       if (length == 0) length = 1;
       out += hexBytes(s.substr(i, length));

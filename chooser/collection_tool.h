@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "questions/collection_reading.h"
+
 namespace kesimo {
 
 // Handles `vexc --check FILE...` and `vexc --convert IN OUT`. Sets handled to
@@ -28,12 +30,6 @@ int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, s
 
 namespace collection {
 
-constexpr int kRecords = 25;
-constexpr std::size_t kQuestionLimit = 62;
-constexpr std::size_t kChoiceLimit = 57;
-constexpr std::size_t kTitleLimit = 8;
-constexpr std::size_t kAuthorLimit = 12;
-constexpr std::size_t kLineLimit = 1024;
 // Larger files are not taken for collections at all (one is a few kilobytes).
 constexpr std::size_t kFileLimit = 1024 * 1024;
 
@@ -59,6 +55,7 @@ enum class Issue {
   LoadingStops,          // the game stops loading at this record (note)
   NeverAsked,            // the question ends in the closing bracket (note)
   LinesAfterLastRecord,  // text after record 25 (note)
+  BlankLine,             // an empty line inside a record whose answer line is then wrong
 };
 
 struct Problem {
@@ -87,6 +84,9 @@ struct CheckResult {
   std::string author;  // Shift-JIS
   std::array<LoadedRecord, kRecords> records{};
   int completeRecords = 0;  // records found with all five lines
+  // The codes of the messages the game's loader shows for the file, in order
+  // (see LoadMessage).
+  std::vector<int> loadMessages;
 
   static constexpr std::size_t kListedProblems = 200;
 

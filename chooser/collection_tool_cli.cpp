@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "chooser/collection_tool.h"
+#include "console/dos_names.h"
+#include "console/text.h"
 
 namespace kesimo {
 namespace {
@@ -82,6 +84,41 @@ bool readHostFile(const char* path, HostFile& file, std::string& error) {
   }
   ::close(fd);
   return true;
+}
+
+// What kind of thing a name that is not an ordinary file stands for.
+const char* kindOfSpecial(mode_t mode) {
+  if (S_ISLNK(mode)) return "シンボリックリンクです (OUT is a symbolic link)";
+  if (S_ISDIR(mode)) return "ディレクトリです (OUT is a directory; name the file to write)";
+  if (S_ISCHR(mode)) return "キャラクタ・デバイスです (OUT is a character device)";
+  if (S_ISBLK(mode)) return "ブロック・デバイスです (OUT is a block device)";
+  if (S_ISFIFO(mode)) return "名前付きパイプです (OUT is a named pipe, a FIFO)";
+  if (S_ISSOCK(mode)) return "ソケットです (OUT is a socket)";
+  return "普通のファイルではありません (OUT is not an ordinary file)";
+}
+
+std::string baseNameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether the chooser can list a file of this name: a DOS name (up to 8
+// bytes, a dot and up to 3) in Shift-JIS, with an extension beginning VE.
+enum class OutName { Listed, GameFile, NotListed, NotDos };
+
+OutName judgeOutName(const std::string& hostName) {
+  std::string dosName;
+  bool ascii = true;
+  for (char c : hostName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    dosName = hostName;
+  } else if (!sjis::fromUtf8(hostName, dosName)) {
+    return OutName::NotDos;
+  }
+  if (!dos::nameValid(dosName)) return OutName::NotDos;
+  std::string folded = dos::foldCase(dosName);
+  if (folded == "VEX.DAT") return OutName::GameFile;
+  return dos::nameMatches("*.VE*", folded) ? OutName::Listed : OutName::NotListed;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -176,17 +213,27 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 1;
   }
   struct stat st {};
-  if (::stat(outName.c_str(), &st) == 0) {
-    if (st.st_dev == file.device && st.st_ino == file.inode) {
-      err << shownOut << ": " << in
-          << " と同じファイルです。元のファイルには書き込みません (OUT is another name of IN; the original is never "
-             "overwritten)\n";
-      return 1;
-    }
-    if (S_ISDIR(st.st_mode)) {
-      err << shownOut << ": ディレクトリです (OUT is a directory; name the file to write)\n";
-      return 1;
-    }
+  if (::stat(outName.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
+    err << shownOut << ": " << in
+        << " と同じファイルです。元のファイルには書き込みません (OUT is another name of IN; the original is never "
+           "overwritten)\n";
+    return 1;
+  }
+  // OUT is replaced by renaming a new file over it: only a name that does
+  // not exist yet or an ordinary file may be replaced so. A device, a pipe,
+  // a socket, a directory or a symbolic link is left as it is.
+  struct stat own {};
+  if (::lstat(outName.c_str(), &own) == 0 && !S_ISREG(own.st_mode)) {
+    err << shownOut << ": " << kindOfSpecial(own.st_mode) << "。書き込みません (left untouched; name an ordinary file)\n";
+    return 1;
+  }
+  OutName kind = judgeOutName(baseNameOf(outName));
+  if (kind == OutName::NotDos) {
+    err << shownOut
+        << ": DOS の名前ではないので、選択画面に出ません。8 文字までの名前と .VEX にしてください "
+           "(not a DOS 8.3 name, so the chooser would never list it: use up to 8 bytes, a dot and the "
+           "extension VEX, such as DOUBUTSU.VEX; or VEX.DAT for the game itself)\n";
+    return 1;
   }
   collection::ConvertResult result = collection::convertCollection(file.bytes);
   if (!result.ok) {
@@ -209,8 +256,16 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const char* from = result.from == collection::SourceEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
   out << in << " → " << shownOut << ": " << from << " から変換しました (converted from " << from << ": "
       << result.lines << (result.lines == 1 ? " line" : " lines") << " in Shift-JIS with CR LF)\n";
-  out << collection::formatCheck(outName, collection::checkCollection(result.bytes), true);
-  return 0;
+  if (kind == OutName::NotListed) {
+    out << shownOut
+        << ": 注意 (note): 拡張子が .VE で始まらないので、選択画面には出ません (the chooser lists only files "
+           "whose extension begins with VE, such as .VEX)\n";
+  }
+  // The written file is checked as --check checks it: the same findings,
+  // the same words and the same exit status.
+  collection::CheckResult written = collection::checkCollection(result.bytes);
+  out << collection::formatCheck(outName, written);
+  return written.passes() ? 0 : 1;
 }
 
 }  // namespace

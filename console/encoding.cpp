@@ -40,46 +40,66 @@ class Converter {
 
   bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
+  // Converts all of in; false (and out empty) when some of it does not.
   bool run(std::string_view in, std::string& out) {
-    out.clear();
-    if (!usable()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
-    std::string result;
-    result.resize(in.size() * 4 + 8);
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char* outPtr = result.data();
-    std::size_t outLeft = result.size();
-    std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    bool ok = rc != static_cast<std::size_t>(-1) && inLeft == 0;
-    if (ok) {
-      rc = iconv(cd_, nullptr, nullptr, &outPtr, &outLeft);
-      ok = rc != static_cast<std::size_t>(-1);
-    }
-    if (!ok) return false;
-    result.resize(result.size() - outLeft);
-    out = std::move(result);
-    return true;
+    bool whole = false;
+    convert(in, out, whole);
+    if (!whole) out.clear();
+    return whole;
+  }
+
+  // Converts the longest start of in that converts; returns its length.
+  std::size_t runPartial(std::string_view in, std::string& out) {
+    bool whole = false;
+    return convert(in, out, whole);
   }
 
  private:
+  // Converts in up to the first byte that does not convert and returns how
+  // far that is; whole tells whether all of it converted.
+  std::size_t convert(std::string_view in, std::string& out, bool& whole) {
+    out.clear();
+    whole = false;
+    if (!usable()) return 0;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    // A buffer kept from call to call: names are converted one after the
+    // other by the thousand.
+    std::size_t room = in.size() * 4 + 8;
+    if (buffer_.size() < room) buffer_.resize(room);
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = buffer_.data();
+    std::size_t outLeft = room;
+    std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+    whole = rc != static_cast<std::size_t>(-1) && inLeft == 0 &&
+            iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    out.assign(buffer_.data(), room - outLeft);
+    if (buffer_.size() > 65536) {
+      buffer_.clear();  // a long text does not keep its buffer
+      buffer_.shrink_to_fit();
+    }
+    return in.size() - inLeft;
+  }
+
   iconv_t cd_;
+  std::string buffer_;
 };
 
-Converter& shiftJisFromUtf8() {
-  static thread_local Converter converter("CP932", "UTF-8");
-  return converter;
-}
+// The conversions, each with a descriptor of its own per thread.
+enum Conversion { kShiftJisFromUtf8, kUtf8FromShiftJis, kUtf32FromUtf8, kUtf8FromUtf32 };
 
-Converter& utf8FromShiftJis() {
-  static thread_local Converter converter("UTF-8", "CP932");
-  return converter;
+template <Conversion which>
+Converter& converter() {
+  static constexpr const char* kNames[][2] = {
+      {"CP932", "UTF-8"}, {"UTF-8", "CP932"}, {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
+  static thread_local Converter one(kNames[which][0], kNames[which][1]);
+  return one;
 }
 
 }  // namespace
 
-bool fromUtf8(std::string_view utf8, std::string& out) { return shiftJisFromUtf8().run(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return utf8FromShiftJis().run(sjisText, out); }
+bool fromUtf8(std::string_view utf8, std::string& out) { return converter<kShiftJisFromUtf8>().run(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return converter<kUtf8FromShiftJis>().run(sjisText, out); }
 
 #endif
 
@@ -100,6 +120,45 @@ std::string toUtf8(std::string_view sjisText) {
 }
 
 }  // namespace kesimo::sjis
+
+namespace kesimo::utf8 {
+
+std::size_t decode(std::string_view text, std::u32string& codePoints) {
+  std::string bytes;
+  std::size_t valid = sjis::converter<sjis::kUtf32FromUtf8>().runPartial(text, bytes);
+  codePoints.clear();
+  codePoints.reserve(bytes.size() / 4);
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(bytes[i + k])); };
+    codePoints.push_back(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+  }
+  return valid;
+}
+
+bool encodeAll(std::u32string_view codePoints, std::string& out) {
+  std::string in;
+  in.reserve(codePoints.size() * 4);
+  for (char32_t cp : codePoints) {
+    for (int k = 0; k < 4; ++k) in += static_cast<char>((cp >> (8 * k)) & 0xFF);
+  }
+  return sjis::converter<sjis::kUtf8FromUtf32>().run(in, out);
+}
+
+std::string encode(char32_t codePoint) {
+  std::string out;
+  if (!encodeAll(std::u32string_view(&codePoint, 1), out)) return {};
+  return out;
+}
+
+std::size_t sequenceAt(std::string_view text, std::size_t pos, char32_t& codePoint) {
+  std::u32string one;
+  decode(text.substr(pos, 4), one);
+  if (one.empty()) return 0;
+  codePoint = one[0];
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+}  // namespace kesimo::utf8
 
 namespace kesimo {
 

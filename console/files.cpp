@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "console/dos_names.h"
 
@@ -32,12 +34,8 @@ constexpr int kOtherError = 5;
 constexpr std::size_t kLineLimit = 1024;
 constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
-// The directory search keeps a batch of names at a time: 512 at first, and
-// when a folder has more matching names it is read again for the next batch,
-// each four times as large as the last, up to 16384 names (about 1.5 MB), so
-// that paging through a folder of 10,000 names reads it three times at most.
-constexpr std::size_t kFirstBatch = 512;
-constexpr std::size_t kLargestBatch = 16384;
+// Folder snapshots kept for the directory search (see Files::Snapshot).
+constexpr std::size_t kKeptSnapshots = 4;
 // A valid DOS name has at most 12 Shift-JIS bytes, each at most 3 UTF-8 bytes.
 constexpr std::size_t kMaxHostNameBytes = 36;
 
@@ -83,26 +81,8 @@ bool toDosName(std::string_view hostName, std::string& dosName) {
     dosName.assign(hostName);
     return true;
   }
-  std::string back;
+  static thread_local std::string back;  // kept: names are checked by the thousand
   return sjis::fromUtf8(hostName, dosName) && sjis::toUtf8(dosName, back) && back == hostName;
-}
-
-// The spelling of name as it exists in directory: the name itself when it
-// exists, otherwise the first entry that differs only in the case of ASCII
-// letters, otherwise the name as given (a new file gets it).
-std::string existingSpelling(const std::string& directory, const std::string& name) {
-  if (name == "." || name == "..") return name;
-  struct stat st {};
-  if (::lstat(joinPath(directory, name).c_str(), &st) == 0) return name;
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return name;
-  std::string best;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view candidate(entry->d_name);
-    if (equalIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
-  }
-  ::closedir(dir);
-  return best.empty() ? name : best;
 }
 
 int dosErrorCode(int error) {
@@ -167,18 +147,6 @@ struct Descriptor {
     int d = fd;
     fd = -1;
     return d;
-  }
-};
-
-// One name found in the searched directory.
-struct Candidate {
-  std::string key;       // the Shift-JIS name with a-z raised to A-Z
-  std::string dosName;   // the Shift-JIS name as the host spells it
-  std::string hostName;  // the host's own (UTF-8) name
-  bool operator<(const Candidate& other) const {
-    if (key != other.key) return key < other.key;
-    if (dosName != other.dosName) return dosName < other.dosName;
-    return hostName < other.hostName;
   }
 };
 
@@ -313,126 +281,366 @@ bool Files::nameUsable(std::string_view name) {
 
 // --------------------------------------------------------------- searching
 
-struct Files::SearchState {
-  std::string directory;   // host directory being searched
-  std::string pattern;     // name pattern, Shift-JIS
-  bool directories = false;
-  std::vector<Candidate> window;  // the next names in delivery order
-  std::size_t next = 0;           // index in window of the next name to deliver
-  bool more = false;              // names after the window remain
-  std::size_t batch = kFirstBatch;
+// A growing array of plain items in memory from realloc. A large one is
+// grown and shrunk by remapping its pages, so reading a large folder never
+// holds two copies of its names at once.
+template <class T>
+class GrowingArray {
+  static_assert(std::is_trivially_copyable_v<T>);
 
-  // Reads the directory for the first names (in order) that come after
-  // `after` (all names when it is null), at most `batch` of them.
-  void scan(const Candidate* after) {
-    window.clear();
-    next = 0;
-    more = false;
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return;
-    while (const dirent* entry = ::readdir(dir)) {
-      unsigned char type = entry->d_type;
-      if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) continue;
-      std::string_view hostName(entry->d_name);
-      Candidate c;
-      bool dots = hostName == "." || hostName == "..";
-      if (dots) {
-        if (!directories) continue;
-        c.dosName.assign(hostName);
-      } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, c.dosName)) {
-        continue;
-      }
-      c.key = dos::foldCase(c.dosName);
-      c.hostName.assign(hostName);
-      // Names delivered already are passed over before the costlier checks.
-      if (after != nullptr && !(*after < c)) continue;
-      if (!dots && !dos::nameValid(c.dosName)) continue;
-      if (!dos::nameMatches(pattern, c.dosName)) continue;
-      if (type == DT_LNK || type == DT_UNKNOWN) {
-        // Links count as what they lead to; a broken one is not there.
-        struct stat st {};
-        if (::stat(joinPath(directory, hostName).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-          type = DT_DIR;
-        } else if (S_ISREG(st.st_mode)) {
-          type = DT_REG;
-        } else {
-          continue;
-        }
-      }
-      if (type == DT_DIR && !directories) continue;
-      keep(std::move(c));
-    }
-    ::closedir(dir);
-    std::sort_heap(window.begin(), window.end());
+ public:
+  GrowingArray() = default;
+  GrowingArray(const GrowingArray&) = delete;
+  GrowingArray& operator=(const GrowingArray&) = delete;
+  ~GrowingArray() { std::free(data_); }
+
+  void append(const T* items, std::size_t n) {
+    if (size_ + n > capacity_) resize(std::max(capacity_ * 2, std::max<std::size_t>(size_ + n, 64)));
+    std::memcpy(data_ + size_, items, n * sizeof(T));
+    size_ += n;
+  }
+  void push_back(const T& item) { append(&item, 1); }
+  void shrinkToFit() {
+    if (size_ > 0 && size_ < capacity_) resize(size_);
+  }
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) resize(capacity);
   }
 
-  // Keeps the `batch` smallest names (window is a max-heap).
-  void keep(Candidate c) {
-    if (window.size() < batch) {
-      window.push_back(std::move(c));
-      std::push_heap(window.begin(), window.end());
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  void resize(std::size_t capacity) {
+    void* grown = std::realloc(data_, capacity * sizeof(T));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<T*>(grown);
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// A sorted snapshot of the names in one folder, as the directory search
+// delivers them (a-z raised to A-Z, then the Shift-JIS name, then the host
+// name), and for up to kKeptViews search patterns the entries that match.
+// Searches and case-blind name lookups in the same folder reuse it while the
+// folder is unchanged: same device, inode, size and modification time. A
+// folder changed within the clock tick in which it was read is read again
+// next time, since a later change in that tick could leave its time as it
+// was. A file's size and time are looked up when it is first delivered; only
+// a file written in place (its folder unchanged) keeps what was found then.
+struct Files::Snapshot {
+  static constexpr std::size_t kKeptViews = 4;
+
+  struct Entry {
+    std::uint32_t offset = 0;  // into text: the DOS name, then its key when that differs
+    std::uint8_t dosLength = 0;
+    std::uint8_t type = DT_UNKNOWN;  // a directory entry type; links and unknowns resolved when first needed
+    std::uint8_t flags = 0;
+    std::int32_t size = 0;
+    std::uint32_t modified = 0;  // seconds since 1970
+  };
+  static constexpr std::uint8_t kOwnKey = 1, kDots = 4, kKnown = 8, kGone = 16, kTypeKnown = 32, kInView = 64;
+
+  // The entries one pattern matches, in delivery order.
+  struct View {
+    std::string pattern;
+    bool directories = false;
+    GrowingArray<std::uint32_t> entries;
+  };
+
+  std::string directory;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t folderSize = 0;
+  timespec folderModified{};
+  bool trusted = false;
+  GrowingArray<char> text;
+  GrowingArray<Entry> entries;
+  std::vector<std::shared_ptr<View>> views;  // most recently used first
+
+  std::string_view dosName(const Entry& e) const { return std::string_view(text.begin() + e.offset, e.dosLength); }
+  std::string_view key(const Entry& e) const {
+    if (!(e.flags & kOwnKey)) return dosName(e);
+    return std::string_view(text.begin() + e.offset + e.dosLength, e.dosLength);
+  }
+  // The host name is the UTF-8 form of the DOS name (only names that lead
+  // back to themselves are taken), so it is not kept.
+  std::string hostName(const Entry& e) const {
+    std::string_view dos = dosName(e);
+    return isAscii(dos) ? std::string(dos) : sjis::toUtf8(dos);
+  }
+  // Byte order of two short texts, without a library call per comparison.
+  static int compareBytes(std::string_view a, std::string_view b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+  // The first eight bytes of a name as a number that sorts as the bytes do
+  // (text keeps eight spare bytes at its end, so the load stays inside it).
+  static std::uint64_t prefixOf(std::string_view s) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, s.data(), sizeof v);
+    v = __builtin_bswap64(v);
+    if (s.size() < 8) v &= ~std::uint64_t{0} << (8 * (8 - s.size()));
+    return v;
+  }
+  // Delivery order: the key, then the DOS name (which gives the host name).
+  bool before(const Entry& a, const Entry& b) const {
+    std::string_view ka = key(a), kb = key(b);
+    std::uint64_t pa = prefixOf(ka), pb = prefixOf(kb);
+    if (pa != pb) return pa < pb;
+    int byKey = ka.size() <= 8 || kb.size() <= 8 ? (ka.size() == kb.size() ? 0 : (ka.size() < kb.size() ? -1 : 1))
+                                                 : compareBytes(ka.substr(8), kb.substr(8));
+    if (byKey != 0) return byKey < 0;
+    if (!(a.flags & kOwnKey) && !(b.flags & kOwnKey)) return false;
+    return compareBytes(dosName(a), dosName(b)) < 0;
+  }
+
+  bool stillCurrent(const struct stat& now) const {
+    return trusted && now.st_dev == device && now.st_ino == inode && now.st_size == folderSize &&
+           now.st_mtim.tv_sec == folderModified.tv_sec && now.st_mtim.tv_nsec == folderModified.tv_nsec;
+  }
+
+  // Reads the folder: every entry with a valid DOS name.
+  void read(const struct stat& folder) {
+    device = folder.st_dev;
+    inode = folder.st_ino;
+    folderSize = folder.st_size;
+    folderModified = folder.st_mtim;
+    // File times come from the same coarse clock: a change after this moment
+    // gives the folder a later time than the one just taken.
+    timespec started{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &started);
+    trusted = folderModified.tv_sec < started.tv_sec ||
+              (folderModified.tv_sec == started.tv_sec && folderModified.tv_nsec < started.tv_nsec);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return;
+    std::string dosName;
+    while (const dirent* entry = ::readdir(dir)) {
+      std::string_view hostName(entry->d_name);
+      bool dots = hostName == "." || hostName == "..";
+      if (dots) {
+        dosName.assign(hostName);
+      } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, dosName) ||
+                 !dos::nameValid(dosName)) {
+        continue;
+      }
+      Entry e;
+      e.offset = static_cast<std::uint32_t>(text.size());
+      e.dosLength = static_cast<std::uint8_t>(dosName.size());
+      e.type = entry->d_type;
+      if (e.type == DT_REG || e.type == DT_DIR) e.flags |= kTypeKnown;
+      if (dots) e.flags |= kDots;
+      text.append(dosName.data(), dosName.size());
+      std::string key = dos::foldCase(dosName);
+      if (key != dosName) {
+        e.flags |= kOwnKey;
+        text.append(key.data(), key.size());
+      }
+      entries.push_back(e);
+    }
+    ::closedir(dir);
+    const char spare[8] = {};
+    text.append(spare, sizeof spare);
+    entries.shrinkToFit();
+    text.shrinkToFit();
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return before(a, b); });
+  }
+
+  std::string path(const Entry& e) const { return joinPath(directory, hostName(e)); }
+
+  // What a link or an entry of unknown type stands for; a broken link is no
+  // file. Size and time are taken on the way.
+  void learn(Entry& e) const {
+    struct stat st {};
+    if (::stat(path(e).c_str(), &st) != 0) {
+      e.flags |= kGone | kTypeKnown | kKnown;
       return;
     }
-    more = true;
-    if (!(c < window.front())) return;
-    std::pop_heap(window.begin(), window.end());
-    window.back() = std::move(c);
-    std::push_heap(window.begin(), window.end());
+    e.type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    constexpr auto kMaxSize = static_cast<off_t>(std::numeric_limits<std::int32_t>::max());
+    e.size = e.type == DT_DIR ? 0 : static_cast<std::int32_t>(std::min(st.st_size, kMaxSize));
+    e.modified = static_cast<std::uint32_t>(std::max<time_t>(st.st_mtime, 0));
+    e.flags |= kTypeKnown | kKnown;
+    if (e.type == DT_UNKNOWN) e.flags |= kGone;
+  }
+
+  bool wanted(Entry& e, bool directories) {
+    if (!(e.flags & kTypeKnown)) learn(e);
+    if (e.flags & kGone) return false;
+    if (e.flags & kDots) return directories;
+    return e.type == DT_REG || (e.type == DT_DIR && directories);
+  }
+
+  std::shared_ptr<const View> view(std::string_view pattern, bool directories) {
+    for (std::size_t i = 0; i < views.size(); ++i) {
+      if (views[i]->pattern != pattern || views[i]->directories != directories) continue;
+      std::shared_ptr<View> found = views[i];
+      views.erase(views.begin() + static_cast<std::ptrdiff_t>(i));
+      views.insert(views.begin(), found);
+      return found;
+    }
+    auto fresh = std::make_shared<View>();
+    fresh->pattern.assign(pattern);
+    fresh->directories = directories;
+    // Marked first and counted, so the view takes exactly its size.
+    std::size_t count = 0;
+    for (Entry& e : entries) {
+      if (dos::nameMatches(pattern, dosName(e)) && wanted(e, directories)) {
+        e.flags |= kInView;
+        ++count;
+      }
+    }
+    fresh->entries.reserve(count);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!(entries[i].flags & kInView)) continue;
+      entries[i].flags &= static_cast<std::uint8_t>(~kInView);
+      fresh->entries.push_back(static_cast<std::uint32_t>(i));
+    }
+    views.insert(views.begin(), fresh);
+    if (views.size() > kKeptViews) views.pop_back();
+    return fresh;
+  }
+
+  // Looks up an entry's size and time once; false when it is gone meanwhile
+  // or no longer what the search looks for.
+  bool complete(Entry& e, bool directories) const {
+    if (!(e.flags & kKnown)) {
+      learn(e);
+      if (!(e.flags & kGone) && e.type == DT_DIR && !directories && !(e.flags & kDots)) return false;
+    }
+    return !(e.flags & kGone);
+  }
+
+  // The host spelling of the entry whose DOS name, a-z raised, is key; the
+  // smallest host name when there are several. Empty when there is none.
+  std::string spellingOf(std::string_view wantedKey) const {
+    auto first = std::lower_bound(entries.begin(), entries.end(), wantedKey,
+                                  [this](const Entry& e, std::string_view k) { return key(e) < k; });
+    std::string best;
+    for (auto it = first; it != entries.end() && key(*it) == wantedKey; ++it) {
+      std::string host = hostName(*it);
+      if (best.empty() || host < best) best = host;
+    }
+    return best;
   }
 };
 
+struct Files::SearchState {
+  std::shared_ptr<Snapshot> snapshot;
+  std::shared_ptr<const Snapshot::View> view;
+  std::size_t next = 0;  // index in the view of the next entry to deliver
+};
+
+// The snapshot of a folder: a kept one while the folder is unchanged,
+// otherwise a new reading of it. Null when the folder is not there.
+std::shared_ptr<Files::Snapshot> Files::snapshotOf(const std::string& directory) const {
+  struct stat folder {};
+  if (::stat(directory.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return nullptr;
+  for (std::size_t i = 0; i < snapshots_.size(); ++i) {
+    if (snapshots_[i]->directory != directory) continue;
+    std::shared_ptr<Snapshot> found = snapshots_[i];
+    snapshots_.erase(snapshots_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!found->stillCurrent(folder)) break;
+    snapshots_.insert(snapshots_.begin(), found);  // most recently used first
+    return found;
+  }
+  auto fresh = std::make_shared<Snapshot>();
+  fresh->directory = directory;
+  fresh->read(folder);
+  snapshots_.insert(snapshots_.begin(), fresh);
+  if (snapshots_.size() > kKeptSnapshots) snapshots_.pop_back();
+  return fresh;
+}
+
+// The spelling of name as it exists in directory: the name itself when it
+// exists, otherwise the first entry that differs only in the case of ASCII
+// letters, otherwise the name as given (a new file gets it).
+std::string Files::existingSpelling(const std::string& directory, const std::string& name) const {
+  if (name == "." || name == "..") return name;
+  struct stat st {};
+  if (::lstat(joinPath(directory, name).c_str(), &st) == 0) return name;
+  std::string dosName;
+  if (toDosName(name, dosName) && dos::nameValid(dosName)) {
+    // A DOS name: looked up in the folder's snapshot.
+    std::shared_ptr<Snapshot> snapshot = snapshotOf(directory.empty() ? "." : directory);
+    if (snapshot == nullptr) return name;
+    std::string found = snapshot->spellingOf(dos::foldCase(dosName));
+    return found.empty() ? name : found;
+  }
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return name;
+  std::string best;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (equalIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
+  }
+  ::closedir(dir);
+  return best.empty() ? name : best;
+}
+
 bool Files::deliverFound() {
   SearchState& s = *search_;
-  while (true) {
-    if (s.next >= s.window.size()) {
-      if (!s.more || s.window.empty()) return false;
-      Candidate last = s.window.back();
-      s.batch = std::min(s.batch * 4, kLargestBatch);
-      s.scan(&last);
-      if (s.window.empty()) return false;
-    }
-    const Candidate& c = s.window[s.next++];
-    struct stat st {};
-    if (::stat(joinPath(s.directory, c.hostName).c_str(), &st) != 0) continue;  // gone meanwhile
-    bool directory = S_ISDIR(st.st_mode);
-    if (!(S_ISREG(st.st_mode) || (directory && s.directories))) continue;
-    dos::NameParts parts = dos::splitName(c.dosName);
-    foundEntry.baseName.store(parts.base);
-    foundEntry.extension.store(parts.extension);
-    foundEntry.attribute = directory ? 0x10 : 0;
-    constexpr auto kMaxSize = static_cast<off_t>(std::numeric_limits<std::int32_t>::max());
-    foundEntry.size = directory ? 0 : static_cast<std::int32_t>(std::min(st.st_size, kMaxSize));
-    std::tm local{};
-    time_t mtime = st.st_mtime;
-    if (::localtime_r(&mtime, &local) != nullptr) {
-      foundEntry.year = local.tm_year + 1900;
-      foundEntry.month = local.tm_mon + 1;
-      foundEntry.day = local.tm_mday;
-      foundEntry.hour = local.tm_hour;
-      foundEntry.minute = local.tm_min;
-      foundEntry.second = local.tm_sec;
-    }
-    return true;
+  Snapshot& snapshot = *s.snapshot;
+  bool directories = s.view->directories;
+  Snapshot::Entry* found = nullptr;
+  while (found == nullptr) {
+    if (s.next >= s.view->entries.size()) return false;
+    Snapshot::Entry& e = snapshot.entries[s.view->entries[s.next++]];
+    if (snapshot.complete(e, directories)) found = &e;
   }
+  const Snapshot::Entry& e = *found;
+  dos::NameParts parts = dos::splitName(snapshot.dosName(e));
+  foundEntry.baseName.store(parts.base);
+  foundEntry.extension.store(parts.extension);
+  bool directory = e.type == DT_DIR || (e.flags & Snapshot::kDots);
+  foundEntry.attribute = directory ? 0x10 : 0;
+  foundEntry.size = directory ? 0 : e.size;
+  std::tm local{};
+  time_t mtime = static_cast<time_t>(e.modified);
+  if (::localtime_r(&mtime, &local) != nullptr) {
+    foundEntry.year = local.tm_year + 1900;
+    foundEntry.month = local.tm_mon + 1;
+    foundEntry.day = local.tm_mday;
+    foundEntry.hour = local.tm_hour;
+    foundEntry.minute = local.tm_min;
+    foundEntry.second = local.tm_sec;
+  }
+  return true;
 }
 
 bool Files::findFirst(std::string_view pattern) {
+  terminal_.pollWatch().activity();
   search_.reset();
   std::size_t offset = dos::nameOffset(pattern);
   std::string_view namePattern = pattern.substr(offset);
   if (namePattern.empty()) return false;
   Resolved r = resolve(pattern.substr(0, offset));
   if (!r.ok()) return false;
+  std::shared_ptr<Snapshot> snapshot = snapshotOf(r.directory);
+  if (snapshot == nullptr) return false;
   search_ = std::make_unique<SearchState>();
-  search_->directory = r.directory;
-  search_->pattern.assign(namePattern);
-  search_->directories = (searchAttribute & 0x10) != 0;
-  search_->scan(nullptr);
+  search_->view = snapshot->view(namePattern, (searchAttribute & 0x10) != 0);
+  search_->snapshot = std::move(snapshot);
   return deliverFound();
 }
 
-bool Files::findNext() { return search_ != nullptr && deliverFound(); }
+bool Files::findNext() {
+  terminal_.pollWatch().activity();
+  return search_ != nullptr && deliverFound();
+}
 
 bool Files::fileExists(std::string_view name) { return findFirst(name); }
 
@@ -480,6 +688,7 @@ int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWr
 }  // namespace
 
 void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   if (file.isOpen()) terminal_.fatalError("ファイルを重複してオープンしようとしています。"_sj);
   if (!nameUsable(name)) return;
@@ -523,6 +732,7 @@ bool Files::refill(TextFile& file) {
 }
 
 std::string Files::readTextLine(TextFile& file) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.endOfFile_) return {};
   if (file.forWriting_) {
@@ -589,6 +799,7 @@ void Files::bufferBytes(TextFile& file, std::string_view bytes) {
 }
 
 void Files::writeTextLine(TextFile& file, std::string_view text) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.failed_) return;
   if (!file.forWriting_) {
@@ -601,6 +812,7 @@ void Files::writeTextLine(TextFile& file, std::string_view text) {
 }
 
 void Files::flushFile(TextFile& file) {
+  terminal_.pollWatch().activity();
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.forWriting_) writeBuffer(file);
 }
@@ -614,6 +826,7 @@ void Files::detach(TextFile& file) {
 }
 
 void Files::closeFile(TextFile& file) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   if (!file.isOpen()) {
     fileErrorText.store("オープンされていないファイルをクローズしました。"_sj);
@@ -637,6 +850,7 @@ void Files::closeQuietly(TextFile& file) {
 // ----------------------------------------------------------------- copying
 
 void Files::copyFile(std::string_view source, std::string_view destination) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) {
@@ -760,6 +974,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
 // ------------------------------------------------------- starting programs
 
 void Files::runProgram(std::string_view commandLine) {
+  terminal_.pollWatch().activity();
   fileErrorText.clear();
   std::string rest(commandLine);
   std::vector<std::string> words;

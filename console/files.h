@@ -104,7 +104,10 @@ class Files {
  private:
   friend class TextFile;
   struct SearchState;
+  struct Snapshot;
   struct Resolved;
+  std::shared_ptr<Snapshot> snapshotOf(const std::string& directory) const;
+  std::string existingSpelling(const std::string& directory, const std::string& name) const;
   Resolved resolve(std::string_view dosName) const;
   bool nameUsable(std::string_view name);
   bool replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill);
@@ -119,6 +122,8 @@ class Files {
   Terminal& terminal_;
   std::string hostDirectory_;
   std::unique_ptr<SearchState> search_;
+  // Folder snapshots for the directory search, most recently used first.
+  mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
   std::vector<TextFile*> openFiles_;
 };
 

@@ -157,6 +157,20 @@ constexpr std::size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSigna
 
 void restoreAtExit() { restoreTerminalNow(); }
 
+// A window resize interrupts a wait for input (poll is never restarted after
+// a handler), so the program gets control back at once; other calls restart.
+void onResize(int) {}
+
+void wakeOnResize() {
+  struct sigaction old{};
+  if (::sigaction(SIGWINCH, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction sa{};
+  sa.sa_handler = onResize;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &sa, nullptr);
+}
+
 std::string joinArguments(int argc, char** argv) {
   std::string line;
   for (int i = 1; i < argc; ++i) {
@@ -298,7 +312,7 @@ struct HostSession::Impl final : Platform {
   void takeTerminal();
   void handTerminalOver();
   void probeAmbiguousWidth();
-  void pump(int timeoutMs);
+  bool pump(int timeoutMs);
 
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
@@ -340,6 +354,7 @@ HostSession::Impl::Impl(int argc, char** argv)
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
   }
+  wakeOnResize();
   if (!haveTermios && !outputIsTerminal) return;  // pipes only: nothing to set up
   // The console's light grey on black, unless the terminal's own colours are asked for.
   const char* colours = std::getenv("KESIMO_COLOURS");
@@ -482,13 +497,16 @@ void HostSession::Impl::writeScreen(std::string_view bytes) {
   }
 }
 
-// Waits up to timeoutMs for input and gives what arrives to the decoder.
-void HostSession::Impl::pump(int timeoutMs) {
-  if (inputEnded) return;
+// Waits up to timeoutMs (negative: without a timeout) for input and gives
+// what arrives to the decoder. False when a signal ended the wait.
+bool HostSession::Impl::pump(int timeoutMs) {
+  if (inputEnded) return true;
   pollfd p{0, POLLIN, 0};
-  int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  int r = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
   bool ended = false;
+  bool interrupted = false;
   if (r < 0) {
+    interrupted = errno == EINTR;
     ended = errno != EINTR && errno != EAGAIN;
   } else if (r > 0) {
     if (p.revents & POLLIN) {
@@ -515,20 +533,27 @@ void HostSession::Impl::pump(int timeoutMs) {
   } else {
     decoder.timePassed(nowMs());
   }
+  return !interrupted;
 }
 
+// A negative wait lasts until the next input event: a key, a mouse report,
+// the end of the input, or a signal (a window resize among them).
 InputEvent HostSession::Impl::nextInput(int waitMilliseconds) {
+  const bool untilInput = waitMilliseconds < 0;
   std::int64_t deadline = nowMs() + (waitMilliseconds > 0 ? waitMilliseconds : 0);
   while (true) {
     if (decoder.hasEvent()) return decoder.takeEvent();
     if (inputEnded) return {InputEvent::Kind::End};
     std::int64_t now = nowMs();
-    std::int64_t timeout = deadline - now;
-    if (decoder.waiting()) timeout = std::min(timeout, decoder.millisecondsUntilSettled(now));
-    pump(static_cast<int>(timeout < 0 ? 0 : timeout));
+    std::int64_t timeout = untilInput ? -1 : std::max<std::int64_t>(deadline - now, 0);
+    if (decoder.waiting()) {
+      std::int64_t settle = std::max<std::int64_t>(decoder.millisecondsUntilSettled(now), 0);
+      timeout = timeout < 0 ? settle : std::min(timeout, settle);
+    }
+    bool calm = pump(static_cast<int>(std::min<std::int64_t>(timeout, INT_MAX)));
     if (decoder.hasEvent()) return decoder.takeEvent();
     if (inputEnded) return {InputEvent::Kind::End};
-    if (nowMs() >= deadline) return {InputEvent::Kind::None};
+    if (untilInput ? !calm : nowMs() >= deadline) return {InputEvent::Kind::None};
   }
 }
 

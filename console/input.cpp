@@ -2,11 +2,12 @@
 
 namespace kesimo {
 namespace {
-// How long one poll waits for input before it answers that no key is there:
-// long enough that a program waiting at a prompt stays idle (40 wake-ups a
-// second), short enough for the prompts' mouse tests to stay responsive.
+// How long one poll waits for input before it answers that no key is there,
+// while the program does other things between its polls. Once it only polls
+// (see PollWatch), a poll waits for the next input event without a timeout.
 // Input that arrives ends the wait at once.
 constexpr int kPollWaitMs = 25;
+constexpr int kUntilInput = -1;
 // Mouse reports kept for reads that have not come yet.
 constexpr std::size_t kMaxPendingReports = 256;
 // Key bytes kept while the mouse is read. Beyond them keys are dropped, as a
@@ -19,44 +20,59 @@ Input::Input(Terminal& terminal) : terminal_(terminal) {}
 // Takes the next console byte: first what has already arrived, then from the
 // platform, waiting up to the given time. Mouse reports met on the way are
 // kept for the mouse reads.
-bool Input::nextByte(int waitMilliseconds, unsigned char& byte) {
+bool Input::nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll) {
+  PollWatch& watch = terminal_.pollWatch();
   if (!keyBytes_.empty()) {
     byte = keyBytes_.front();
     keyBytes_.pop_front();
+    watch.inputArrived();
     return true;
   }
   if (inputEnded_) return false;
   terminal_.flush();
-  idleMouseReads_ = 0;
   int wait = waitMilliseconds;
+  bool anyEvent = false;
   while (true) {
     InputEvent e = terminal_.platform().nextInput(wait);
     switch (e.kind) {
       case InputEvent::Kind::Byte:
         byte = e.byte;
+        watch.inputArrived();
         return true;
       case InputEvent::Kind::Mouse:
         keepReport(e.mouse);
+        watch.inputArrived();
+        anyEvent = true;
         wait = 0;
         continue;
       case InputEvent::Kind::End:
         inputEnded_ = true;
         leftHeld_ = middleHeld_ = rightHeld_ = false;
+        watch.inputArrived();
         return false;
       case InputEvent::Kind::None:
+        if (!anyEvent && poll != nullptr) watch.emptyPoll(*poll);
         return false;
     }
   }
 }
 
-bool Input::keyAvailable() {
+// How long the next poll may wait: without a timeout once the program only
+// polls, unless mouse reports wait to be read (a release held back for the
+// test of its button), which the program's next reads take in.
+int Input::pollWait(int usualMilliseconds, const PollSite& where) const {
+  if (!terminal_.pollWatch().onlyPolling(where)) return usualMilliseconds;
+  return mouseReports_.empty() ? kUntilInput : kPollWaitMs;
+}
+
+bool Input::keyAvailable(PollSite where) {
   if (pushedBack_) {
     pushedBack_ = false;
     lastKey = pushedCode_;
     return true;
   }
   unsigned char b = 0;
-  if (!nextByte(kPollWaitMs, b)) {
+  if (!nextByte(pollWait(kPollWaitMs, where), b, &where)) {
     lastKey = 0;
     if (inputEnded_) {
       // The input is used up: answer "no key" once, then end the program
@@ -73,7 +89,7 @@ bool Input::keyAvailable() {
   }
   if (sjis::isLeadByte(b)) {
     unsigned char trail = 0;
-    if (!nextByte(0, trail)) trail = 0;
+    if (!nextByte(0, trail, nullptr)) trail = 0;
     lastKey = static_cast<KeyCode>(b * 256 + trail);
   } else {
     lastKey = b;
@@ -191,12 +207,13 @@ void Input::mouseMoveTo(int vertical, int horizontal) {
 }
 
 // Takes in the input that is already waiting, without waiting for more.
-void Input::takeInWaiting() {
+void Input::takeInWaiting(const PollSite& where) {
   if (inputEnded_) return;
   terminal_.flush();
   // A loop that only reads the mouse (waiting for a button to be let go)
-  // would otherwise spin; after a run of empty reads each one naps briefly.
-  int wait = idleMouseReads_ > 20 ? 2 : 0;
+  // waits for the next report instead of spinning.
+  PollWatch& watch = terminal_.pollWatch();
+  int wait = keyBytes_.empty() ? pollWait(0, where) : 0;
   bool any = false;
   while (true) {
     InputEvent e = terminal_.platform().nextInput(wait);
@@ -213,7 +230,11 @@ void Input::takeInWaiting() {
         inputEnded_ = true;
         leftHeld_ = middleHeld_ = rightHeld_ = false;
       }
-      idleMouseReads_ = any ? 0 : idleMouseReads_ + 1;
+      if (any) {
+        watch.inputArrived();
+      } else {
+        watch.emptyPoll(where);
+      }
       return;
     }
   }
@@ -264,14 +285,14 @@ static bool releasesButton(const MouseReport& r, int button) {
   return r.release && ((code & 3) == button || (code & 3) == 3);
 }
 
-void Input::mouseRead() {
-  readReports(false);
+void Input::mouseRead(PollSite where) {
+  readReports(false, where);
   leftUnseen_ = rightUnseen_ = false;
 }
 
-void Input::readReports(bool holdUnseenRelease) {
+void Input::readReports(bool holdUnseenRelease, const PollSite& where) {
   requireMouse();
-  takeInWaiting();
+  takeInWaiting(where);
   while (!mouseReports_.empty()) {
     const MouseReport& next = mouseReports_.front();
     // A press and its release can arrive together (a quick click). The
@@ -291,14 +312,14 @@ void Input::readReports(bool holdUnseenRelease) {
   mouseButtons = static_cast<std::int16_t>((leftHeld_ ? 1 : 0) | (rightHeld_ ? 2 : 0) | (middleHeld_ ? 4 : 0));
 }
 
-bool Input::mouseLeftDown() {
-  readReports(true);
+bool Input::mouseLeftDown(PollSite where) {
+  readReports(true, where);
   if (leftHeld_) leftUnseen_ = false;
   return mouseButtons == 1;
 }
 
-bool Input::mouseRightDown() {
-  readReports(true);
+bool Input::mouseRightDown(PollSite where) {
+  readReports(true, where);
   if (rightHeld_) rightUnseen_ = false;
   return mouseButtons == 2;
 }

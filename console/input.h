@@ -30,7 +30,8 @@ class Input {
  public:
   explicit Input(Terminal& terminal);
 
-  bool keyAvailable();
+  // The polls: each is known by the place that calls it (see PollWatch).
+  bool keyAvailable(PollSite where = PollSite());
   KeyCode readKey();
   void translateKey();
   void pushBackKey(KeyCode code);
@@ -41,9 +42,9 @@ class Input {
   void mouseCursor(int mode);
   void mouseSetPosition(int vertical, int horizontal);
   void mouseMoveTo(int vertical, int horizontal);
-  void mouseRead();
-  bool mouseLeftDown();
-  bool mouseRightDown();
+  void mouseRead(PollSite where = PollSite());
+  bool mouseLeftDown(PollSite where = PollSite());
+  bool mouseRightDown(PollSite where = PollSite());
 
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
@@ -57,10 +58,11 @@ class Input {
   bool breakChecking = true;
 
  private:
-  bool nextByte(int waitMilliseconds, unsigned char& byte);
-  void takeInWaiting();
+  bool nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll);
+  int pollWait(int usualMilliseconds, const PollSite& where) const;
+  void takeInWaiting(const PollSite& where);
   void keepReport(const MouseReport& report);
-  void readReports(bool holdUnseenRelease);
+  void readReports(bool holdUnseenRelease, const PollSite& where);
   bool applyReport(const MouseReport& report);
   void requireMouse();
 
@@ -74,7 +76,6 @@ class Input {
   bool inputEnded_ = false;
   bool endReported_ = false;
   int pixelsPerRow_ = 16;
-  int idleMouseReads_ = 0;
   bool leftHeld_ = false;
   bool rightHeld_ = false;
   bool middleHeld_ = false;

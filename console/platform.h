@@ -51,7 +51,12 @@ class Platform {
   // Bytes for the printer device. A form feed (12) ends a page.
   virtual void writePrinter(std::string_view bytes) = 0;
 
-  // The next input event; waits up to waitMilliseconds when none is ready.
+  // The next input event; waits up to waitMilliseconds when none is ready
+  // (0: answers at once). A negative waitMilliseconds waits without a
+  // timeout, until the next input event: a key, a mouse report or the end of
+  // the input (on the Linux host also a signal, such as a window resize,
+  // which answers None). The console layer asks for such a wait only while
+  // the program does nothing but poll for input.
   virtual InputEvent nextInput(int waitMilliseconds) = 0;
   // Turns the terminal's mouse reports on or off.
   virtual void setMouseReporting(bool on) = 0;

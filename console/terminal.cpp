@@ -74,6 +74,7 @@ Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_
 }
 
 void Terminal::out(std::string_view bytes) {
+  pollWatch_.activity();
   pending_.append(bytes);
   if (pending_.size() >= 4096) flush();
 }
@@ -191,17 +192,20 @@ NumberResult Terminal::stringToNumber(std::string_view text) {
 // The screen is brought up to date first: a printer that does not take the
 // page is reported on the screen, after what has been written there.
 void Terminal::printerWrite(std::string_view text) {
+  pollWatch_.activity();
   flush();
   platform_.writePrinter(text);
 }
 
 void Terminal::printerNewLine() {
+  pollWatch_.activity();
   flush();
   platform_.writePrinter("\r");
   platform_.writePrinter("\n");
 }
 
 void Terminal::printerChar(std::uint16_t code) {
+  pollWatch_.activity();
   flush();
   platform_.writePrinter(sjis::codeBytes(code));
 }
@@ -221,9 +225,13 @@ std::string Terminal::takeTokenFrom(std::string& text) {
   return word;
 }
 
-TimeOfDay Terminal::getTime() { return platform_.timeOfDay(); }
+TimeOfDay Terminal::getTime() {
+  pollWatch_.activity();
+  return platform_.timeOfDay();
+}
 
 void Terminal::delayTicks(std::int32_t n) {
+  pollWatch_.activity();
   if (n <= 0) return;
   flush();
   platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/platform.h"
+#include "console/poll_watch.h"
 #include "console/text.h"
 
 namespace kesimo {
@@ -116,6 +117,8 @@ class Terminal {
   std::size_t openCount() const { return open_.size(); }
 
   Platform& platform() { return platform_; }
+  // Told of everything the program does besides polling for input.
+  PollWatch& pollWatch() { return pollWatch_; }
 
   bool fullWidthDigits = false;
   bool backgroundColours = false;
@@ -127,6 +130,7 @@ class Terminal {
   void out(std::string_view bytes);
 
   Platform& platform_;
+  PollWatch pollWatch_;
   std::string pending_;
   std::vector<OpenResource*> open_;
 };

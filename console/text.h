@@ -118,6 +118,22 @@ std::string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view sjisText);
 
 }  // namespace sjis
+
+// UTF-8 through the C library's iconv.
+namespace utf8 {
+
+// Decodes the longest start of text that is well-formed UTF-8 into code
+// points; returns its length in bytes (text.size() when all of it is).
+std::size_t decode(std::string_view text, std::u32string& codePoints);
+// The UTF-8 form of one code point; empty for a value that has none.
+std::string encode(char32_t codePoint);
+// The UTF-8 form of code points; false when one has none.
+bool encodeAll(std::u32string_view codePoints, std::string& out);
+// The length of the well-formed UTF-8 character at pos and its code point;
+// 0 when the bytes there are not UTF-8.
+std::size_t sequenceAt(std::string_view text, std::size_t pos, char32_t& codePoint);
+
+}  // namespace utf8
 }  // namespace kesimo
 
 namespace kesimo {

@@ -79,7 +79,6 @@ class Game {
 
   // ---- questions (questions/*.cpp)
   void loadQuestions();
-  bool readHeaderLine(std::string_view line);
   static bool fitTextLine(std::string& line, int k);
   void showLoadError(int code);
   void errorBox(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +153,43 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
     CheckResult r = checkCollection(c.bytes);
     EXPECT_EQ(found(r), c.expected);
     EXPECT_EQ(r.passes(), c.passes);
+  }
+}
+
+TEST(CollectionCheck, ABlankLineIsPointedAtItself) {
+  // Records 1 and 2, a blank line (line 11), then the rest: record 3 takes
+  // the blank line for its question, and its answer line is the choice "う".
+  std::vector<std::string> lines = records(25);
+  lines.insert(lines.begin() + 10, "");
+  CheckResult r = checkCollection(file(lines));
+  ASSERT_FALSE(r.problems.empty());
+  EXPECT_EQ(r.problems[0].issue, Issue::BlankLine);
+  EXPECT_EQ(r.problems[0].line, 11);
+  EXPECT_NE(r.problems[0].text.find("line 11 is empty; records have no blank lines between them"), std::string::npos)
+      << r.problems[0].text;
+  EXPECT_EQ(r.problems[1].issue, Issue::LoadingStops);
+  // Record 3's answer line is not reported as such: the blank line is why.
+  for (const Problem& p : r.problems) EXPECT_FALSE(p.issue == Issue::AnswerNotNumber && p.line <= 16) << p.line;
+  EXPECT_FALSE(r.passes());
+}
+
+TEST(CollectionCheck, TheLoadersMessagesInOrder) {
+  const std::string q63(63, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<int> messages;
+  };
+  const Case cases[] = {
+      {"clean", file(records(25)), {}},
+      {"ten records", file(records(10)), {1}},
+      {"two long lines, then an answer that is no number",
+       file(with(with(with(records(25), 1, q63), 6, q63), 10, "x")), {5, 5, 2}},
+      {"out of range, then a long line the game never reads", file(with(with(records(25), 5, "7"), 11, q63)), {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkCollection(c.bytes).loadMessages, c.messages);
   }
 }
 
@@ -429,11 +467,88 @@ TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
   EXPECT_NE(out.str().find("25 questions asked"), std::string::npos) << out.str();
   EXPECT_EQ(entries(), (std::vector<std::string>{"in.txt", "out.VEX"}));
 
-  // Problems of the result are warnings; the file is written all the same.
+  // Problems of the result are reported as --check reports them, with its
+  // exit status; the file is written all the same.
   write("short.txt", "もんだい\nあ\n");
-  EXPECT_EQ(run({"--convert", path("short.txt"), path("short.VEX")}), 0);
+  EXPECT_EQ(run({"--convert", path("short.txt"), path("short.VEX")}), 1);
   EXPECT_EQ(read("short.VEX"), file({"もんだい", "あ"}));
-  EXPECT_NE(out.str().find("short.VEX:1: 警告 (warning): 問題集の問題が足りません"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("short.VEX:1: 問題集の問題が足りません"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("警告"), std::string::npos) << out.str();
+  std::ostringstream converted;
+  converted << out.str();
+  out.str("");
+  EXPECT_EQ(run({"--check", path("short.VEX")}), 1);
+  EXPECT_NE(converted.str().find(out.str()), std::string::npos) << converted.str() << "\n---\n" << out.str();
+}
+
+TEST_F(CollectionToolCli, ConvertReplacesOnlyAnOrdinaryFileOrANewName) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  write("target.VEX", "old");
+  ASSERT_EQ(mkfifo(path("pipe.VEX").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("target.VEX", path("link.VEX").c_str()), 0);
+  // A character device like /dev/null (1, 3), made here only: it is never
+  // opened, and a run without the right to make one skips that case.
+  bool device = mknod(path("null.VEX").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+  struct Case {
+    std::string name;
+    std::string says;
+    mode_t type;
+  };
+  std::vector<Case> cases = {
+      {"pipe.VEX", "named pipe", S_IFIFO},
+      {"link.VEX", "symbolic link", S_IFLNK},
+  };
+  if (device) cases.push_back({"null.VEX", "character device", S_IFCHR});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    err.str("");
+    EXPECT_EQ(run({"--convert", path("in.txt"), path(c.name)}), 1);
+    EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("left untouched"), std::string::npos) << err.str();
+    struct stat st {};
+    ASSERT_EQ(lstat(path(c.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.type);
+  }
+  EXPECT_EQ(read("target.VEX"), "old");
+  // An ordinary file and a new name are written.
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("target.VEX")}), 0);
+  EXPECT_EQ(read("target.VEX"), file(records(25)));
+  EXPECT_EQ(run({"--convert", path("in.txt"), path("new.VEX")}), 0);
+  EXPECT_EQ(read("new.VEX"), file(records(25)));
+  std::vector<std::string> expected{"in.txt", "link.VEX", "new.VEX"};
+  if (device) expected.push_back("null.VEX");
+  expected.insert(expected.end(), {"pipe.VEX", "target.VEX"});
+  EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
+  std::string utf8;
+  for (const std::string& line : records(25)) utf8 += line + "\n";
+  write("in.txt", utf8);
+  struct Case {
+    std::string name;
+    int status;
+    const char* says;  // in the error output, or in the report
+  };
+  const Case cases[] = {
+      {"DOUBUTSUNOKAI.VEX", 1, "not a DOS 8.3 name"},
+      {"ABC.VEXX", 1, "not a DOS 8.3 name"},
+      {"two words.VEX", 1, "not a DOS 8.3 name"},
+      {"DOUBUTSU.VEX", 0, "converted"},
+      {"どうぶつ.VEX", 0, "converted"},
+      {"VEX.DAT", 0, "converted"},
+      {"mine.txt", 0, "the chooser lists only files whose extension begins with VE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(run({"--convert", path("in.txt"), path(c.name)}), c.status);
+    EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
+    EXPECT_EQ(std::filesystem::exists(dir / std::filesystem::u8path(c.name)), c.status == 0);
+  }
 }
 
 TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {

@@ -569,6 +569,34 @@ TEST_F(SearchTest, PatternsFindTheirNamesInSortedOrder) {
   }
 }
 
+TEST_F(SearchTest, ASearchAgainGivesTheSameNamesAndSeesEveryChange) {
+  const std::vector<std::string> listed{"KOKUGO.VEX", "kuku.vet", "LINK.VEX", "SANSU.VEX", "さんすう.VEX"};
+  EXPECT_EQ(found("*.VE*"), listed);
+  EXPECT_EQ(found("*.VE*"), listed);  // from the folder's snapshot
+  EXPECT_EQ(found("SANSU.VEX"), std::vector<std::string>{"SANSU.VEX"});
+  EXPECT_EQ(found("*.VE*"), listed);
+  // Each change is seen by the very next search, however soon it comes.
+  std::vector<std::string> now = listed;
+  for (int round = 0; round < 20; ++round) {
+    std::string name = "NEW" + std::to_string(round) + ".VEX";
+    put(name, "x");
+    now.insert(std::upper_bound(now.begin(), now.end(), name,
+                                [](const std::string& a, const std::string& b) {
+                                  return dos::foldCase(sj(a)) < dos::foldCase(sj(b));
+                                }),
+               name);
+    ASSERT_EQ(found("*.VE*"), now) << round;
+    if (round % 2 == 1) {
+      ::unlink(host(name).c_str());
+      now.erase(std::find(now.begin(), now.end(), name));
+      ASSERT_EQ(found("*.VE*"), now) << round;
+    }
+  }
+  EXPECT_TRUE(files.fileExists("NEW0.VEX"));
+  ::unlink(host("NEW0.VEX").c_str());
+  EXPECT_FALSE(files.fileExists("NEW0.VEX"));
+}
+
 TEST_F(SearchTest, FoundEntryDescribesTheHostFile) {
   setTime("SANSU.VEX", localTime(2001, 2, 3, 4, 5, 6));
   ASSERT_TRUE(files.findFirst("SANSU.VEX"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/scripted_platform.h"
 
 namespace kesimo {
@@ -28,6 +30,71 @@ struct InputTest : ::testing::Test {
     return text;
   }
 };
+
+// A poll waits without a timeout only when the same poll comes round again
+// with nothing but polls since: a loop that only polls.
+TEST_F(InputTest, OnlyALoopThatOnlyPollsWaitsWithoutATimeout) {
+  struct Case {
+    const char* name;
+    std::function<void(Input&, Terminal&)> polls;
+    std::vector<int> waits;
+  };
+  const Case cases[] = {
+      {"a loop of one poll", [](Input& in, Terminal&) { for (int i = 0; i < 3; ++i) in.keyAvailable(); },
+       {25, -1, -1}},
+      {"different polls one after the other",
+       [](Input& in, Terminal&) {
+         in.keyAvailable();
+         in.keyAvailable();
+         in.keyAvailable();
+       },
+       {25, 25, 25}},
+      {"output between the polls",
+       [](Input& in, Terminal& term) {
+         for (int i = 0; i < 3; ++i) {
+           in.keyAvailable();
+           term.writeText("x");
+         }
+       },
+       {25, 25, 25}},
+      {"the clock between the polls",
+       [](Input& in, Terminal& term) {
+         for (int i = 0; i < 3; ++i) {
+           in.keyAvailable();
+           term.getTime();
+         }
+       },
+       {25, 25, 25}},
+      {"a pause between the polls",
+       [](Input& in, Terminal& term) {
+         for (int i = 0; i < 3; ++i) {
+           in.keyAvailable();
+           term.delayTicks(1);
+         }
+       },
+       {25, 25, 25}},
+      {"a loop of a key poll and mouse reads",
+       [](Input& in, Terminal&) {
+         for (int i = 0; i < 2; ++i) {
+           in.keyAvailable();
+           in.mouseLeftDown();
+           in.mouseRightDown();
+         }
+       },
+       {25, 0, 0, -1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedPlatform p;
+    p.endWhenDone = false;
+    p.recordWaits = true;
+    Terminal t{p, ""};
+    Input input{t};
+    input.mouseInit();
+    c.polls(input, t);
+    EXPECT_EQ(p.waits, c.waits);
+  }
+}
 
 TEST_F(InputTest, KeysAsDelivered) {
   platform.send(std::string("a\x7f\x00\x82\x50", 5));

@@ -4,23 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/game.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "tests/support/scripted_platform.h"
+#include "tests/fuzz/game_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kesimo;
-  fuzz::putFile("VEX.DAT", data, size);
-  testing::ScriptedPlatform platform;
-  Console console(platform, "", fuzz::scratchFolder());
-  Game game(console);
-  game.delayCalibration = 10;
-  game.questionsEnabled = 1;
-  try {
-    game.loadQuestions();
-  } catch (const ProgramExit&) {
-    KESIMO_FUZZ_CHECK(!"the loader ended the program");
-  }
+  fuzz::LoadedGame loaded(data, size);
+  const Game& game = loaded.game;
+  const Console& console = loaded.console;
   KESIMO_FUZZ_CHECK(game.questionsEnabled == 1);
   KESIMO_FUZZ_CHECK(console.terminal.openCount() == 0);
   for (int q = 1; q <= kStepsPerCourse; ++q) {

@@ -27,6 +27,9 @@ std::string ScriptedPlatform::screenSinceLastInput() const {
 
 InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
   ++polls_;
+  const bool untilInput = waitMilliseconds < 0;
+  if (untilInput) ++waitsWithoutTimeout;
+  if (recordWaits) waits.push_back(waitMilliseconds);
   if (polls_ > pollLimit || now > timeLimit) {
     steps_.clear();
     pending_.clear();
@@ -35,12 +38,15 @@ InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
   if (pending_.empty() && !steps_.empty()) {
     const Step& step = steps_.front();
     bool expected = step.expect.empty() || screen.find(step.expect, searchFrom_) != std::string::npos;
-    if (expected && idleCount_ >= idlePolls) {
+    if (expected && (idleCount_ >= idlePolls || untilInput)) {
       pending_ = step.input;
       steps_.pop_front();
       deliveredAt.push_back(screen.size());
+      deliveredWithoutTimeout.push_back(untilInput);
+      timedWaitsBefore.push_back(timedWaits_);
       searchFrom_ = screen.size();
       idleCount_ = 0;
+      timedWaits_ = 0;
     }
   }
   if (!pending_.empty()) {
@@ -59,14 +65,18 @@ InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
     pending_.erase(0, 1);
     return e;
   }
+  if (waitMilliseconds > 0) ++timedWaits_;
+  // A wait without a timeout that nothing answers would last for ever; the
+  // clock jumps a second so the time limit ends a program stuck in it.
+  std::int64_t waited = untilInput ? 1000000 : static_cast<std::int64_t>(waitMilliseconds) * 1000 + 1;
   if (steps_.empty()) {
     if (endWhenDone) return {InputEvent::Kind::End};
-    now += static_cast<std::int64_t>(waitMilliseconds) * 1000 + 1;
+    now += waited;
     return {InputEvent::Kind::None};
   }
   const Step& step = steps_.front();
   if (step.expect.empty() || screen.find(step.expect, searchFrom_) != std::string::npos) ++idleCount_;
-  now += static_cast<std::int64_t>(waitMilliseconds) * 1000 + 1;
+  now += waited;
   return {InputEvent::Kind::None};
 }
 

@@ -22,8 +22,9 @@ class ScriptedPlatform : public Platform {
 
   // Queues input. It is delivered once `expect` (Shift-JIS bytes; empty: no
   // condition) has appeared in the screen output written since the previous
-  // delivery, and the program has then polled idleVPolls times without
-  // finding input, that is, once it waits at its prompt.
+  // delivery, and the program has then polled idlePolls times without
+  // finding input or waits without a timeout, that is, once it waits at its
+  // prompt.
   ScriptedPlatform& when(std::string expect, std::string input);
   ScriptedPlatform& send(std::string input) { return when("", std::move(input)); }
   // SGR mouse reports for a cell.
@@ -39,6 +40,16 @@ class ScriptedPlatform : public Platform {
   std::string printer;
   // The number of screen bytes written when each script step was delivered.
   std::vector<std::size_t> deliveredAt;
+  // For each script step: whether it was delivered at a wait without a
+  // timeout, and how many waits with a timeout that found nothing came
+  // between the previous step and this one.
+  std::vector<bool> deliveredWithoutTimeout;
+  std::vector<int> timedWaitsBefore;
+  // Every wait without a timeout the program asked for.
+  int waitsWithoutTimeout = 0;
+  // With recordWaits on, the wait of every poll, in order.
+  bool recordWaits = false;
+  std::vector<int> waits;
   bool mouseReporting = false;
   // Whether the reports stand for a real pointer (as on a terminal).
   bool pointerReal = false;
@@ -81,6 +92,7 @@ class ScriptedPlatform : public Platform {
   std::string pending_;  // delivered, not yet taken by the program
   std::size_t searchFrom_ = 0;
   int idleCount_ = 0;
+  int timedWaits_ = 0;
   std::int64_t polls_ = 0;
 };
 

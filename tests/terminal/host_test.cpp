@@ -246,10 +246,11 @@ TEST_F(HostInTerminal, WaitingAtAPromptUsesAlmostNoProcessor) {
   nanosleep(&second, nullptr);  // the span measured, not a wait for output
   long long cpu = runTime() - cpu0, elapsed = wall() - wall0, woken = wakeUps() - woken0;
   double seconds = static_cast<double>(elapsed) / 1e9;
-  // A poll of 25 ms wakes 40 times a second; a spinning loop would wake
-  // thousands of times or never sleep at all. The processor share (0.2 % on
-  // an idle machine, see make bench) gets a margin for a loaded test machine.
-  EXPECT_LE(static_cast<double>(woken) / seconds, 60.0);
+  // A loop that only polls waits for the next key without a timeout, so it
+  // does not wake at all (a poll of 25 ms would wake 40 times a second, a
+  // spinning loop thousands of times). The processor share gets a margin
+  // for a loaded test machine.
+  EXPECT_LE(static_cast<double>(woken) / seconds, 2.0);
   EXPECT_LT(static_cast<double>(cpu) / static_cast<double>(elapsed), 0.02);
   term.sendText("q");
   ASSERT_TRUE(term.waitForEnd());

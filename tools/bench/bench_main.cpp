@@ -208,6 +208,8 @@ const std::string kDirectionPrompt = "どのみちにする";
 const std::string kQuestionFrame = "なぞをといて";
 const std::string kEndPrompt = "もういちど";
 const std::string kHighlight = "\x1b[1;46m";
+const std::string kPaperPrompt = "用紙をセットして";
+const std::string kGenreMenu = "ジャンルを選んで";
 
 // Presses a key until the program answers with some output: a key typed
 // while a prompt still discards what came before it is lost, and is sent
@@ -221,13 +223,14 @@ bool press(PtyProcess& p, const std::string& key) {
   return false;
 }
 
-enum class Stop { Course, Direction, Question, End };
+enum class Stop { Course, Direction, Question, End, Paper };
 
 // Plays the game on (middle lane, first answer) until it waits at `stop`.
 bool playUntil(PtyProcess& p, Stop stop) {
   if (!p.waitFor(kCoursePrompt, 10000)) return false;
   if (stop == Stop::Course) return true;
   std::size_t from = p.mark();
+  if (stop == Stop::Paper) return press(p, "-") && p.write("1\r") && p.waitFor(kPaperPrompt, 10000, from);
   if (!press(p, "1") || !p.write("\r")) return false;
   for (int moves = 0; moves < 200; ++moves) {
     int seen = p.waitForAny({kDirectionPrompt, kQuestionFrame, kEndPrompt}, 20000, from);
@@ -285,9 +288,25 @@ struct Waiter {
   std::string name;
   std::unique_ptr<PtyProcess> process;
   std::vector<double> samples;
+  std::vector<double> wakeUps;
   bool ready = false;
   bool reference = false;
 };
+
+// How often a process has gone to sleep and been woken so far.
+double wakeUpCount(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atof(line.c_str() + 24);
+  }
+  return 0;
+}
+
+std::string perSecond(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f wake-ups/s", v);
+  return buf;
+}
 
 void measureWaiting() {
   std::fprintf(stderr, "processor use while waiting (%d s windows, %d runs)\n", g.seconds, g.windowRuns);
@@ -301,26 +320,36 @@ void measureWaiting() {
     w->ready = playUntil(*w->process, stop);
     waiters.push_back(std::move(w));
   };
+  auto chooser = [&](const std::string& name, std::vector<std::string> args, bool menu) {
+    auto w = std::make_unique<Waiter>();
+    w->name = name;
+    args.insert(args.begin(), program("vexc"));
+    w->process = std::make_unique<PtyProcess>(args, inDirectory(play));
+    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
+    if (w->ready && menu) {
+      // A key typed while the page still drops early keys is lost: again.
+      std::size_t from = w->process->mark();
+      w->ready = false;
+      for (int attempt = 0; attempt < 40 && !w->ready; ++attempt) {
+        w->ready = w->process->write("5") && w->process->waitFor(kGenreMenu, 250, from);
+      }
+    }
+    waiters.push_back(std::move(w));
+  };
   game("course prompt", {"/L20"}, Stop::Course);
   game("direction prompt", {"/L20"}, Stop::Direction);
   game("question", {"/L20"}, Stop::Question);
   game("end prompt", {"/L20"}, Stop::End);
+  game("paper prompt", {"/L20"}, Stop::Paper);
+  game("number pad (/M)", {"/L20", "/M"}, Stop::Course);
   game("direction prompt, mouse (/T)", {"/L20", "/T"}, Stop::Direction);
-  {
-    auto w = std::make_unique<Waiter>();
-    w->name = "chooser's list";
-    w->process = std::make_unique<PtyProcess>(std::vector<std::string>{program("vexc"), "/L20"}, inDirectory(play));
-    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
-    waiters.push_back(std::move(w));
-  }
-  {
-    auto w = std::make_unique<Waiter>();
-    w->name = "chooser's list, mouse (/M)";
-    w->process =
-        std::make_unique<PtyProcess>(std::vector<std::string>{program("vexc"), "/L20", "/M"}, inDirectory(play));
-    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
-    waiters.push_back(std::move(w));
-  }
+  game("question, mouse (/T)", {"/L20", "/T"}, Stop::Question);
+  game("end prompt, mouse (/T)", {"/L20", "/T"}, Stop::End);
+  game("paper prompt, mouse (/T)", {"/L20", "/T"}, Stop::Paper);
+  chooser("chooser's list", {"/L20"}, false);
+  chooser("chooser's list, mouse (/M)", {"/L20", "/M"}, false);
+  chooser("genre menu", {"/L20"}, true);
+  chooser("genre menu, mouse (/M)", {"/L20", "/M"}, true);
   for (const char* mode : {"block", "spin"}) {
     auto w = std::make_unique<Waiter>();
     w->name = mode;
@@ -333,26 +362,33 @@ void measureWaiting() {
   // (discarding early keys) is over before the first window opens.
   napMs(500);
   for (int run = 0; run < g.windowRuns; ++run) {
-    std::vector<double> before;
-    for (auto& w : waiters) before.push_back(cpuMicros(w->process->pid()));
+    std::vector<double> before, wokenBefore;
+    for (auto& w : waiters) {
+      before.push_back(cpuMicros(w->process->pid()));
+      wokenBefore.push_back(wakeUpCount(w->process->pid()));
+    }
     std::int64_t start = monotonicMicros();
     napMs(g.seconds * 1000);
     double wall = static_cast<double>(monotonicMicros() - start);
     for (std::size_t i = 0; i < waiters.size(); ++i) {
-      waiters[i]->samples.push_back(100.0 * (cpuMicros(waiters[i]->process->pid()) - before[i]) / wall);
+      pid_t pid = waiters[i]->process->pid();
+      waiters[i]->samples.push_back(100.0 * (cpuMicros(pid) - before[i]) / wall);
+      waiters[i]->wakeUps.push_back((wakeUpCount(pid) - wokenBefore[i]) * 1e6 / wall);
     }
   }
-  double blocked = median(waiters[waiters.size() - 2]->samples);
-  double spinning = median(waiters[waiters.size() - 1]->samples);
-  std::string reference = "blocked read(): " + percent(blocked) + "; polling loop: " + percent(spinning);
+  const Waiter& blocked = *waiters[waiters.size() - 2];
+  const Waiter& spinning = *waiters[waiters.size() - 1];
+  std::string reference = "blocked read(): " + perSecond(median(blocked.wakeUps)) + ", " +
+                          percent(median(blocked.samples)) + "; polling loop: " + percent(median(spinning.samples));
+  const std::string target = "< 1 wake-up/s and < 0.1 % of a core";
   for (auto& w : waiters) {
     if (w->reference) continue;
     if (!w->ready) {
-      addRow("CPU waiting: " + w->name, "not reached", reference, "< 0.5 % of a core", false);
+      addRow("Waiting: " + w->name, "not reached", reference, target, false);
       continue;
     }
-    double v = median(w->samples);
-    addRow("CPU waiting: " + w->name, percent(v), reference, "< 0.5 % of a core", v < 0.5);
+    double v = median(w->samples), woken = median(w->wakeUps);
+    addRow("Waiting: " + w->name, perSecond(woken) + ", " + percent(v), reference, target, woken < 1.0 && v < 0.1);
   }
 }
 
@@ -486,12 +522,12 @@ void measureMemory() {
 
 // Collection names: Q00001... or, in Japanese, もん0000... (eight bytes of
 // Shift-JIS, as a real folder of collections would have).
-std::string entryName(int n, bool japanese) {
+std::string entryName(int n, bool japanese, int count = 0) {
   char buf[32];
   if (japanese) {
     std::snprintf(buf, sizeof buf, "もん%04d", n - 1);
   } else {
-    std::snprintf(buf, sizeof buf, "Q%05d", n);
+    std::snprintf(buf, sizeof buf, count >= 100000 ? "Q%06d" : "Q%05d", n);
   }
   return buf;
 }
@@ -502,7 +538,7 @@ std::string collectionFolder(int count, bool japanese) {
   fs::create_directories(dir);
   const std::string body = "question\r\n1\r\n2\r\n3\r\n1\r\n";
   for (int i = 1; i <= count; ++i) {
-    std::ofstream(dir + "/" + entryName(i, japanese) + ".VEX", std::ios::binary) << body;
+    std::ofstream(dir + "/" + entryName(i, japanese, count) + ".VEX", std::ios::binary) << body;
   }
   return dir;
 }
@@ -511,7 +547,7 @@ void measureListing(int count, bool japanese) {
   int runs = std::max(3, g.shortRuns / 3);
   std::fprintf(stderr, "listing %d collections (%d runs)\n", count, runs);
   std::string dir = collectionFolder(count, japanese);
-  auto entryName = [japanese](int n) { return ::entryName(n, japanese); };
+  auto entryName = [japanese, count](int n) { return ::entryName(n, japanese, count); };
   std::vector<double> first, tab, last, reference, memory, referenceMemory;
   std::string firstMark = kHighlight + entryName(1) + "\x1b[0;37;40m";
   std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0;37;40m";
@@ -549,19 +585,22 @@ void measureListing(int count, bool japanese) {
   }
   std::string ref = "readdir+stat+sort program: " + millis(median(reference));
   std::string n = std::to_string(count) + (japanese ? " Japanese-named" : "");
-  bool strict = count >= 10000;
-  std::string target = strict ? "< 50 ms per page" : "(< 50 ms at 10,000)";
+  // Every page under 10 ms at 10,000 collections, under 100 ms at 100,000.
+  double limit = count >= 100000 ? 100 : 10;
+  std::string target = count >= 100000 ? "< 100 ms per page" : count >= 10000 ? "< 10 ms per page" : "(< 10 ms at 10,000)";
   double f = median(first), t = median(tab);
   addRow("Chooser listing " + n + " files: first page (from start)", first.empty() ? "failed" : millis(f), ref,
-         target, !first.empty() && f < 50);
+         target, !first.empty() && f < limit);
   addRow("Chooser listing " + n + " files: after Tab", tab.empty() ? "failed" : millis(t), ref, target,
-         !tab.empty() && t < 50);
+         !tab.empty() && t < limit);
   if (!last.empty()) {
     double l = median(last);
     addRow("Chooser listing " + n + " files: Tab to the last page (" + std::to_string(pages) + ")", millis(l), ref,
-           target, l < 50);
+           target, l < limit);
+    bool memoryTarget = count <= 10000;
     addRow("Peak memory, VEXC after paging through " + n + " files", mebibytes(median(memory)),
-           "readdir+stat+sort program: " + mebibytes(median(referenceMemory)), "< 4 MiB", median(memory) < 4096);
+           "readdir+stat+sort program: " + mebibytes(median(referenceMemory)),
+           memoryTarget ? "< 4 MiB" : "(< 4 MiB at 10,000)", !memoryTarget || median(memory) < 4096);
   }
 }
 
@@ -620,6 +659,7 @@ int main(int argc, char** argv) {
   if (part("listing")) {
     for (int count : {50, 1000, 10000}) measureListing(count, false);
     measureListing(10000, true);
+    measureListing(100000, false);
   }
 
   std::error_code ignored;
