@@ -3,10 +3,10 @@
 // table made from the build machine's iconv (console/cp932.h).
 #include "console/text.h"
 
+#include <iconv.h>
+
 #ifdef KESIMO_CP932_TABLE
 #include "console/cp932.h"
-#else
-#include <iconv.h>
 #endif
 
 #include <cerrno>
@@ -15,13 +15,6 @@
 #include <map>
 
 namespace kesimo::sjis {
-
-#ifdef KESIMO_CP932_TABLE
-
-bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
-
-#else
 
 namespace {
 
@@ -98,9 +91,12 @@ Converter& converter() {
 
 }  // namespace
 
+#ifdef KESIMO_CP932_TABLE
+bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
+#else
 bool fromUtf8(std::string_view utf8, std::string& out) { return converter<kShiftJisFromUtf8>().run(utf8, out); }
 bool toUtf8(std::string_view sjisText, std::string& out) { return converter<kUtf8FromShiftJis>().run(sjisText, out); }
-
 #endif
 
 std::string fromUtf8(std::string_view utf8) {

@@ -944,9 +944,12 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
     }
     ::fchmod(out.fd, old.st_mode & 07777);
   } else {
+    // The owner always keeps reading and writing the file: the web
+    // edition's C library reports a umask of 0777, which would make a new
+    // file unreadable.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(out.fd, 0644 & ~mask);
+    ::fchmod(out.fd, (0644 & ~mask) | S_IRUSR | S_IWUSR);
   }
 
   auto abandon = [&](std::string_view message) {

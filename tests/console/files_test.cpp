@@ -770,6 +770,18 @@ TEST_F(FilesTest, WholeFileIsWrittenCompletelyOrNotAtAll) {
   }
 }
 
+// A umask that takes every permission away (as the web edition's C library
+// reports one) still leaves a new file readable and writable by its owner.
+TEST_F(FilesTest, ANewWholeFileStaysTheOwnersUnderAnyUmask) {
+  mode_t before = ::umask(0777);
+  files.writeWholeFile("MASKED.CFG", "x\r\n");
+  ::umask(before);
+  EXPECT_EQ(error(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(host("MASKED.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & (S_IRUSR | S_IWUSR), static_cast<mode_t>(S_IRUSR | S_IWUSR));
+}
+
 TEST_F(FilesTest, CopyIntoAnUnwritableDirectoryLeavesItUntouched) {
   put("SRC.VEX", "new\r\n");
   put("RO/VEX.DAT", "old\r\n");
