@@ -9,19 +9,6 @@ namespace {
 
 constexpr std::uint16_t kNone = 0xFFFF;
 
-void appendUtf8(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The code of every character of the Basic Multilingual Plane, made from
 // the table on first use.
 class Encoder {
@@ -54,6 +41,8 @@ const Encoder& encoder() {
   static const auto instance = std::make_unique<Encoder>();
   return *instance;
 }
+
+}  // namespace
 
 // Decodes one UTF-8 character at pos as iconv takes it: well-formed, shortest
 // form, no surrogates. Returns its length, or 0 when it is malformed.
@@ -90,7 +79,24 @@ std::size_t decodeUtf8(std::string_view s, std::size_t pos, std::uint32_t& c) {
   return length;
 }
 
-}  // namespace
+void appendUtf8(std::uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 
 bool toUtf8(std::string_view sjisText, std::string& out) {
   out.clear();

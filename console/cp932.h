@@ -15,6 +15,14 @@ namespace kesimo::cp932 {
 bool toUtf8(std::string_view sjisText, std::string& out);
 bool fromUtf8(std::string_view utf8, std::string& out);
 
+// One UTF-8 character at pos, taken as iconv takes it (well-formed, shortest
+// form, no surrogates, at most U+10FFFF): its length, or 0 when malformed.
+// The web edition's UTF-8 conversions use these two, so that the C
+// library's iconv, with its many tables, stays out of the module.
+std::size_t decodeUtf8(std::string_view s, std::size_t pos, std::uint32_t& c);
+// Appends the UTF-8 form of a Unicode scalar value.
+void appendUtf8(std::uint32_t c, std::string& out);
+
 namespace table {
 // Unicode character of each single byte (0xFFFF: none or a lead byte).
 extern const std::uint16_t kSingle[256];

@@ -3,10 +3,10 @@
 // table made from the build machine's iconv (console/cp932.h).
 #include "console/text.h"
 
-#include <iconv.h>
-
 #ifdef KESIMO_CP932_TABLE
 #include "console/cp932.h"
+#else
+#include <iconv.h>
 #endif
 
 #include <cerrno>
@@ -15,6 +15,13 @@
 #include <map>
 
 namespace kesimo::sjis {
+
+#ifdef KESIMO_CP932_TABLE
+
+bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
+bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
+
+#else
 
 namespace {
 
@@ -91,12 +98,9 @@ Converter& converter() {
 
 }  // namespace
 
-#ifdef KESIMO_CP932_TABLE
-bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
-#else
 bool fromUtf8(std::string_view utf8, std::string& out) { return converter<kShiftJisFromUtf8>().run(utf8, out); }
 bool toUtf8(std::string_view sjisText, std::string& out) { return converter<kUtf8FromShiftJis>().run(sjisText, out); }
+
 #endif
 
 std::string fromUtf8(std::string_view utf8) {
@@ -119,6 +123,38 @@ std::string toUtf8(std::string_view sjisText) {
 
 namespace kesimo::utf8 {
 
+#ifdef KESIMO_CP932_TABLE
+
+// The web edition's C library would bring all of its iconv tables into the
+// module for these; the table converter's UTF-8 coding takes UTF-8 exactly
+// as iconv does.
+std::size_t decode(std::string_view text, std::u32string& codePoints) {
+  codePoints.clear();
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::uint32_t c = 0;
+    std::size_t length = cp932::decodeUtf8(text, pos, c);
+    if (length == 0) break;
+    codePoints.push_back(static_cast<char32_t>(c));
+    pos += length;
+  }
+  return pos;
+}
+
+bool encodeAll(std::u32string_view codePoints, std::string& out) {
+  out.clear();
+  for (char32_t cp : codePoints) {
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.clear();
+      return false;
+    }
+    cp932::appendUtf8(static_cast<std::uint32_t>(cp), out);
+  }
+  return true;
+}
+
+#else
+
 std::size_t decode(std::string_view text, std::u32string& codePoints) {
   std::string bytes;
   std::size_t valid = sjis::converter<sjis::kUtf32FromUtf8>().runPartial(text, bytes);
@@ -139,6 +175,8 @@ bool encodeAll(std::u32string_view codePoints, std::string& out) {
   }
   return sjis::converter<sjis::kUtf8FromUtf32>().run(in, out);
 }
+
+#endif
 
 std::string encode(char32_t codePoint) {
   std::string out;

@@ -83,3 +83,45 @@ TEST(Cp932Table, WholeTextsAndMalformedInputAsIconv) {
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+// The table converter's UTF-8 coding (the web edition's utf8::decode and
+// encode) takes and makes UTF-8 as the C library's iconv does.
+TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
+  int differences = 0;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string mine;
+    cp932::appendUtf8(static_cast<std::uint32_t>(c), mine);
+    std::uint32_t back = 0;
+    if ((mine != utf8::encode(c) || cp932::decodeUtf8(mine, 0, back) != mine.size() || back != c) &&
+        ++differences <= 10) {
+      ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+
+  const std::string texts[] = {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                               "\xF5\x80\x80\x80", "\xFE", "\xE3\x81", "\xE3\x41\x82", "a\xE3\x81\x82\xFF"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::u32string fromIconv;
+    std::size_t valid = utf8::decode(text, fromIconv);
+    std::size_t pos = 0;
+    std::u32string fromTable;
+    while (pos < text.size()) {
+      std::uint32_t c = 0;
+      std::size_t length = cp932::decodeUtf8(text, pos, c);
+      if (length == 0) break;
+      fromTable.push_back(static_cast<char32_t>(c));
+      pos += length;
+    }
+    EXPECT_EQ(pos, valid);
+    EXPECT_EQ(fromTable, fromIconv);
+  }
+}
+
+}  // namespace
+}  // namespace kesimo
