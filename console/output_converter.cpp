@@ -191,21 +191,6 @@ bool isConsoleCommand(unsigned char final) {
   }
 }
 
-// Whether an ESC [ sequence has the console's own form: decimal parameters
-// separated by ";". With a private marker (< = > ?) or an intermediate byte
-// the same final byte is another command on a terminal (ESC [>1u switches
-// the keyboard protocol, ESC [?1m and ESC [>4;2m change key reports), which
-// text from a data file must not reach.
-bool plainParameters(std::string_view sequence) {
-  for (std::size_t i = 2; i < sequence.size(); ++i) {
-    char c = sequence[i];
-    if (!((c >= '0' && c <= '9') || c == ';')) return false;
-  }
-  return true;
-}
-
-// Longest ESC [ sequence kept; a longer one is no console command.
-constexpr std::size_t kMaxSequence = 32;
 
 }  // namespace
 
@@ -282,23 +267,17 @@ std::string consoleAttributes(std::string_view sequence) {
 
 }  // namespace
 
-void OutputConverter::endCsi(unsigned char final, std::string& out) {
-  if (isConsoleCommand(final) && plainParameters(sequence_)) {
-    if (final == 'm' && consoleColours_) {
-      cursor_.command(std::string_view(sequence_).substr(2), final);
-      out += consoleAttributes(sequence_);
-      sequence_.clear();
-      state_ = State::Text;
-      return;
-    }
-    cursor_.command(std::string_view(sequence_).substr(2), final);
-    out += sequence_;
-    out += static_cast<char>(final);
-    // A DOS console homes the cursor on a clear; a terminal does not.
-    if (final == 'J' && sequence_ == "\x1b[2") out += "\x1b[H";
+void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std::string& out) {
+  if (!isConsoleCommand(final) || !ConsoleStreamReader::plainParameters(sequence)) return;
+  cursor_.command(sequence.substr(2), final);
+  if (final == 'm' && consoleColours_) {
+    out += consoleAttributes(sequence);
+    return;
   }
-  sequence_.clear();
-  state_ = State::Text;
+  out += sequence;
+  out += static_cast<char>(final);
+  // A DOS console homes the cursor on a clear; a terminal does not.
+  if (final == 'J' && sequence == "\x1b[2") out += "\x1b[H";
 }
 
 namespace {
@@ -364,95 +343,47 @@ void OutputConverter::CursorTrack::command(std::string_view parameters, unsigned
   }
 }
 
+// What the converter does with each piece of the programs' byte stream.
+struct OutputConverter::Writer {
+  OutputConverter& converter;
+  std::string& out;
+  void doubleByte(unsigned char lead, unsigned char trail) {
+    converter.putDoubleByte(lead, trail, out);
+    converter.cursor_.text(2);
+  }
+  void loneLeadByte() {
+    out += '?';
+    converter.cursor_.text(1);
+  }
+  void decoration(unsigned char b) {
+    out += decorationFor(b);
+    converter.cursor_.text(1);
+  }
+  void sequence(std::string_view text, unsigned char final) { converter.endCsi(text, final, out); }
+  void singleByte(unsigned char b) {
+    converter.putSingleByte(b, out);
+    if (b >= 0x20 && b != 0x7F) {
+      converter.cursor_.text(1);
+    } else {
+      converter.cursor_.control(b);
+    }
+  }
+};
+
 std::string OutputConverter::convert(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
   if (!started_ && consoleColours_) out += kConsoleDefault;
   started_ = true;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    switch (state_) {
-      case State::Trail:
-        state_ = State::Text;
-        if (b >= 0x40 && b <= 0xFC && b != 0x7F) {
-          putDoubleByte(lead_, b, out);
-          cursor_.text(2);
-          continue;
-        }
-        // Not a trail byte: the lead byte stands alone and this byte is
-        // taken for itself (so a CR or an ESC after it keeps its meaning).
-        out += '?';
-        cursor_.text(1);
-        break;
-      case State::Escape:
-        state_ = State::Text;
-        if (b == '[') {
-          sequence_ = "\x1b[";
-          state_ = State::Csi;
-          continue;
-        }
-        if (b >= 0x20) {
-          out += decorationFor(b);
-          cursor_.text(1);
-          continue;
-        }
-        // ESC before a control byte: the ESC is dropped, the control kept.
-        break;
-      case State::Csi:
-        if (b >= 0x40 && b <= 0x7E) {
-          endCsi(b, out);
-          continue;
-        }
-        if (b >= 0x20 && b <= 0x3F) {
-          if (sequence_.size() < kMaxSequence) {
-            sequence_ += static_cast<char>(b);
-          } else {
-            sequence_.clear();
-            state_ = State::CsiSkip;
-          }
-          continue;
-        }
-        // A broken sequence is dropped; the byte that broke it is taken for
-        // itself.
-        sequence_.clear();
-        state_ = State::Text;
-        break;
-      case State::CsiSkip:
-        // The rest of an overlong sequence, up to its final byte, is dropped.
-        if (b >= 0x20 && b <= 0x7E) {
-          if (b >= 0x40) state_ = State::Text;
-          continue;
-        }
-        state_ = State::Text;
-        break;
-      case State::Text:
-        break;
-    }
-    if (b == 0x1B) {
-      state_ = State::Escape;
-    } else if (sjis::isLeadByte(b)) {
-      lead_ = b;
-      state_ = State::Trail;
-    } else {
-      putSingleByte(b, out);
-      if (b >= 0x20 && b != 0x7F) {
-        cursor_.text(1);
-      } else {
-        cursor_.control(b);
-      }
-    }
-  }
+  Writer writer{*this, out};
+  reader_.read(bytes, writer);
   return out;
 }
 
 std::string OutputConverter::finish() {
   std::string out;
-  if (state_ == State::Trail) {
-    out += '?';
-    cursor_.text(1);
-  }
-  sequence_.clear();
-  state_ = State::Text;
+  Writer writer{*this, out};
+  reader_.finish(writer);
   return out;
 }
 

@@ -31,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_stream.h"
+
 namespace kesimo {
 
 // How the terminal draws East Asian "ambiguous" characters (← ◆ ■ ─ Greek,
@@ -83,10 +85,10 @@ class OutputConverter {
   static bool isAmbiguous(char32_t codePoint);
 
  private:
-  enum class State { Text, Trail, Escape, Csi, CsiSkip };
+  struct Writer;
   void putDoubleByte(unsigned char lead, unsigned char trail, std::string& out) const;
   void putSingleByte(unsigned char b, std::string& out) const;
-  void endCsi(unsigned char final, std::string& out);
+  void endCsi(std::string_view sequence, unsigned char final, std::string& out);
 
   // Where the cursor stands and which rows are used, on the console's screen.
   struct CursorTrack {
@@ -101,9 +103,7 @@ class OutputConverter {
   CursorTrack cursor_;
   bool consoleColours_ = false;
   bool started_ = false;
-  State state_ = State::Text;
-  unsigned char lead_ = 0;
-  std::string sequence_;  // the ESC [ sequence being collected
+  ConsoleStreamReader reader_;
 };
 
 }  // namespace kesimo

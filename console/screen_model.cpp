@@ -6,36 +6,13 @@
 namespace kesimo {
 namespace {
 
-constexpr std::size_t kMaxSequence = 32;  // as the terminal host: a longer one is no command
-
+// The character a shown UTF-8 text (one character) stands for.
 char32_t decodeUtf8(std::string_view s) {
-  auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(s[i])); };
-  switch (s.size()) {
-    case 1: return b(0);
-    case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-    case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-    case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    default: return U'?';
-  }
+  char32_t c = U'?';
+  return utf8::sequenceAt(s, 0, c) == s.size() ? c : U'?';
 }
 
-void appendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void appendUtf8(char32_t c, std::string& out) { out += utf8::encode(c); }
 
 // The decimal parameters of ESC [ p1 ; p2 ... (sequence starts with ESC [).
 // An empty parameter is 0; at most 16 are kept.
@@ -61,13 +38,6 @@ Parameters parametersOf(std::string_view sequence) {
   return p;
 }
 
-bool plainParameters(std::string_view sequence) {
-  for (std::size_t i = 2; i < sequence.size(); ++i) {
-    char c = sequence[i];
-    if (!((c >= '0' && c <= '9') || c == ';')) return false;
-  }
-  return true;
-}
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -182,8 +152,8 @@ void ScreenModel::control(unsigned char b) {
   }
 }
 
-void ScreenModel::setGraphics() {
-  Parameters p = parametersOf(sequence_);
+void ScreenModel::setGraphics(std::string_view sequence) {
+  Parameters p = parametersOf(sequence);
   if (p.count == 0) p.count = 1;
   for (int i = 0; i < p.count; ++i) {
     int v = p.values[i];
@@ -204,10 +174,9 @@ void ScreenModel::setGraphics() {
   }
 }
 
-void ScreenModel::endSequence(unsigned char final) {
-  state_ = State::Text;
-  if (!plainParameters(sequence_)) return;
-  Parameters p = parametersOf(sequence_);
+void ScreenModel::endSequence(std::string_view sequence, unsigned char final) {
+  if (!ConsoleStreamReader::plainParameters(sequence)) return;
+  Parameters p = parametersOf(sequence);
   switch (final) {
     case 'A': row_ = clamp(row_ - p.at(0, 1), 1, kRows); break;
     case 'B': row_ = clamp(row_ + p.at(0, 1), 1, kRows); break;
@@ -241,7 +210,7 @@ void ScreenModel::endSequence(unsigned char final) {
       if (mode == 2) eraseRange(row_, 1, kColumns);
       break;
     }
-    case 'm': setGraphics(); return;  // colours leave the cursor as it is
+    case 'm': setGraphics(sequence); return;  // colours leave the cursor as it is
     case 's':
       savedRow_ = row_;
       savedColumn_ = column_;
@@ -255,75 +224,32 @@ void ScreenModel::endSequence(unsigned char final) {
   wrapPending_ = false;
 }
 
-void ScreenModel::write(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    switch (state_) {
-      case State::Trail:
-        state_ = State::Text;
-        if (b >= 0x40 && b <= 0xFC && b != 0x7F) {
-          put(shownDoubleByte(lead_, b), 2);
-          continue;
-        }
-        // Not a trail byte: the lead byte stands alone and this byte is
-        // taken for itself.
-        put("?", 1);
-        break;
-      case State::Escape:
-        state_ = State::Text;
-        if (b == '[') {
-          sequence_ = "\x1b[";
-          state_ = State::Csi;
-          continue;
-        }
-        if (b >= 0x20) {
-          put(shownDecoration(b), 1);
-          continue;
-        }
-        break;  // ESC before a control byte: the ESC is dropped
-      case State::Csi:
-        if (b >= 0x40 && b <= 0x7E) {
-          endSequence(b);
-          continue;
-        }
-        if (b >= 0x20 && b <= 0x3F) {
-          if (sequence_.size() < kMaxSequence) {
-            sequence_ += static_cast<char>(b);
-          } else {
-            state_ = State::CsiSkip;
-          }
-          continue;
-        }
-        state_ = State::Text;  // a broken sequence is dropped
-        break;
-      case State::CsiSkip:
-        if (b >= 0x20 && b <= 0x7E) {
-          if (b >= 0x40) state_ = State::Text;
-          continue;
-        }
-        state_ = State::Text;
-        break;
-      case State::Text:
-        break;
-    }
-    if (b == 0x1B) {
-      state_ = State::Escape;
-    } else if (sjis::isLeadByte(b)) {
-      lead_ = b;
-      state_ = State::Trail;
-    } else if (b >= 0x20 && b <= 0x7E) {
+// What the model does with each piece of the programs' byte stream.
+struct ScreenModel::Painter {
+  ScreenModel& model;
+  void doubleByte(unsigned char lead, unsigned char trail) { model.put(shownDoubleByte(lead, trail), 2); }
+  void loneLeadByte() { model.put("?", 1); }
+  void decoration(unsigned char b) { model.put(shownDecoration(b), 1); }
+  void sequence(std::string_view text, unsigned char final) { model.endSequence(text, final); }
+  void singleByte(unsigned char b) {
+    if (b >= 0x20 && b <= 0x7E) {
       char c = static_cast<char>(b);
-      put(std::string_view(&c, 1), 1);
+      model.put(std::string_view(&c, 1), 1);
     } else if (b >= 0xA1 && b <= 0xDF) {
       std::string kana;
       appendUtf8(0xFF61 + (b - 0xA1), kana);
-      put(kana, 1);
+      model.put(kana, 1);
     } else if (b >= 0x80) {
-      put("?", 1);  // 0x80, 0xA0, 0xFD-0xFF: no character
+      model.put("?", 1);  // 0x80, 0xA0, 0xFD-0xFF: no character
     } else {
-      control(b);
+      model.control(b);
     }
   }
+};
+
+void ScreenModel::write(std::string_view bytes) {
+  Painter painter{*this};
+  reader_.read(bytes, painter);
 }
 
 std::string ScreenModel::rowText(int row) const {

@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_stream.h"
+
 namespace kesimo {
 
 class ScreenModel {
@@ -78,11 +80,11 @@ class ScreenModel {
   void eraseRange(int row, int fromColumn, int toColumn);
   void lineFeed();
   void control(unsigned char b);
-  void endSequence(unsigned char final);
-  void setGraphics();
+  void endSequence(std::string_view sequence, unsigned char final);
+  void setGraphics(std::string_view sequence);
   Cell blank() const;
 
-  enum class State { Text, Trail, Escape, Csi, CsiSkip };
+  struct Painter;
   std::array<Cell, kRows * kColumns> cells_{};
   int row_ = 1;
   int column_ = 1;
@@ -94,9 +96,7 @@ class ScreenModel {
   bool bright_ = false;
   bool reverse_ = false;
   int beeps_ = 0;
-  State state_ = State::Text;
-  unsigned char lead_ = 0;
-  std::string sequence_;
+  ConsoleStreamReader reader_;
 };
 
 // The text of one printed page (Shift-JIS lines ending in CR LF or LF, a
