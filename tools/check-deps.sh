@@ -94,7 +94,7 @@ has_file() {
 }
 
 has_font() {
-  has_command fc-list && PATH="$search_path" fc-list : family 2>/dev/null | grep -qiF -- "$1"
+  has_command fc-list && PATH="$search_path" fc-list : family 2>/dev/null | grep -iF -- "$1" >/dev/null
 }
 
 has_pkg() {

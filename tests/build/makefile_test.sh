@@ -101,7 +101,9 @@ make -C "$src" --no-print-directory configure BUILD="$work/p" \
   fail "configuring without GoogleTest fails: $(tail -5 "$work/p.log")"
 # Whether a build folder has a target (make configures for Ninja, which
 # make check needs).
-has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep -q "^$2: "; }
+# grep reads all of the list (grep -q would stop early, and with pipefail the
+# writer's broken pipe would fail the test now and then).
+has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep "^$2: " >/dev/null; }
 has_target "$work/p" kesimo && has_target "$work/p" vexc || fail "no program targets"
 has_target "$work/p" console_tests && fail "test programs are configured without make check"
 
