@@ -1,11 +1,13 @@
-// Shift-JIS (code page 932) <-> UTF-8 through the C library's iconv, or,
-// where the C library has no code page 932 (the web edition), through the
-// table made from the build machine's iconv (console/cp932.h).
+// Shift-JIS (code page 932) <-> UTF-8. Decoding goes through the table made
+// from the build machine's iconv (console/cp932.h), which gives what iconv
+// gives without a conversion descriptor and its buffers; encoding goes
+// through the C library's iconv, or, where the C library has no code page 932
+// (the web edition), through the table too.
 #include "console/text.h"
 
-#ifdef KESIMO_CP932_TABLE
 #include "console/cp932.h"
-#else
+
+#ifndef KESIMO_CP932_TABLE
 #include <iconv.h>
 #endif
 
@@ -86,20 +88,43 @@ class Converter {
 };
 
 // The conversions, each with a descriptor of its own per thread.
-enum Conversion { kShiftJisFromUtf8, kUtf8FromShiftJis, kUtf32FromUtf8, kUtf8FromUtf32 };
+enum Conversion { kShiftJisFromUtf8, kUtf32FromUtf8, kUtf8FromUtf32 };
 
 template <Conversion which>
 Converter& converter() {
   static constexpr const char* kNames[][2] = {
-      {"CP932", "UTF-8"}, {"UTF-8", "CP932"}, {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
+      {"CP932", "UTF-8"}, {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
   static thread_local Converter one(kNames[which][0], kNames[which][1]);
   return one;
 }
 
 }  // namespace
 
-bool fromUtf8(std::string_view utf8, std::string& out) { return converter<kShiftJisFromUtf8>().run(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return converter<kUtf8FromShiftJis>().run(sjisText, out); }
+// ASCII is the same in both codings: such a text (a program argument, most
+// file names) is taken as it is, and no descriptor is opened for it.
+namespace {
+bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool fromUtf8(std::string_view utf8, std::string& out) {
+  if (isAscii(utf8)) {
+    out.assign(utf8);
+    return true;
+  }
+  return converter<kShiftJisFromUtf8>().run(utf8, out);
+}
+bool toUtf8(std::string_view sjisText, std::string& out) {
+  if (isAscii(sjisText)) {
+    out.assign(sjisText);
+    return true;
+  }
+  return cp932::toUtf8(sjisText, out);
+}
 
 #endif
 
