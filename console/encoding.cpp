@@ -1,8 +1,9 @@
-// Shift-JIS (code page 932) <-> UTF-8. Decoding goes through the table made
-// from the build machine's iconv (console/cp932.h), which gives what iconv
-// gives without a conversion descriptor and its buffers; encoding goes
-// through the C library's iconv, or, where the C library has no code page 932
-// (the web edition), through the table too.
+// Shift-JIS (code page 932) <-> UTF-8 through the table made from the build
+// machine's iconv (console/cp932.h): it gives what iconv gives, without
+// loading the C library's code page module or opening a conversion
+// descriptor with its buffers, and far sooner for the short texts of a
+// listing of file names. UTF-8 <-> UTF-32 goes through the C library's
+// iconv, or, in the web edition, through the table converter's UTF-8 coding.
 #include "console/text.h"
 
 #include "console/cp932.h"
@@ -18,18 +19,41 @@
 
 namespace kesimo::sjis {
 
-#ifdef KESIMO_CP932_TABLE
+namespace {
 
-bool fromUtf8(std::string_view utf8, std::string& out) { return cp932::fromUtf8(utf8, out); }
-bool toUtf8(std::string_view sjisText, std::string& out) { return cp932::toUtf8(sjisText, out); }
+// ASCII is the same in both codings: such a text (a program argument, most
+// file names) is taken as it is.
+bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
 
-#else
+}  // namespace
+
+bool fromUtf8(std::string_view utf8, std::string& out) {
+  if (isAscii(utf8)) {
+    out.assign(utf8);
+    return true;
+  }
+  return cp932::fromUtf8(utf8, out);
+}
+
+bool toUtf8(std::string_view sjisText, std::string& out) {
+  if (isAscii(sjisText)) {
+    out.assign(sjisText);
+    return true;
+  }
+  return cp932::toUtf8(sjisText, out);
+}
+
+#ifndef KESIMO_CP932_TABLE
 
 namespace {
 
 // One conversion descriptor per direction, opened on first use and kept:
-// opening one costs more than converting a short text, and names are
-// converted for every entry of a directory listing.
+// opening one costs more than converting a short text.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -88,43 +112,17 @@ class Converter {
 };
 
 // The conversions, each with a descriptor of its own per thread.
-enum Conversion { kShiftJisFromUtf8, kUtf32FromUtf8, kUtf8FromUtf32 };
+enum Conversion { kUtf32FromUtf8, kUtf8FromUtf32 };
 
 template <Conversion which>
 Converter& converter() {
   static constexpr const char* kNames[][2] = {
-      {"CP932", "UTF-8"}, {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
+      {"UTF-32LE", "UTF-8"}, {"UTF-8", "UTF-32LE"}};
   static thread_local Converter one(kNames[which][0], kNames[which][1]);
   return one;
 }
 
 }  // namespace
-
-// ASCII is the same in both codings: such a text (a program argument, most
-// file names) is taken as it is, and no descriptor is opened for it.
-namespace {
-bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-}  // namespace
-
-bool fromUtf8(std::string_view utf8, std::string& out) {
-  if (isAscii(utf8)) {
-    out.assign(utf8);
-    return true;
-  }
-  return converter<kShiftJisFromUtf8>().run(utf8, out);
-}
-bool toUtf8(std::string_view sjisText, std::string& out) {
-  if (isAscii(sjisText)) {
-    out.assign(sjisText);
-    return true;
-  }
-  return cp932::toUtf8(sjisText, out);
-}
 
 #endif
 
