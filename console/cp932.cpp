@@ -98,44 +98,48 @@ void appendUtf8(std::uint32_t c, std::string& out) {
 }
 
 
+// Both conversions write into out, whose buffer is kept from call to call
+// (names are converted by the thousand), and leave it empty on failure.
 bool toUtf8(std::string_view sjisText, std::string& out) {
   out.clear();
-  std::string result;
-  result.reserve(sjisText.size() * 3 / 2 + 4);
+  out.reserve(sjisText.size() * 3 / 2 + 4);
   for (std::size_t i = 0; i < sjisText.size(); ++i) {
     auto b = static_cast<unsigned char>(sjisText[i]);
     std::uint16_t row = table::kLeadIndex[b];
     std::uint16_t c = kNone;
     if (row != kNone) {
-      if (i + 1 >= sjisText.size()) return false;
-      auto trail = static_cast<unsigned char>(sjisText[++i]);
-      c = table::kPairs[static_cast<std::size_t>(row) * 256 + trail];
+      if (i + 1 < sjisText.size()) {
+        auto trail = static_cast<unsigned char>(sjisText[++i]);
+        c = table::kPairs[static_cast<std::size_t>(row) * 256 + trail];
+      }
     } else {
       c = table::kSingle[b];
     }
-    if (c == kNone) return false;
-    appendUtf8(c, result);
+    if (c == kNone) {
+      out.clear();
+      return false;
+    }
+    appendUtf8(c, out);
   }
-  out = std::move(result);
   return true;
 }
 
 bool fromUtf8(std::string_view utf8, std::string& out) {
   out.clear();
-  std::string result;
-  result.reserve(utf8.size());
+  out.reserve(utf8.size());
   const Encoder& e = encoder();
   for (std::size_t i = 0; i < utf8.size();) {
     std::uint32_t c = 0;
     std::size_t length = decodeUtf8(utf8, i, c);
-    if (length == 0) return false;
-    std::uint16_t code = e.codeOf(c);
-    if (code == kNone) return false;
-    if (code > 0xFF) result += static_cast<char>(code >> 8);
-    result += static_cast<char>(code & 0xFF);
+    std::uint16_t code = length == 0 ? kNone : e.codeOf(c);
+    if (code == kNone) {
+      out.clear();
+      return false;
+    }
+    if (code > 0xFF) out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
     i += length;
   }
-  out = std::move(result);
   return true;
 }
 
