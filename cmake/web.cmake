@@ -56,7 +56,6 @@ add_executable(kesimo_web
   ${KESIMO_CP932_TABLE}
   web/module/kesimo_web.cpp)
 target_include_directories(kesimo_web PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(kesimo_web PRIVATE KESIMO_CP932_TABLE)
 set_target_properties(kesimo_web PROPERTIES
   OUTPUT_NAME kesimo
   SUFFIX .js

@@ -3,8 +3,11 @@
 #include "console/cp932.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "console/text.h"
 
@@ -41,10 +44,31 @@ void expectSame(const std::string& in, Table table, Iconv iconvConversion, int& 
   }
 }
 
+// The C library's own conversion, which the programs no longer call: the
+// table must give what it gives.
+bool throughIconv(const char* to, const char* from, const std::string& in, std::string& out) {
+  out.clear();
+  // One descriptor per direction for the whole test run.
+  static std::map<std::pair<std::string, std::string>, iconv_t> opened;
+  iconv_t& cd = opened[{to, from}];
+  if (cd == nullptr) cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string buffer(in.size() * 4 + 8, '\0');
+  char* inPtr = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  char* outPtr = buffer.data();
+  std::size_t outLeft = buffer.size();
+  bool whole = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0 &&
+               iconv(cd, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+  if (whole) out.assign(buffer.data(), buffer.size() - outLeft);
+  return whole;
+}
+
 bool tableToUtf8(const std::string& in, std::string& out) { return cp932::toUtf8(in, out); }
-bool iconvToUtf8(const std::string& in, std::string& out) { return sjis::toUtf8(in, out); }
+bool iconvToUtf8(const std::string& in, std::string& out) { return throughIconv("UTF-8", "CP932", in, out); }
 bool tableFromUtf8(const std::string& in, std::string& out) { return cp932::fromUtf8(in, out); }
-bool iconvFromUtf8(const std::string& in, std::string& out) { return sjis::fromUtf8(in, out); }
+bool iconvFromUtf8(const std::string& in, std::string& out) { return throughIconv("CP932", "UTF-8", in, out); }
 
 TEST(Cp932Table, DecodesEveryByteAndBytepairAsIconv) {
   int differences = 0;
@@ -87,8 +111,8 @@ TEST(Cp932Table, WholeTextsAndMalformedInputAsIconv) {
 namespace kesimo {
 namespace {
 
-// The table converter's UTF-8 coding (the web edition's utf8::decode and
-// encode) takes and makes UTF-8 as the C library's iconv does.
+// The table converter's UTF-8 coding (utf8::decode and encode) takes and
+// makes UTF-8 as the C library's iconv does.
 TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
   int differences = 0;
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
@@ -96,7 +120,11 @@ TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
     std::string mine;
     cp932::appendUtf8(static_cast<std::uint32_t>(c), mine);
     std::uint32_t back = 0;
-    if ((mine != utf8::encode(c) || cp932::decodeUtf8(mine, 0, back) != mine.size() || back != c) &&
+    std::string utf32;
+    for (int k = 0; k < 4; ++k) utf32 += static_cast<char>((c >> (8 * k)) & 0xFF);
+    std::string fromIconv;
+    throughIconv("UTF-8", "UTF-32LE", utf32, fromIconv);
+    if ((mine != fromIconv || cp932::decodeUtf8(mine, 0, back) != mine.size() || back != c) &&
         ++differences <= 10) {
       ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c);
     }
@@ -107,8 +135,15 @@ TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
                                "\xF5\x80\x80\x80", "\xFE", "\xE3\x81", "\xE3\x41\x82", "a\xE3\x81\x82\xFF"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
+    // iconv takes the longest well-formed start of the text.
     std::u32string fromIconv;
-    std::size_t valid = utf8::decode(text, fromIconv);
+    std::size_t valid = text.size();
+    std::string utf32;
+    while (!throughIconv("UTF-32LE", "UTF-8", text.substr(0, valid), utf32)) --valid;
+    for (std::size_t i = 0; i + 4 <= utf32.size(); i += 4) {
+      auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(utf32[i + k])); };
+      fromIconv.push_back(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
+    }
     std::size_t pos = 0;
     std::u32string fromTable;
     while (pos < text.size()) {
