@@ -48,10 +48,21 @@ void expectSame(const std::string& in, Table table, Iconv iconvConversion, int& 
 // table must give what it gives.
 bool throughIconv(const char* to, const char* from, const std::string& in, std::string& out) {
   out.clear();
-  // One descriptor per direction for the whole test run.
-  static std::map<std::pair<std::string, std::string>, iconv_t> opened;
-  iconv_t& cd = opened[{to, from}];
-  if (cd == nullptr) cd = iconv_open(to, from);
+  // One descriptor per direction for the whole test run, closed at its end.
+  struct Descriptors {
+    std::map<std::pair<std::string, std::string>, iconv_t> opened;
+    ~Descriptors() {
+      for (auto& entry : opened) {
+        if (entry.second != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.second);
+      }
+    }
+  };
+  static Descriptors descriptors;
+  auto found = descriptors.opened.find({to, from});
+  if (found == descriptors.opened.end()) {
+    found = descriptors.opened.emplace(std::make_pair(to, from), iconv_open(to, from)).first;
+  }
+  iconv_t cd = found->second;
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   std::string buffer(in.size() * 4 + 8, '\0');
