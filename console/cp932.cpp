@@ -124,23 +124,44 @@ bool toUtf8(std::string_view sjisText, std::string& out) {
   return true;
 }
 
-bool fromUtf8(std::string_view utf8, std::string& out) {
-  out.clear();
-  out.reserve(utf8.size());
+namespace {
+
+// The character a code reads back as (kNone when none).
+std::uint16_t characterOf(std::uint16_t code) {
+  if (code <= 0xFF) return table::kSingle[code];
+  std::uint16_t row = table::kLeadIndex[code >> 8];
+  if (row == kNone) return kNone;
+  return table::kPairs[static_cast<std::size_t>(row) * 256 + (code & 0xFF)];
+}
+
+bool encode(std::string_view utf8, std::string& out, bool reversible) {
+  // A character hardly ever takes more bytes in code page 932 than in UTF-8,
+  // so the result is written into room of the input's size (grown when it
+  // must be) and cut to its end.
+  out.resize(utf8.size());
+  std::size_t at = 0;
   const Encoder& e = encoder();
   for (std::size_t i = 0; i < utf8.size();) {
-    std::uint32_t c = 0;
-    std::size_t length = decodeUtf8(utf8, i, c);
+    std::uint32_t c = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = c < 0x80 ? 1 : decodeUtf8(utf8, i, c);
     std::uint16_t code = length == 0 ? kNone : e.codeOf(c);
-    if (code == kNone) {
+    if (code == kNone || (reversible && characterOf(code) != c)) {
       out.clear();
       return false;
     }
-    if (code > 0xFF) out += static_cast<char>(code >> 8);
-    out += static_cast<char>(code & 0xFF);
+    if (at + 2 > out.size()) out.resize(at + 2);
+    if (code > 0xFF) out[at++] = static_cast<char>(code >> 8);
+    out[at++] = static_cast<char>(code & 0xFF);
     i += length;
   }
+  out.resize(at);
   return true;
 }
+
+}  // namespace
+
+bool fromUtf8(std::string_view utf8, std::string& out) { return encode(utf8, out, false); }
+
+bool fromUtf8Reversible(std::string_view utf8, std::string& out) { return encode(utf8, out, true); }
 
 }  // namespace kesimo::cp932

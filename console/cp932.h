@@ -14,6 +14,10 @@ namespace kesimo::cp932 {
 
 bool toUtf8(std::string_view sjisText, std::string& out);
 bool fromUtf8(std::string_view utf8, std::string& out);
+// fromUtf8, and true only when toUtf8 of the result gives utf8 back (a
+// character of two Unicode forms has one code, which reads back as one of
+// them). One pass: each character's code is read back as it is made.
+bool fromUtf8Reversible(std::string_view utf8, std::string& out);
 
 // One UTF-8 character at pos, taken as iconv takes it (well-formed, shortest
 // form, no surrogates, at most U+10FFFF): its length, or 0 when malformed.

@@ -5,17 +5,45 @@
 namespace kesimo::dos {
 namespace {
 
-bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+constexpr bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
 unsigned char upper(unsigned char b) { return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 32) : b; }
 
 bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// The single bytes a name may hold, as a table: folders are checked name by
+// name, thousands at a time.
+constexpr bool singleByteAllowed(unsigned char b) {
+  if (isAsciiLetter(b) || (b >= '0' && b <= '9')) return true;
+  if (b >= 0xA1 && b <= 0xDF) return b != 0xA4;  // half-width katakana; 0xA4 separates words
+  switch (b) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '^': case '{': case '}': case '~': case '_': case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct SingleByteTable {
+  bool allowed[256] = {};
+  constexpr SingleByteTable() {
+    for (int b = 0; b < 256; ++b) allowed[b] = singleByteAllowed(static_cast<unsigned char>(b));
+  }
+};
+constexpr SingleByteTable kSingleByte;
 
 // Base name or extension: 1..maxBytes bytes of allowed characters.
 bool partValid(std::string_view part, std::size_t maxBytes) {
   if (part.empty() || part.size() > maxBytes) return false;
   std::size_t pos = 0;
   while (pos < part.size()) {
+    auto b = static_cast<unsigned char>(part[pos]);
+    if (!sjis::isLeadByte(b)) {
+      if (!kSingleByte.allowed[b]) return false;
+      ++pos;
+      continue;
+    }
     std::size_t length = 0;
     if (!allowedCharAt(part, pos, length)) return false;
     pos += length;
@@ -26,8 +54,11 @@ bool partValid(std::string_view part, std::size_t maxBytes) {
 }  // namespace
 
 std::size_t findChar(std::string_view text, char c) {
-  for (std::size_t pos = 0; pos < text.size(); pos += sjis::charLength(text, pos)) {
-    if (text[pos] == c && sjis::charLength(text, pos) == 1) return pos;
+  std::size_t size = text.size();
+  for (std::size_t pos = 0; pos < size;) {
+    bool pair = sjis::isLeadByte(text[pos]) && pos + 1 < size;
+    if (text[pos] == c && !pair) return pos;
+    pos += pair ? 2 : 1;
   }
   return std::string_view::npos;
 }
@@ -44,21 +75,19 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length) 
     std::uint16_t code = sjis::charCode(text, pos);
     return code != 0x8140 && code != 0x8141 && code != 0x8143;
   }
-  if (isAsciiLetter(b) || (b >= '0' && b <= '9')) return true;
-  if (b >= 0xA1 && b <= 0xDF) return b != 0xA4;  // half-width katakana; 0xA4 separates words
-  switch (b) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '^': case '{': case '}': case '~': case '_': case '@':
-      return true;
-    default:
-      return false;
-  }
+  return kSingleByte.allowed[b];
+}
+
+bool nameValid(std::string_view name, std::size_t& baseLength) {
+  std::size_t dot = findChar(name, '.');
+  baseLength = dot == std::string_view::npos ? name.size() : dot;
+  if (dot == std::string_view::npos) return partValid(name, 8);
+  return partValid(name.substr(0, dot), 8) && partValid(name.substr(dot + 1), 3);
 }
 
 bool nameValid(std::string_view name) {
-  std::size_t dot = findChar(name, '.');
-  if (dot == std::string_view::npos) return partValid(name, 8);
-  return partValid(name.substr(0, dot), 8) && partValid(name.substr(dot + 1), 3);
+  std::size_t baseLength = 0;
+  return nameValid(name, baseLength);
 }
 
 std::size_t nameOffset(std::string_view text) {
@@ -139,11 +168,24 @@ bool nameMatches(std::string_view pattern, std::string_view name) {
   return partMatches(want.base, have.base) && partMatches(want.extension, have.extension);
 }
 
-std::string foldCase(std::string_view text) {
-  std::string folded(text);
-  for (std::size_t pos = 0; pos < folded.size(); pos += sjis::charLength(folded, pos)) {
-    if (sjis::charLength(folded, pos) == 1) folded[pos] = static_cast<char>(upper(static_cast<unsigned char>(folded[pos])));
+bool foldCase(std::string_view text, std::string& folded) {
+  bool copied = false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t length = sjis::charLength(text, pos);
+    auto b = static_cast<unsigned char>(text[pos]);
+    if (length == 1 && b >= 'a' && b <= 'z') {
+      if (!copied) folded.assign(text);
+      copied = true;
+      folded[pos] = static_cast<char>(b - 32);
+    }
+    pos += length;
   }
+  return copied;
+}
+
+std::string foldCase(std::string_view text) {
+  std::string folded;
+  if (!foldCase(text, folded)) folded.assign(text);
   return folded;
 }
 

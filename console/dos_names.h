@@ -24,6 +24,8 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length);
 
 // A base name of 1 to 8 bytes, optionally "." and an extension of 1 to 3.
 bool nameValid(std::string_view name);
+// The same, with the length of the base name (the bytes before the ".").
+bool nameValid(std::string_view name, std::size_t& baseLength);
 // Drive, directories and file name, at most 63 bytes.
 bool fileNameValid(std::string_view text);
 // Drive and/or directories, at most 63 bytes; may end in "\".
@@ -56,6 +58,10 @@ bool nameMatches(std::string_view pattern, std::string_view name);
 // ASCII lower-case letters raised to upper case, double-byte characters left
 // alone (their trail bytes may look like letters).
 std::string foldCase(std::string_view text);
+// The same into a caller's buffer (kept from name to name) when there is a
+// letter to raise: true then; false, and folded left alone, when the text
+// has no lower-case letter.
+bool foldCase(std::string_view text, std::string& folded);
 
 // The first bytes of text, at most maxBytes, never ending inside a
 // double-byte character.

@@ -20,6 +20,7 @@
 #include <new>
 #include <type_traits>
 
+#include "console/cp932.h"
 #include "console/dos_names.h"
 
 namespace kesimo {
@@ -81,8 +82,7 @@ bool toDosName(std::string_view hostName, std::string& dosName) {
     dosName.assign(hostName);
     return true;
   }
-  static thread_local std::string back;  // kept: names are checked by the thousand
-  return sjis::fromUtf8(hostName, dosName) && sjis::toUtf8(dosName, back) && back == hostName;
+  return cp932::fromUtf8Reversible(hostName, dosName);
 }
 
 int dosErrorCode(int error) {
@@ -306,6 +306,11 @@ class GrowingArray {
   void reserve(std::size_t capacity) {
     if (capacity > capacity_) resize(capacity);
   }
+  // Room for n items, their contents left as they are (to be written).
+  void setSizeUnfilled(std::size_t n) {
+    reserve(n);
+    size_ = n;
+  }
 
   T* begin() { return data_; }
   T* end() { return data_ + size_; }
@@ -345,6 +350,7 @@ struct Files::Snapshot {
     std::uint8_t dosLength = 0;
     std::uint8_t type = DT_UNKNOWN;  // a directory entry type; links and unknowns resolved when first needed
     std::uint8_t flags = 0;
+    std::uint8_t baseLength = 0;  // the DOS name's bytes before its "."
     std::int32_t size = 0;
     std::uint32_t modified = 0;  // seconds since 1970
   };
@@ -368,6 +374,11 @@ struct Files::Snapshot {
   std::vector<std::shared_ptr<View>> views;  // most recently used first
 
   std::string_view dosName(const Entry& e) const { return std::string_view(text.begin() + e.offset, e.dosLength); }
+  dos::NameParts parts(const Entry& e) const {
+    std::string_view name = dosName(e);
+    if (e.baseLength >= name.size()) return {name, {}};
+    return {name.substr(0, e.baseLength), name.substr(e.baseLength + 1)};
+  }
   std::string_view key(const Entry& e) const {
     if (!(e.flags & kOwnKey)) return dosName(e);
     return std::string_view(text.begin() + e.offset + e.dosLength, e.dosLength);
@@ -427,25 +438,26 @@ struct Files::Snapshot {
               (folderModified.tv_sec == started.tv_sec && folderModified.tv_nsec < started.tv_nsec);
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return;
-    std::string dosName;
+    std::string dosName, key;
     while (const dirent* entry = ::readdir(dir)) {
       std::string_view hostName(entry->d_name);
       bool dots = hostName == "." || hostName == "..";
+      std::size_t baseLength = hostName.size();
       if (dots) {
         dosName.assign(hostName);
       } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, dosName) ||
-                 !dos::nameValid(dosName)) {
+                 !dos::nameValid(dosName, baseLength)) {
         continue;
       }
       Entry e;
       e.offset = static_cast<std::uint32_t>(text.size());
       e.dosLength = static_cast<std::uint8_t>(dosName.size());
+      e.baseLength = static_cast<std::uint8_t>(baseLength);
       e.type = entry->d_type;
       if (e.type == DT_REG || e.type == DT_DIR) e.flags |= kTypeKnown;
       if (dots) e.flags |= kDots;
       text.append(dosName.data(), dosName.size());
-      std::string key = dos::foldCase(dosName);
-      if (key != dosName) {
+      if (dos::foldCase(dosName, key)) {
         e.flags |= kOwnKey;
         text.append(key.data(), key.size());
       }
@@ -456,7 +468,51 @@ struct Files::Snapshot {
     text.append(spare, sizeof spare);
     entries.shrinkToFit();
     text.shrinkToFit();
-    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) { return before(a, b); });
+    sortEntries();
+  }
+
+  // Sorts the entries into delivery order: by the first eight bytes of the
+  // key as a number, a byte at a time (a byte that all names share costs no
+  // pass), then names whose first eight bytes agree by the whole key and
+  // name.
+  void sortEntries() {
+    std::size_t n = entries.size();
+    if (n < 2) return;
+    auto digitOf = [this](const Entry& e, int digit) {
+      return static_cast<std::size_t>((prefixOf(key(e)) >> (8 * digit)) & 0xFF);
+    };
+    std::uint32_t counts[8][256] = {};
+    for (const Entry& e : entries) {
+      std::uint64_t prefix = prefixOf(key(e));
+      for (int digit = 0; digit < 8; ++digit) ++counts[digit][(prefix >> (8 * digit)) & 0xFF];
+    }
+    GrowingArray<Entry> spare;
+    spare.setSizeUnfilled(n);
+    Entry* from = entries.begin();
+    Entry* to = spare.begin();
+    for (int digit = 0; digit < 8; ++digit) {
+      const std::uint32_t* count = counts[digit];
+      if (count[digitOf(from[0], digit)] == n) continue;  // every key has this byte
+      std::size_t place[256];
+      std::size_t sum = 0;
+      for (int b = 0; b < 256; ++b) {
+        place[b] = sum;
+        sum += count[b];
+      }
+      for (std::size_t i = 0; i < n; ++i) to[place[digitOf(from[i], digit)]++] = from[i];
+      std::swap(from, to);
+    }
+    if (from != entries.begin()) std::copy(from, from + n, entries.begin());
+    for (std::size_t runStart = 0; runStart < n;) {
+      std::uint64_t prefix = prefixOf(key(entries[runStart]));
+      std::size_t runEnd = runStart + 1;
+      while (runEnd < n && prefixOf(key(entries[runEnd])) == prefix) ++runEnd;
+      if (runEnd - runStart > 1) {
+        std::sort(entries.begin() + runStart, entries.begin() + runEnd,
+                  [this](const Entry& a, const Entry& b) { return before(a, b); });
+      }
+      runStart = runEnd;
+    }
   }
 
   std::string path(const Entry& e) const { return joinPath(directory, hostName(e)); }
@@ -497,10 +553,26 @@ struct Files::Snapshot {
     fresh->directories = directories;
     // Marked first and counted, so the view takes exactly its size.
     std::size_t count = 0;
-    for (Entry& e : entries) {
-      if (dos::nameMatches(pattern, dosName(e)) && wanted(e, directories)) {
-        e.flags |= kInView;
-        ++count;
+    auto take = [&](Entry& e) {
+      if (!wanted(e, directories)) return;
+      e.flags |= kInView;
+      ++count;
+    };
+    if (dos::nameValid(pattern)) {
+      // A plain name (no wildcards, which no name holds) matches just the
+      // entries with its key, and those are neighbours in the sorted entries.
+      std::string exactKey = dos::foldCase(pattern);
+      Entry* first = std::lower_bound(entries.begin(), entries.end(), std::string_view(exactKey),
+                                      [this](const Entry& e, std::string_view k) { return key(e) < k; });
+      for (Entry* e = first; e != entries.end() && key(*e) == exactKey; ++e) take(*e);
+    } else {
+      dos::NameParts want = dos::splitName(pattern);
+      for (Entry& e : entries) {
+        bool matches = (e.flags & kDots) ? dos::nameMatches(pattern, dosName(e))
+                                         : pattern != "." && pattern != ".." &&
+                                               dos::partMatches(want.base, parts(e).base) &&
+                                               dos::partMatches(want.extension, parts(e).extension);
+        if (matches) take(e);
       }
     }
     fresh->entries.reserve(count);

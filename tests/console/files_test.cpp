@@ -638,6 +638,23 @@ TEST_F(FilesTest, LargeFolderIsDeliveredCompletelyInOrder) {
   EXPECT_EQ(found("*.VEX"), expected);
 }
 
+TEST_F(FilesTest, NamesAlikeInTheirFirstBytesAreOrderedByTheWholeName) {
+  // Names that agree in their first eight bytes, differ only in case, end
+  // early or hold bytes above 0x7F (Shift-JIS and half-width katakana),
+  // written in an order unlike the listing's. Every name is listed once: by
+  // the name with a-z raised, then by the name itself.
+  const std::vector<std::string> names{
+      "ABCDEFGH.VEX", "abcdefgh.vex", "AbCdEfGh.VEX", "ABCDEFGH.VE1", "ABCDEFGH", "ABCDEFG.VEX", "ABCDEFGI",
+      "ABCDEFGH.A", "さんすう.VEX", "さんすう.VE1", "さんすう", "さんすA.VEX", "ｱｲｳｴｵｶｷｸ.VEX", "ｱｲｳｴｵｶｷｸ.VE",
+      "ｱｲｳｴｵｶｷｸ", "ZZ", "zz", "Zz", "!", "~A.VEX", "1.VEX", "A", "a", "AA.A", "AA"};
+  for (auto it = names.rbegin(); it != names.rend(); ++it) put(*it, "");
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return std::pair(dos::foldCase(sj(a)), sj(a)) < std::pair(dos::foldCase(sj(b)), sj(b));
+  });
+  EXPECT_EQ(found("*.*"), expected);
+}
+
 TEST_F(FilesTest, OddNamesNeverBreakTheOperations) {
   const std::string odd[] = {"", "\\", "\\\\\\", ":", "A:", "\xff\xfe", "\x81", std::string(300, 'A'),
                              std::string(300, '\\'), "..\\..\\..\\..\\..\\..", "*\\*", "A:\\\x81"};
