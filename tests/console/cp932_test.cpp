@@ -102,6 +102,27 @@ TEST(Cp932Table, EncodesEveryCharacterAsIconv) {
   EXPECT_EQ(differences, 0);
 }
 
+// A host name is taken only when its Shift-JIS form reads back as the same
+// name: the one-pass check agrees with converting there and back.
+TEST(Cp932Table, ReversibleEncodingIsAConversionThatReadsBack) {
+  auto thereAndBack = [](const std::string& in, std::string& out) {
+    std::string back;
+    bool ok = cp932::fromUtf8(in, out) && cp932::toUtf8(out, back) && back == in;
+    if (!ok) out.clear();
+    return ok;
+  };
+  auto onePass = [](const std::string& in, std::string& out) { return cp932::fromUtf8Reversible(in, out); };
+  int differences = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    expectSame(utf8Of(c), onePass, thereAndBack, differences);
+  }
+  for (const std::string s : {"", "さんすう.VEX", "ｱ―～X", "A\xc2\xa5", "A\xff", "\xe3\x81", "\xe2\x88\xb5\xe2\x88\xb5"}) {
+    expectSame(s, onePass, thereAndBack, differences);
+  }
+  EXPECT_EQ(differences, 0);
+}
+
 TEST(Cp932Table, WholeTextsAndMalformedInputAsIconv) {
   int differences = 0;
   const std::string shiftJis[] = {
