@@ -33,24 +33,6 @@ struct SingleByteTable {
 };
 constexpr SingleByteTable kSingleByte;
 
-// Base name or extension: 1..maxBytes bytes of allowed characters.
-bool partValid(std::string_view part, std::size_t maxBytes) {
-  if (part.empty() || part.size() > maxBytes) return false;
-  std::size_t pos = 0;
-  while (pos < part.size()) {
-    auto b = static_cast<unsigned char>(part[pos]);
-    if (!sjis::isLeadByte(b)) {
-      if (!kSingleByte.allowed[b]) return false;
-      ++pos;
-      continue;
-    }
-    std::size_t length = 0;
-    if (!allowedCharAt(part, pos, length)) return false;
-    pos += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::size_t findChar(std::string_view text, char c) {
@@ -78,11 +60,27 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length) 
   return kSingleByte.allowed[b];
 }
 
+// One pass over the name: each character allowed, at most one "." (which
+// is no name character), then the lengths of the two parts.
 bool nameValid(std::string_view name, std::size_t& baseLength) {
-  std::size_t dot = findChar(name, '.');
-  baseLength = dot == std::string_view::npos ? name.size() : dot;
-  if (dot == std::string_view::npos) return partValid(name, 8);
-  return partValid(name.substr(0, dot), 8) && partValid(name.substr(dot + 1), 3);
+  std::size_t size = name.size();
+  std::size_t dot = std::string_view::npos;
+  for (std::size_t pos = 0; pos < size;) {
+    auto b = static_cast<unsigned char>(name[pos]);
+    if (b == '.' && dot == std::string_view::npos) {
+      dot = pos++;
+    } else if (!sjis::isLeadByte(b)) {
+      if (!kSingleByte.allowed[b]) return false;
+      ++pos;
+    } else {
+      std::size_t length = 0;
+      if (!allowedCharAt(name, pos, length)) return false;
+      pos += length;
+    }
+  }
+  baseLength = dot == std::string_view::npos ? size : dot;
+  if (baseLength == 0 || baseLength > 8) return false;
+  return dot == std::string_view::npos || (size - dot - 1 >= 1 && size - dot - 1 <= 3);
 }
 
 bool nameValid(std::string_view name) {

@@ -315,6 +315,8 @@ TEST_F(FilesTest, FileNameAndDirectoryPathValidity) {
       {"ABCDEFGHI.VEX", false, false},
       {"SANSU.VEXX", false, false},
       {"X.Y.Z", false, false},
+      {"X..Y", false, false},
+      {"AB\x82.X", false, false},  // the "." is the trail byte of a pair
       {".DAT", false, false},
       {"VEX.", false, false},
       {"A B.VEX", false, false},
