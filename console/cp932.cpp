@@ -37,6 +37,14 @@ class Encoder {
   std::array<std::uint16_t, 0x10000> codes_{};
 };
 
+// The character a code reads back as (kNone when none).
+std::uint16_t characterOf(std::uint16_t code) {
+  if (code <= 0xFF) return table::kSingle[code];
+  std::uint16_t row = table::kLeadIndex[code >> 8];
+  if (row == kNone) return kNone;
+  return table::kPairs[static_cast<std::size_t>(row) * 256 + (code & 0xFF)];
+}
+
 const Encoder& encoder() {
   static const auto instance = std::make_unique<Encoder>();
   return *instance;
@@ -97,24 +105,19 @@ void appendUtf8(std::uint32_t c, std::string& out) {
   }
 }
 
-
 // Both conversions write into out, whose buffer is kept from call to call
 // (names are converted by the thousand), and leave it empty on failure.
 bool toUtf8(std::string_view sjisText, std::string& out) {
   out.clear();
   out.reserve(sjisText.size() * 3 / 2 + 4);
   for (std::size_t i = 0; i < sjisText.size(); ++i) {
-    auto b = static_cast<unsigned char>(sjisText[i]);
-    std::uint16_t row = table::kLeadIndex[b];
-    std::uint16_t c = kNone;
-    if (row != kNone) {
-      if (i + 1 < sjisText.size()) {
-        auto trail = static_cast<unsigned char>(sjisText[++i]);
-        c = table::kPairs[static_cast<std::size_t>(row) * 256 + trail];
-      }
-    } else {
-      c = table::kSingle[b];
+    // A lead byte takes the next byte with it; one at the very end is no
+    // character (the table has none for a lead byte alone).
+    std::uint16_t code = static_cast<unsigned char>(sjisText[i]);
+    if (table::kLeadIndex[code] != kNone && i + 1 < sjisText.size()) {
+      code = static_cast<std::uint16_t>(code << 8 | static_cast<unsigned char>(sjisText[++i]));
     }
+    std::uint16_t c = characterOf(code);
     if (c == kNone) {
       out.clear();
       return false;
@@ -125,14 +128,6 @@ bool toUtf8(std::string_view sjisText, std::string& out) {
 }
 
 namespace {
-
-// The character a code reads back as (kNone when none).
-std::uint16_t characterOf(std::uint16_t code) {
-  if (code <= 0xFF) return table::kSingle[code];
-  std::uint16_t row = table::kLeadIndex[code >> 8];
-  if (row == kNone) return kNone;
-  return table::kPairs[static_cast<std::size_t>(row) * 256 + (code & 0xFF)];
-}
 
 bool encode(std::string_view utf8, std::string& out, bool reversible) {
   // A character hardly ever takes more bytes in code page 932 than in UTF-8,

@@ -1,5 +1,7 @@
 #include "console/dos_names.h"
 
+#include <array>
+
 #include "console/text.h"
 
 namespace kesimo::dos {
@@ -25,13 +27,11 @@ constexpr bool singleByteAllowed(unsigned char b) {
   }
 }
 
-struct SingleByteTable {
-  bool allowed[256] = {};
-  constexpr SingleByteTable() {
-    for (int b = 0; b < 256; ++b) allowed[b] = singleByteAllowed(static_cast<unsigned char>(b));
-  }
-};
-constexpr SingleByteTable kSingleByte;
+constexpr std::array<bool, 256> kSingleByteAllowed = [] {
+  std::array<bool, 256> allowed{};
+  for (int b = 0; b < 256; ++b) allowed[b] = singleByteAllowed(static_cast<unsigned char>(b));
+  return allowed;
+}();
 
 }  // namespace
 
@@ -57,7 +57,7 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length) 
     std::uint16_t code = sjis::charCode(text, pos);
     return code != 0x8140 && code != 0x8141 && code != 0x8143;
   }
-  return kSingleByte.allowed[b];
+  return kSingleByteAllowed[b];
 }
 
 // One pass over the name: each character allowed, at most one "." (which
@@ -66,12 +66,8 @@ bool nameValid(std::string_view name, std::size_t& baseLength) {
   std::size_t size = name.size();
   std::size_t dot = std::string_view::npos;
   for (std::size_t pos = 0; pos < size;) {
-    auto b = static_cast<unsigned char>(name[pos]);
-    if (b == '.' && dot == std::string_view::npos) {
+    if (name[pos] == '.' && dot == std::string_view::npos) {
       dot = pos++;
-    } else if (!sjis::isLeadByte(b)) {
-      if (!kSingleByte.allowed[b]) return false;
-      ++pos;
     } else {
       std::size_t length = 0;
       if (!allowedCharAt(name, pos, length)) return false;

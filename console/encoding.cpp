@@ -15,19 +15,6 @@
 
 namespace kesimo::sjis {
 
-namespace {
-
-// ASCII is the same in both codings: such a text (a program argument, most
-// file names) is taken as it is.
-bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool fromUtf8(std::string_view utf8, std::string& out) {
   if (isAscii(utf8)) {
     out.assign(utf8);
@@ -98,11 +85,11 @@ std::string encode(char32_t codePoint) {
 }
 
 std::size_t sequenceAt(std::string_view text, std::size_t pos, char32_t& codePoint) {
-  std::u32string one;
-  decode(text.substr(pos, 4), one);
-  if (one.empty()) return 0;
-  codePoint = one[0];
-  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+  if (pos >= text.size()) return 0;
+  std::uint32_t c = 0;
+  std::size_t length = cp932::decodeUtf8(text, pos, c);
+  if (length > 0) codePoint = static_cast<char32_t>(c);
+  return length;
 }
 
 }  // namespace kesimo::utf8

@@ -44,10 +44,6 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool isAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -67,18 +63,14 @@ std::string joinPath(const std::string& directory, std::string_view name) {
 // The host (UTF-8) form of one Shift-JIS name component; false when it has
 // none or would not stay one component on the host.
 bool toHostName(std::string_view dosName, std::string& hostName) {
-  if (isAscii(dosName)) {
-    hostName.assign(dosName);
-  } else if (!sjis::toUtf8(dosName, hostName)) {
-    return false;
-  }
+  if (!sjis::toUtf8(dosName, hostName)) return false;
   return !hostName.empty() && hostName.find('/') == std::string::npos && hostName.find('\0') == std::string::npos;
 }
 
 // The Shift-JIS form of a host name; false when it has none, or when that
 // form would not lead back to the same host name.
 bool toDosName(std::string_view hostName, std::string& dosName) {
-  if (isAscii(hostName)) {
+  if (sjis::isAscii(hostName)) {
     dosName.assign(hostName);
     return true;
   }
@@ -385,19 +377,7 @@ struct Files::Snapshot {
   }
   // The host name is the UTF-8 form of the DOS name (only names that lead
   // back to themselves are taken), so it is not kept.
-  std::string hostName(const Entry& e) const {
-    std::string_view dos = dosName(e);
-    return isAscii(dos) ? std::string(dos) : sjis::toUtf8(dos);
-  }
-  // Byte order of two short texts, without a library call per comparison.
-  static int compareBytes(std::string_view a, std::string_view b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-  }
+  std::string hostName(const Entry& e) const { return sjis::toUtf8(dosName(e)); }
   // The first eight bytes of a name as a number that sorts as the bytes do
   // (text keeps eight spare bytes at its end, so the load stays inside it).
   static std::uint64_t prefixOf(std::string_view s) {
@@ -407,16 +387,11 @@ struct Files::Snapshot {
     if (s.size() < 8) v &= ~std::uint64_t{0} << (8 * (8 - s.size()));
     return v;
   }
-  // Delivery order: the key, then the DOS name (which gives the host name).
+  // Delivery order: the key, then the DOS name (which gives the host name),
+  // both in byte order.
   bool before(const Entry& a, const Entry& b) const {
-    std::string_view ka = key(a), kb = key(b);
-    std::uint64_t pa = prefixOf(ka), pb = prefixOf(kb);
-    if (pa != pb) return pa < pb;
-    int byKey = ka.size() <= 8 || kb.size() <= 8 ? (ka.size() == kb.size() ? 0 : (ka.size() < kb.size() ? -1 : 1))
-                                                 : compareBytes(ka.substr(8), kb.substr(8));
-    if (byKey != 0) return byKey < 0;
-    if (!(a.flags & kOwnKey) && !(b.flags & kOwnKey)) return false;
-    return compareBytes(dosName(a), dosName(b)) < 0;
+    if (int byKey = key(a).compare(key(b))) return byKey < 0;
+    return dosName(a) < dosName(b);
   }
 
   bool stillCurrent(const struct stat& now) const {
@@ -568,9 +543,9 @@ struct Files::Snapshot {
     } else {
       dos::NameParts want = dos::splitName(pattern);
       for (Entry& e : entries) {
+        // Other names are matched part by part, split where they were read.
         bool matches = (e.flags & kDots) ? dos::nameMatches(pattern, dosName(e))
-                                         : pattern != "." && pattern != ".." &&
-                                               dos::partMatches(want.base, parts(e).base) &&
+                                         : dos::partMatches(want.base, parts(e).base) &&
                                                dos::partMatches(want.extension, parts(e).extension);
         if (matches) take(e);
       }
@@ -674,7 +649,7 @@ bool Files::deliverFound() {
     if (snapshot.complete(e, directories)) found = &e;
   }
   const Snapshot::Entry& e = *found;
-  dos::NameParts parts = dos::splitName(snapshot.dosName(e));
+  dos::NameParts parts = snapshot.parts(e);
   foundEntry.baseName.store(parts.base);
   foundEntry.extension.store(parts.extension);
   bool directory = e.type == DT_DIR || (e.flags & Snapshot::kDots);

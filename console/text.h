@@ -53,6 +53,15 @@ class FixedText {
 
 namespace sjis {
 
+// ASCII is the same in Shift-JIS and UTF-8: such a text (a program
+// argument, most file names) needs no conversion.
+inline bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // A byte 0x81-0x9F or 0xE0-0xFC begins a double-byte (full-width) character.
 constexpr bool isLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

@@ -14,18 +14,11 @@
 namespace kesimo {
 namespace {
 
+// The UTF-8 form of a character, by the converter's own coding (checked
+// against iconv below).
 std::string utf8Of(char32_t c) {
   std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  cp932::appendUtf8(static_cast<std::uint32_t>(c), s);
   return s;
 }
 
@@ -176,16 +169,8 @@ TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
       auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(utf32[i + k])); };
       fromIconv.push_back(b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24);
     }
-    std::size_t pos = 0;
     std::u32string fromTable;
-    while (pos < text.size()) {
-      std::uint32_t c = 0;
-      std::size_t length = cp932::decodeUtf8(text, pos, c);
-      if (length == 0) break;
-      fromTable.push_back(static_cast<char32_t>(c));
-      pos += length;
-    }
-    EXPECT_EQ(pos, valid);
+    EXPECT_EQ(utf8::decode(text, fromTable), valid);
     EXPECT_EQ(fromTable, fromIconv);
   }
 }
