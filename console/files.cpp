@@ -119,6 +119,16 @@ WriteResult writeAll(int fd, const char* data, std::size_t size) {
   return WriteResult::Ok;
 }
 
+// What a write that did not go through says; nothing when it did.
+std::string_view writeFailure(WriteResult result) {
+  switch (result) {
+    case WriteResult::Ok: return {};
+    case WriteResult::Full: return "ディスク容量限界です。"_sj;
+    case WriteResult::Refused: break;
+  }
+  return "ファイルの書き込みで異常が発生しました。"_sj;
+}
+
 ssize_t readSome(int fd, char* data, std::size_t size) {
   while (true) {
     ssize_t n = ::read(fd, data, size);
@@ -821,16 +831,9 @@ void Files::writeBuffer(TextFile& file) {
   std::size_t size = file.filled_;
   file.filled_ = 0;
   if (size == 0 || file.failed_) return;
-  switch (writeAll(file.fd_, file.buffer_.data(), size)) {
-    case WriteResult::Ok:
-      return;
-    case WriteResult::Full:
-      fileErrorText.store("ディスク容量限界です。"_sj);
-      break;
-    case WriteResult::Refused:
-      fileErrorText.store("ファイルの書き込みで異常が発生しました。"_sj);
-      break;
-  }
+  std::string_view failure = writeFailure(writeAll(file.fd_, file.buffer_.data(), size));
+  if (failure.empty()) return;
+  fileErrorText.store(failure);
   file.failed_ = true;
 }
 
@@ -923,11 +926,8 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
       if (n == 0) break;
       // Stopping here would pass off a shortened copy as the whole file.
       if (n < 0) return "ファイルの書き込みで異常が発生しました。"_sj;
-      switch (writeAll(out, buffer.get(), static_cast<std::size_t>(n))) {
-        case WriteResult::Ok: break;
-        case WriteResult::Full: return "ディスク容量限界です。"_sj;
-        case WriteResult::Refused: return "ファイルの書き込みで異常が発生しました。"_sj;
-      }
+      std::string_view failure = writeFailure(writeAll(out, buffer.get(), static_cast<std::size_t>(n)));
+      if (!failure.empty()) return failure;
     }
     struct stat src {};
     if (::fstat(in.fd, &src) != 0) {
@@ -946,14 +946,7 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
 
 void Files::writeWholeFile(std::string_view name, std::string_view bytes) {
   fileErrorText.clear();
-  replaceWhole(name, [&](int out) -> std::string_view {
-    switch (writeAll(out, bytes.data(), bytes.size())) {
-      case WriteResult::Ok: return {};
-      case WriteResult::Full: return "ディスク容量限界です。"_sj;
-      case WriteResult::Refused: break;
-    }
-    return "ファイルの書き込みで異常が発生しました。"_sj;
-  });
+  replaceWhole(name, [&](int out) { return writeFailure(writeAll(out, bytes.data(), bytes.size())); });
 }
 
 // The file goes to a temporary file beside the destination, which then
@@ -1008,7 +1001,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   std::string_view failure = fill(out.fd);
   if (!failure.empty()) return abandon(failure);
   if (::fsync(out.fd) != 0) {
-    return abandon(diskFull(errno) ? "ディスク容量限界です。"_sj : "ファイルの書き込みで異常が発生しました。"_sj);
+    return abandon(writeFailure(diskFull(errno) ? WriteResult::Full : WriteResult::Refused));
   }
   if (::close(out.release()) != 0) return abandon("ファイルクローズエラー。"_sj);
   if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(openMessage(dosErrorCode(errno), true));
