@@ -1,8 +1,9 @@
 // Shift-JIS (code page 932) <-> UTF-8 through a table made at build time from
-// the build machine's iconv (tools/cp932/generate_cp932_table.cpp). The web
-// edition converts with it, as its C library has no code page 932; both
-// functions give exactly what the C library's iconv gives: the whole text
-// converted, or false when any character has no form in the other coding.
+// the build machine's iconv (tools/cp932/generate_cp932_table.cpp). Both
+// editions convert with it (the web edition's C library has no code page
+// 932); both functions give exactly what the C library's iconv gives: the
+// whole text converted, or false when any character has no form in the
+// other coding.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,9 @@ bool fromUtf8Reversible(std::string_view utf8, std::string& out);
 
 // One UTF-8 character at pos, taken as iconv takes it (well-formed, shortest
 // form, no surrogates, at most U+10FFFF): its length, or 0 when malformed.
-// The web edition's UTF-8 conversions use these two, so that the C
-// library's iconv, with its many tables, stays out of the module.
+// The programs' UTF-8 coding (utf8:: in console/text.h) uses these two, so
+// that the C library's iconv, with its many tables, stays out of the web
+// edition's module.
 std::size_t decodeUtf8(std::string_view s, std::size_t pos, std::uint32_t& c);
 // Appends the UTF-8 form of a Unicode scalar value.
 void appendUtf8(std::uint32_t c, std::string& out);

@@ -128,7 +128,7 @@ std::string toUtf8(std::string_view sjisText);
 
 }  // namespace sjis
 
-// UTF-8 through the C library's iconv.
+// UTF-8 through the code page 932 converter's UTF-8 coding (console/cp932.h).
 namespace utf8 {
 
 // Decodes the longest start of text that is well-formed UTF-8 into code
