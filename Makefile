@@ -19,22 +19,24 @@ PKG_CONFIG ?= pkg-config
 # when it configures; a stamp named after the answer makes it configure
 # again once the answer changes (the packages installed after a first build).
 PDF_LIBS := $(shell $(PKG_CONFIG) --exists pangocairo fontconfig 2>/dev/null && echo found || echo missing)
+PDF_STAMP := $(BUILD)/pdf-$(PDF_LIBS).stamp
 CONFIGURE = cmake -S . -B $(1) $(GENERATOR) $(WERROR) $(CMAKE_FLAGS)
 
 .PHONY: all configure deps check play clean test sanitize bench fuzz install web web-serve web-test bench-web
 
-all: $(BUILD)/pdf-$(PDF_LIBS).stamp
+all: $(PDF_STAMP)
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 
-configure: $(BUILD)/pdf-$(PDF_LIBS).stamp
+configure: $(PDF_STAMP)
 
-$(BUILD)/pdf-$(PDF_LIBS).stamp:
+$(PDF_STAMP):
 	$(call CONFIGURE,$(BUILD)) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	rm -f $(BUILD)/pdf-*.stamp
 	touch $@
 
 # What the tests need (tools/check-deps.sh --list shows the table). Each
-# target that runs tests looks first, before it builds anything.
+# target that runs tests has it as a prerequisite, so it looks first, before
+# anything is built.
 deps:
 	tools/check-deps.sh
 
@@ -42,20 +44,17 @@ deps:
 # targets for a fixed amount of work, then the web edition in a browser. A
 # test that skips itself fails here. The rest runs in a new make, which sees
 # what the check installed.
-check:
-	tools/check-deps.sh
+check: deps
 	$(MAKE) --no-print-directory test sanitize fuzz web-test
 
-test:
-	tools/check-deps.sh
+test: deps
 	$(call CONFIGURE,$(BUILD)) -DKESIMO_TESTS=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	rm -f $(BUILD)/pdf-*.stamp
-	touch $(BUILD)/pdf-$(PDF_LIBS).stamp
+	touch $(PDF_STAMP)
 	cmake --build $(BUILD) -j $(JOBS)
 	tools/run-ctest.sh $(BUILD) -j $(JOBS)
 
-sanitize:
-	tools/check-deps.sh
+sanitize: deps
 	$(call CONFIGURE,$(SANITIZE)) -DKESIMO_SANITIZE=ON -DKESIMO_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	cmake --build $(SANITIZE) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
@@ -63,13 +62,12 @@ sanitize:
 
 # libFuzzer targets, built with clang in $(FUZZ)/ and run from their seed
 # corpora (tests/fuzz/corpus/); FUZZ_RUNS=10 runs ten times as many inputs.
-fuzz:
-	tools/check-deps.sh
+fuzz: deps
 	tests/fuzz/run.sh $(FUZZ)
 
 # Processor use while waiting, start-up, pauses, echo, memory and listing
 # times of the real programs on pseudo-terminals; ARGS=--quick for a short run.
-bench: $(BUILD)/pdf-$(PDF_LIBS).stamp
+bench: $(PDF_STAMP)
 	cmake --build $(BUILD) --target kesimo_bench -j $(JOBS)
 	$(BUILD)/kesimo_bench --build $(BUILD) $(ARGS)
 
@@ -101,7 +99,7 @@ web: $(WEBOBJ)/build.ninja
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
 	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
-	if [ -f web/build-page.sh ]; then sh web/build-page.sh $(WEB); fi
+	sh web/build-page.sh $(WEB)
 
 # The npm packages of the browser tests: puppeteer-core, pinned in
 # package-lock.json; it drives the system's Chromium and downloads no browser.
@@ -118,8 +116,7 @@ web-serve: web
 # $(WEB)/screenshots/. WEBTESTS=tests/web/title.test.js runs one file.
 CHROMIUM   ?= /usr/bin/chromium
 WEBTESTS   ?= tests/web/*.test.js
-web-test:
-	tools/check-deps.sh
+web-test: deps
 	$(MAKE) --no-print-directory web node_modules/.package-lock.json configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs kesimo-screen
 	KESIMO_BUILD=$(abspath $(BUILD)) KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) \

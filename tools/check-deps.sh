@@ -172,19 +172,15 @@ if ! { "$apt" update -qq && "$apt" -o DPkg::Lock::Timeout=600 install -y -qq "${
   exit 1
 fi
 # Look again: a package that installed without what it was for is a failure
-# here, not a skipped test later.
+# here, not a skipped test later. (npm packages come next, with npm ci.)
 still=()
 while read -r kind what package; do
-  [ -z "$kind" ] && continue
+  [ -z "$kind" ] || [ "$package" = npm ] && continue
   present "$kind" "$what" || still+=("$what ($package)")
 done <<<"$TABLE"
 if [ ${#still[@]} -gt 0 ]; then
-  node_only=1
-  for s in "${still[@]}"; do case "$s" in *"(npm)") ;; *) node_only=0 ;; esac; done
-  if [ "$node_only" = 0 ]; then
-    echo "check-deps: still missing after installing: ${still[*]}" >&2
-    exit 1
-  fi
+  echo "check-deps: still missing after installing: ${still[*]}" >&2
+  exit 1
 fi
 install_node_packages || exit 1
 exit 0

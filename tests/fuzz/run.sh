@@ -7,7 +7,6 @@
 # regression case once the fault is fixed).
 #
 #   tests/fuzz/run.sh [BUILD_DIR]     build and run every target
-#   tests/fuzz/run.sh --available     exit 0 when clang and libFuzzer are there
 #
 # FUZZ_RUNS scales the number of inputs (default 1; 0.1 for a quick try).
 set -euo pipefail
@@ -26,10 +25,6 @@ available() {
   return $rc
 }
 
-if [ "${1:-}" = "--available" ]; then
-  available
-  exit $?
-fi
 if ! available; then
   echo "fuzz: $cxx with libFuzzer is not available (install clang and libclang-rt-14-dev)" >&2
   exit 1

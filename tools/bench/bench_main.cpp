@@ -208,6 +208,7 @@ const std::string kDirectionPrompt = "どのみちにする";
 const std::string kQuestionFrame = "なぞをといて";
 const std::string kEndPrompt = "もういちど";
 const std::string kHighlight = "\x1b[1;46m";
+const std::string kPlain = "\x1b[0;37;40m";  // the console's light grey on black
 const std::string kPaperPrompt = "用紙をセットして";
 const std::string kGenreMenu = "ジャンルを選んで";
 
@@ -403,7 +404,7 @@ void measureStartup() {
   for (int run = -1; run < g.shortRuns; ++run) {
     {
       PtyProcess p({program("kesimo"), "/L350"}, inDirectory(play));
-      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ \x1b[0;37;40m", 10000);
+      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ " + kPlain, 10000);
       double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
       if (ok && run >= 0) game.push_back(ms);
     }
@@ -547,12 +548,13 @@ void measureListing(int count, bool japanese) {
   int runs = std::max(3, g.shortRuns / 3);
   std::fprintf(stderr, "listing %d collections (%d runs)\n", count, runs);
   std::string dir = collectionFolder(count, japanese);
-  auto entryName = [japanese, count](int n) { return ::entryName(n, japanese, count); };
+  // Entry n as the chooser draws it highlighted, with the colours after it.
+  auto highlighted = [japanese, count](int n) { return kHighlight + entryName(n, japanese, count) + kPlain; };
   std::vector<double> first, tab, last, reference, memory, referenceMemory;
-  std::string firstMark = kHighlight + entryName(1) + "\x1b[0;37;40m";
-  std::string secondMark = kHighlight + entryName(count > 50 ? 51 : 1) + "\x1b[0;37;40m";
+  std::string firstMark = highlighted(1);
+  std::string secondMark = highlighted(count > 50 ? 51 : 1);
   int pages = (count + 49) / 50;
-  std::string lastMark = kHighlight + entryName((pages - 1) * 50 + 1) + "\x1b[0;37;40m";
+  std::string lastMark = highlighted((pages - 1) * 50 + 1);
   for (int run = 0; run < runs; ++run) {
     {
       PtyProcess p({program("vexc"), "/L20"}, inDirectory(dir));
@@ -566,7 +568,7 @@ void measureListing(int count, bool japanese) {
       if (run == 0 && pages > 2) {
         // Tab on to the last page; the time of the last Tab is the figure.
         for (int page = 3; page <= pages; ++page) {
-          std::string mark = kHighlight + entryName((page - 1) * 50 + 1) + "\x1b[0;37;40m";
+          std::string mark = highlighted((page - 1) * 50 + 1);
           before = p.mark();
           start = monotonicMicros();
           if (!p.write("\t") || !p.waitFor(mark, 20000, before)) break;
