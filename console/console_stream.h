@@ -117,6 +117,31 @@ class ConsoleStreamReader {
     return true;
   }
 
+  // The decimal parameters of an ESC [ sequence with plain parameters (the
+  // sequence starts with ESC [): an empty parameter is 0, at most 16 are
+  // kept, and a value stops growing once it reaches 10000.
+  struct Parameters {
+    int values[16] = {};
+    int count = 0;
+    // Parameter i, or fallback when it is 0 or not given.
+    int at(int i, int fallback) const { return i < count && values[i] != 0 ? values[i] : fallback; }
+  };
+  static Parameters parametersOf(std::string_view sequence) {
+    Parameters p;
+    if (sequence.size() <= 2) return p;
+    p.count = 1;
+    for (std::size_t i = 2; i < sequence.size(); ++i) {
+      char c = sequence[i];
+      if (c == ';') {
+        if (p.count < 16) ++p.count;
+      } else if (p.count <= 16) {
+        int& v = p.values[p.count - 1];
+        if (v < 10000) v = v * 10 + (c - '0');
+      }
+    }
+    return p;
+  }
+
  private:
   enum class State { Text, Trail, Escape, Csi, CsiSkip };
   State state_ = State::Text;

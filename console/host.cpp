@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos_names.h"
 #include "console/input_decoder.h"
 #include "console/output_converter.h"
 #include "console/printer_device.h"
@@ -274,13 +275,8 @@ std::string printerLineForScreen(const std::string& utf8) {
     pos += length;
   }
   sjis::makeDisplayable(out);
-  std::size_t end = 0, columns = 0;
-  while (end < out.size() && columns + sjis::charLength(out, end) <= 79) {
-    columns += sjis::charLength(out, end);
-    end += sjis::charLength(out, end);
-  }
-  out.resize(end);
-  return out;
+  // A Shift-JIS byte takes one column.
+  return std::string(dos::cutToBytes(out, 79));
 }
 
 }  // namespace

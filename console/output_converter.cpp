@@ -269,7 +269,7 @@ std::string consoleAttributes(std::string_view sequence) {
 
 void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std::string& out) {
   if (!isConsoleCommand(final) || !ConsoleStreamReader::plainParameters(sequence)) return;
-  cursor_.command(sequence.substr(2), final);
+  cursor_.command(sequence, final);
   if (final == 'm' && consoleColours_) {
     out += consoleAttributes(sequence);
     return;
@@ -283,21 +283,6 @@ void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std
 namespace {
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
-
-// The decimal parameters of a console command; an empty one is 0.
-int parameter(std::string_view parameters, int index) {
-  for (int i = 0; i < index; ++i) {
-    std::size_t semi = parameters.find(';');
-    if (semi == std::string_view::npos) return 0;
-    parameters.remove_prefix(semi + 1);
-  }
-  int n = 0;
-  for (char c : parameters) {
-    if (c == ';') break;
-    n = std::min(n * 10 + (c - '0'), 10000);
-  }
-  return n;
-}
 }  // namespace
 
 void OutputConverter::CursorTrack::text(int cells) {
@@ -317,23 +302,24 @@ void OutputConverter::CursorTrack::control(unsigned char b) {
   if (b == 13) column = 1;
 }
 
-void OutputConverter::CursorTrack::command(std::string_view parameters, unsigned char final) {
-  int n = std::max(parameter(parameters, 0), 1);
+void OutputConverter::CursorTrack::command(std::string_view sequence, unsigned char final) {
+  ConsoleStreamReader::Parameters p = ConsoleStreamReader::parametersOf(sequence);
+  int n = p.at(0, 1);
   switch (final) {
     case 'H': case 'f':
-      row = std::clamp(parameter(parameters, 0), 1, kScreenRows);
-      column = std::clamp(parameter(parameters, 1), 1, kScreenColumns);
+      row = std::clamp(p.at(0, 1), 1, kScreenRows);
+      column = std::clamp(p.at(1, 1), 1, kScreenColumns);
       break;
     case 'A': row = std::max(row - n, 1); break;
     case 'B': row = std::min(row + n, kScreenRows); break;
     case 'C': column = std::min(column + n, kScreenColumns); break;
     case 'D': column = std::max(std::min(column, kScreenColumns) - n, 1); break;
     case 'J':
-      if (parameter(parameters, 0) == 2) {
+      if (p.at(0, 0) == 2) {
         used = 0;  // cleared; the cursor goes home with it
         row = column = 1;
         cleared = true;
-      } else if (parameter(parameters, 0) == 0) {
+      } else if (p.at(0, 0) == 0) {
         used = std::min(used, row);
       }
       break;

@@ -96,7 +96,7 @@ class OutputConverter {
     bool cleared = false;
     void text(int cells);
     void control(unsigned char b);
-    void command(std::string_view parameters, unsigned char final);
+    void command(std::string_view sequence, unsigned char final);  // ESC [ and its parameters
   };
 
   AmbiguousWidth ambiguous_;

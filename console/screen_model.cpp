@@ -1,5 +1,7 @@
 #include "console/screen_model.h"
 
+#include <algorithm>
+
 #include "console/output_converter.h"
 #include "console/text.h"
 
@@ -13,33 +15,6 @@ char32_t decodeUtf8(std::string_view s) {
 }
 
 void appendUtf8(char32_t c, std::string& out) { out += utf8::encode(c); }
-
-// The decimal parameters of ESC [ p1 ; p2 ... (sequence starts with ESC [).
-// An empty parameter is 0; at most 16 are kept.
-struct Parameters {
-  int values[16] = {};
-  int count = 0;
-  int at(int i, int fallback) const { return i < count && values[i] != 0 ? values[i] : fallback; }
-};
-
-Parameters parametersOf(std::string_view sequence) {
-  Parameters p;
-  if (sequence.size() <= 2) return p;
-  p.count = 1;
-  for (std::size_t i = 2; i < sequence.size(); ++i) {
-    char c = sequence[i];
-    if (c == ';') {
-      if (p.count < 16) ++p.count;
-    } else if (p.count <= 16) {
-      int& v = p.values[p.count - 1];
-      if (v < 10000) v = v * 10 + (c - '0');
-    }
-  }
-  return p;
-}
-
-
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
 
@@ -153,7 +128,7 @@ void ScreenModel::control(unsigned char b) {
 }
 
 void ScreenModel::setGraphics(std::string_view sequence) {
-  Parameters p = parametersOf(sequence);
+  ConsoleStreamReader::Parameters p = ConsoleStreamReader::parametersOf(sequence);
   if (p.count == 0) p.count = 1;
   for (int i = 0; i < p.count; ++i) {
     int v = p.values[i];
@@ -176,16 +151,16 @@ void ScreenModel::setGraphics(std::string_view sequence) {
 
 void ScreenModel::endSequence(std::string_view sequence, unsigned char final) {
   if (!ConsoleStreamReader::plainParameters(sequence)) return;
-  Parameters p = parametersOf(sequence);
+  ConsoleStreamReader::Parameters p = ConsoleStreamReader::parametersOf(sequence);
   switch (final) {
-    case 'A': row_ = clamp(row_ - p.at(0, 1), 1, kRows); break;
-    case 'B': row_ = clamp(row_ + p.at(0, 1), 1, kRows); break;
-    case 'C': column_ = clamp(column_ + p.at(0, 1), 1, kColumns); break;
-    case 'D': column_ = clamp(column_ - p.at(0, 1), 1, kColumns); break;
+    case 'A': row_ = std::clamp(row_ - p.at(0, 1), 1, kRows); break;
+    case 'B': row_ = std::clamp(row_ + p.at(0, 1), 1, kRows); break;
+    case 'C': column_ = std::clamp(column_ + p.at(0, 1), 1, kColumns); break;
+    case 'D': column_ = std::clamp(column_ - p.at(0, 1), 1, kColumns); break;
     case 'H':
     case 'f':
-      row_ = clamp(p.at(0, 1), 1, kRows);
-      column_ = clamp(p.at(1, 1), 1, kColumns);
+      row_ = std::clamp(p.at(0, 1), 1, kRows);
+      column_ = std::clamp(p.at(1, 1), 1, kColumns);
       break;
     case 'J': {
       int mode = p.count > 0 ? p.values[0] : 0;

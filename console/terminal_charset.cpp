@@ -21,17 +21,28 @@ std::string canonical(std::string_view name) {
   return out;
 }
 
+// Converts from inPtr on, appending to out, until the input is used up
+// (true) or iconv stops at bytes it cannot convert (false, errno says why:
+// EILSEQ or EINVAL); inPtr and inLeft are left at those bytes.
+bool convertRun(iconv_t cd, char*& inPtr, std::size_t& inLeft, std::string& out) {
+  char buffer[1024];
+  while (true) {
+    char* outPtr = buffer;
+    std::size_t outLeft = sizeof buffer;
+    std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, sizeof buffer - outLeft);
+    if (rc != static_cast<std::size_t>(-1)) return true;
+    if (errno != E2BIG) return false;
+  }
+}
+
 // Converts one piece of text as a whole; false when iconv cannot.
 bool convertWhole(iconv_t cd, std::string_view in, std::string& out) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* inPtr = const_cast<char*>(in.data());
   std::size_t inLeft = in.size();
-  char buffer[16];
-  char* outPtr = buffer;
-  std::size_t outLeft = sizeof buffer;
-  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return false;
-  out.assign(buffer, sizeof buffer - outLeft);
-  return true;
+  out.clear();
+  return convertRun(cd, inPtr, inLeft, out);
 }
 
 std::size_t utf8Length(unsigned char lead) {
@@ -101,16 +112,9 @@ std::string TerminalCharset::decode(std::string_view typed) {
   if (fromCd_ == kNone) return std::string(typed);
   pendingInput_.append(typed);
   std::string out;
-  char buffer[256];
   char* inPtr = pendingInput_.data();
   std::size_t inLeft = pendingInput_.size();
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(fromCd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, sizeof buffer - outLeft);
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+  while (inLeft > 0 && !convertRun(fromCd_, inPtr, inLeft, out)) {
     if (errno == EINVAL) break;  // incomplete: the rest waits for more
     ++inPtr;  // no character: the byte is dropped
     --inLeft;
@@ -125,16 +129,9 @@ std::string TerminalCharset::encode(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  char buffer[1024];
   char* inPtr = const_cast<char*>(utf8.data());
   std::size_t inLeft = utf8.size();
-  while (inLeft > 0) {
-    char* outPtr = buffer;
-    std::size_t outLeft = sizeof buffer;
-    std::size_t rc = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
-    out.append(buffer, sizeof buffer - outLeft);
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+  while (inLeft > 0 && !convertRun(cd_, inPtr, inLeft, out)) {
     // A character the set does not have (or a broken byte): a stand-in of
     // the same width, and on after it.
     std::size_t n = std::min(utf8Length(static_cast<unsigned char>(*inPtr)), inLeft);

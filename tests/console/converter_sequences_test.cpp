@@ -11,18 +11,20 @@
 namespace kesimo {
 namespace {
 
-std::string convertAll(std::string_view bytes) {
+std::string convertAll(std::string_view bytes, bool consoleColours = false) {
   OutputConverter c;
+  c.setConsoleColours(consoleColours);
   std::string out = c.convert(bytes);
   return out + c.finish();
 }
 
+struct Case {
+  const char* what;
+  std::string input;
+  std::string output;
+};
+
 TEST(ConverterSequences, OnlyPlainConsoleCommandsPass) {
-  struct Case {
-    const char* what;
-    std::string input;
-    std::string output;
-  };
   const Case cases[] = {
       {"cursor placement", "\x1b[23;5HA", "\x1b[23;5HA"},
       {"colours", "\x1b[1;33;7mA\x1b[0m", "\x1b[1;33;7mA\x1b[0m"},
@@ -40,20 +42,10 @@ TEST(ConverterSequences, OnlyPlainConsoleCommandsPass) {
   }
 }
 
-}  // namespace
-}  // namespace kesimo
-
-namespace kesimo {
-namespace {
-
 // With the console's colours the default attributes are light grey on black
 // on any terminal theme; everything else passes as before.
 TEST(ConverterConsoleColours, ResetsBecomeGreyOnBlack) {
-  struct Case {
-    const char* what;
-    std::string input;
-    std::string output;  // after the leading ESC [0;37;40m
-  };
+  // Each output comes after the leading ESC [0;37;40m.
   const Case cases[] = {
       {"plain reset", "\x1b[0mA", "\x1b[0;37;40mA"},
       {"empty reset", "\x1b[mA", "\x1b[0;37;40mA"},
@@ -67,9 +59,7 @@ TEST(ConverterConsoleColours, ResetsBecomeGreyOnBlack) {
       {"no console command still dropped", "A\x1b[?1mB", "AB"},
   };
   for (const Case& c : cases) {
-    OutputConverter converter;
-    converter.setConsoleColours(true);
-    EXPECT_EQ(converter.convert(c.input) + converter.finish(), "\x1b[0;37;40m" + c.output) << c.what;
+    EXPECT_EQ(convertAll(c.input, true), "\x1b[0;37;40m" + c.output) << c.what;
   }
 }
 
@@ -84,12 +74,6 @@ TEST(ConverterConsoleColours, DefaultAttributesComeFirstOnce) {
   EXPECT_EQ(plain.convert("\x1b[0mA\x1b[m\x1b[39m"), "\x1b[0mA\x1b[m\x1b[39m");
   EXPECT_EQ(plain.defaultAttributes(), "\x1b[0m");
 }
-
-}  // namespace
-}  // namespace kesimo
-
-namespace kesimo {
-namespace {
 
 // The lowest row in use, followed through text, line feeds and cursor
 // commands, for leaving the cursor below it.

@@ -39,6 +39,15 @@ TEST_F(InputTest, OnlyALoopThatOnlyPollsWaitsWithoutATimeout) {
     std::function<void(Input&, Terminal&)> polls;
     std::vector<int> waits;
   };
+  // Three rounds of a loop of one poll and something else done after it.
+  auto pollThenDo = [](void (*something)(Terminal&)) {
+    return [something](Input& in, Terminal& term) {
+      for (int i = 0; i < 3; ++i) {
+        in.keyAvailable();
+        something(term);
+      }
+    };
+  };
   const Case cases[] = {
       {"a loop of one poll", [](Input& in, Terminal&) { for (int i = 0; i < 3; ++i) in.keyAvailable(); },
        {25, -1, -1}},
@@ -49,30 +58,9 @@ TEST_F(InputTest, OnlyALoopThatOnlyPollsWaitsWithoutATimeout) {
          in.keyAvailable();
        },
        {25, 25, 25}},
-      {"output between the polls",
-       [](Input& in, Terminal& term) {
-         for (int i = 0; i < 3; ++i) {
-           in.keyAvailable();
-           term.writeText("x");
-         }
-       },
-       {25, 25, 25}},
-      {"the clock between the polls",
-       [](Input& in, Terminal& term) {
-         for (int i = 0; i < 3; ++i) {
-           in.keyAvailable();
-           term.getTime();
-         }
-       },
-       {25, 25, 25}},
-      {"a pause between the polls",
-       [](Input& in, Terminal& term) {
-         for (int i = 0; i < 3; ++i) {
-           in.keyAvailable();
-           term.delayTicks(1);
-         }
-       },
-       {25, 25, 25}},
+      {"output between the polls", pollThenDo([](Terminal& term) { term.writeText("x"); }), {25, 25, 25}},
+      {"the clock between the polls", pollThenDo([](Terminal& term) { term.getTime(); }), {25, 25, 25}},
+      {"a pause between the polls", pollThenDo([](Terminal& term) { term.delayTicks(1); }), {25, 25, 25}},
       {"a loop of a key poll and mouse reads",
        [](Input& in, Terminal&) {
          for (int i = 0; i < 2; ++i) {

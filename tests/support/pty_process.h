@@ -51,8 +51,6 @@ struct ProcessOptions {
   int rows = 25;
   // Start the program with SIGHUP ignored, as nohup does.
   bool ignoreHangup = false;
-  // Where standard error goes in a run on pipes; empty: /dev/null.
-  std::string errorFile;
 };
 
 namespace detail {
@@ -405,9 +403,8 @@ inline PipeRun runOnPipes(const std::vector<std::string>& command, std::string_v
     setsid();  // no controlling terminal: the program sees pipes only
     dup2(in[0], 0);
     dup2(out[1], 1);
-    int error = options.errorFile.empty() ? open("/dev/null", O_WRONLY)
-                                          : open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (error >= 0) dup2(error, 2);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
     detail::execChild(image, options);
   }
   close(in[0]);

@@ -126,6 +126,12 @@ bool waitForCoursePrompt(PtyProcess& p, int timeoutMs = 10000) {
   return p.waitFor(kPromptEnd, timeoutMs, p.output().find(kCoursePrompt));
 }
 
+// The chooser's list is drawn once its first collection is highlighted.
+bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "かけざん", 10000); }
+
+// The first prompt of the game (its course prompt) or of the chooser (its list).
+bool waitForFirstPrompt(PtyProcess& p, bool game) { return game ? waitForCoursePrompt(p) : waitForChooserList(p); }
+
 // A process is gone once it no longer exists or only waits to be reaped.
 bool processGone(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -186,11 +192,7 @@ TEST_P(EndingSignal, EndsPromptlyAndLeavesTheTerminalAsItWas) {
 
   switch (c.moment) {
     case Moment::Prompt:
-      if (c.game) {
-        ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
-      } else {
-        ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
-      }
+      ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
       break;
     case Moment::Pause:
       ASSERT_TRUE(p.waitFor(c.game ? "がありません" : "問題集がありません", 10000)) << p.output();
@@ -261,11 +263,7 @@ TEST_P(HangUp, ProgramEndsWithinASecond) {
   ProcessOptions options = optionsFor(folder);
   options.ignoreHangup = c.ignoreHangup;
   PtyProcess p({programPath(c.game ? "kesimo" : "vexc"), "/L20"}, options);
-  if (c.game) {
-    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
-  } else {
-    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
-  }
+  ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
   std::int64_t start = monotonicMicros();
   p.hangUp();
   ASSERT_TRUE(p.waitForEnd(kSanitized ? 3000 : 1000)) << "still waiting on a terminal that hung up";
@@ -289,7 +287,7 @@ TEST(Faults, HangUpWhileTheGameRunsTheChooserEndsBoth) {
   PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
   ASSERT_TRUE(waitForCoursePrompt(p));
   ASSERT_TRUE(p.write("\t"));
-  ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+  ASSERT_TRUE(waitForChooserList(p)) << p.output();
   pid_t chooser = childOf(p.pid());
   ASSERT_GT(chooser, 0);
   std::int64_t start = monotonicMicros();
@@ -430,11 +428,7 @@ TEST_P(RandomInput, OnATerminalTheProgramEndsAndLeavesTheTerminalAsItWas) {
   PtyProcess p({programPath(c.game ? "kesimo" : "vexc"), "/L10"}, optionsFor(folder, "100"));
   // Typing starts once the program shows its first screen, as a player's
   // would; before that the terminal is still the shell's.
-  if (c.game) {
-    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
-  } else {
-    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
-  }
+  ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
   std::int64_t start = monotonicMicros();
   p.write(input, 5000);
   bool endedByItself = p.waitForEnd(2000);
@@ -488,11 +482,7 @@ TEST_P(KeyFlood, AHundredMegabytesTypedAtAPromptKeepMemorySmall) {
   std::vector<std::string> command{programPath(c.game ? "kesimo" : "vexc"), "/L20"};
   if (*c.option) command.push_back(c.option);
   PtyProcess p(command, optionsFor(folder));
-  if (c.game) {
-    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
-  } else {
-    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
-  }
+  ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
   // Under the sanitizers the programs are too slow for the whole flood and
   // their memory is the sanitizers'; the flood is shorter and only survived.
   const int megabytes = kSanitized ? 4 : 100;
@@ -588,7 +578,7 @@ TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
     ProcessOptions options = optionsFor(folder);
     if (*colours) options.environment.push_back({"KESIMO_COLOURS", colours});
     PtyProcess p({programPath("vexc"), "/L20"}, options);
-    ASSERT_TRUE(p.waitFor(kHighlight + "かけざん", 10000)) << p.output();
+    ASSERT_TRUE(waitForChooserList(p)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
     ASSERT_TRUE(p.waitForEnd(kPromptly));
     const std::string& out = p.output();
