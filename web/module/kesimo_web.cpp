@@ -201,8 +201,8 @@ GenreLines genreLines(const std::vector<std::string>& lines) {
     if (text.empty()) break;
     std::string label = Terminal::takeTokenFrom(text);
     if (label == "ゲームキャラクタ"_sj) break;
-    std::string path = Terminal::takeTokenFrom(text);
-    if (dos::foldCase(path) == kOwnDirectory || dos::foldCase(path) == std::string(kOwnDirectory) + "\\") {
+    std::string path = dos::foldCase(Terminal::takeTokenFrom(text));
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
       g.own = static_cast<int>(i);
     }
     ++g.count;
@@ -243,11 +243,7 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-bool isCollectionName(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return ext.rfind(".VE", 0) == 0;
-}
+bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
 
 std::string g_jsonAnswer;
 
@@ -347,10 +343,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
             if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
           }
         }
-        std::string dosName = base + ".VEX";
-        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / hostName(dosName), converted.bytes)) {
+        std::string stored = hostName(base + ".VEX");
+        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, converted.bytes)) {
           ok = true;
-          name = hostName(dosName);
+          name = stored;
           WebHost::syncFiles();
         } else {
           finding(0, "エラー", "保存できません (the collection cannot be stored)");
