@@ -468,20 +468,15 @@
     try {
       answer = mod.kesimoImportCollection(temp, upload.name);
     } catch (e) {
-      answer = { ok: false, findings: [], report: String(e) };
+      answer = { ok: false, findings: [{ text: String(e) }] };
     }
     try { mod.FS.unlink(temp); } catch (e) { /* already gone */ }
     result.textContent = answer.ok
       ? '「' + upload.name + '」を ' + answer.name + ' として いれました。問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
       : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
-    for (const finding of answer.findings || []) {
+    for (const finding of answer.findings) {
       const item = document.createElement('li');
       item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      findings.appendChild(item);
-    }
-    if (!answer.ok && !(answer.findings || []).length && answer.report) {
-      const item = document.createElement('li');
-      item.textContent = answer.report;
       findings.appendChild(item);
     }
     saveFiles();

@@ -308,7 +308,6 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
   using namespace kesimo::collection;
   std::string bytes;
   std::string findings;
-  std::string report;
   std::string name;
   bool ok = false;
   auto finding = [&](int line, const char* severity, const std::string& text) {
@@ -316,22 +315,17 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
     findings += "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) +
                 ",\"text\":" + jsonString(text) + "}";
   };
-  std::string shownName = fs::path(originalNameUtf8 == nullptr ? "" : originalNameUtf8).filename().string();
   if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
     finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
   } else {
     ConvertResult converted = convertCollection(bytes);
     if (!converted.ok) {
       for (const Refusal& r : converted.refusals) finding(r.line, "エラー", r.text);
-      for (const Refusal& r : converted.refusals) {
-        report += shownName + (r.line > 0 ? ":" + std::to_string(r.line) + ": " : std::string(": ")) + r.text + "\n";
-      }
     } else {
       CheckResult checked = checkCollection(converted.bytes);
       for (const Problem& p : checked.problems) {
         finding(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
       }
-      report = formatCheck(shownName, checked);
       std::string problem;
       if (checked.passes() && listOwnGenre(problem)) {
         std::error_code error;
@@ -357,7 +351,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
     }
   }
   g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
-                 ",\"findings\":[" + findings + "],\"report\":" + jsonString(report) + "}";
+                 ",\"findings\":[" + findings + "]}";
   return g_jsonAnswer.c_str();
 }
 
