@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "console/dos_names.h"
 #include "console/text.h"
 
 // The page's side (web/module/library.js), and the browser's clock in
@@ -168,10 +169,9 @@ std::optional<std::string> WebHost::environment(const char* name) {
 int WebHost::runProgram(const std::vector<std::string>& words) {
   if (words.empty()) return 2;
   // The program's base name in capitals, as DOS finds it.
-  std::string name = words[0];
-  std::size_t cut = name.find_last_of("\\/:");
-  if (cut != std::string::npos) name.erase(0, cut + 1);
-  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  std::string_view path = words[0];
+  std::size_t cut = path.find_last_of("\\/:");
+  std::string name = dos::foldCase(cut == std::string_view::npos ? path : path.substr(cut + 1));
   std::string tail;
   for (std::size_t i = 1; i < words.size(); ++i) {
     if (i > 1) tail += ' ';

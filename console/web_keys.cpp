@@ -17,23 +17,16 @@ constexpr NamedKey kNamedKeys[] = {
     {"F4", "\x1bV"},        {"F5", "\x1bW"},
 };
 
-// Whether text is one UTF-8 character (judged by its first byte).
-bool isOneCharacter(std::string_view text) {
-  if (text.empty()) return false;
-  auto first = static_cast<unsigned char>(text[0]);
-  std::size_t length = first < 0x80 ? 1 : (first >= 0xF0 ? 4 : (first >= 0xE0 ? 3 : (first >= 0xC0 ? 2 : 0)));
-  return length == text.size();
-}
-
 }  // namespace
 
 std::string consoleBytesOfKey(std::string_view keyName) {
   for (const NamedKey& k : kNamedKeys) {
     if (k.name == keyName) return std::string(k.bytes);
   }
-  if (!isOneCharacter(keyName)) return {};
-  auto first = static_cast<unsigned char>(keyName[0]);
-  if (first < 0x80) return first >= 0x20 && first < 0x7F ? std::string(keyName) : std::string();
+  // Otherwise the key is one character.
+  char32_t code = 0;
+  if (keyName.empty() || utf8::sequenceAt(keyName, 0, code) != keyName.size()) return {};
+  if (code < 0x80) return code >= 0x20 && code < 0x7F ? std::string(keyName) : std::string();
   // Other characters as the terminal host takes typed UTF-8 text: their
   // Shift-JIS bytes, nothing when they have none.
   std::string sjisBytes;

@@ -13,10 +13,6 @@
   const COLUMNS = 80;
   const ROWS = 25;
   const FONT = '"Noto Sans Mono CJK JP", "IPAGothic", "MS Gothic", "Osaka-Mono", monospace';
-  // The 16 console colours, in the module's order (ANSI: black, red, green,
-  // brown, blue, magenta, cyan, light grey, then their bright forms).
-  let PALETTE = ['#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
-    '#555555', '#ff5555', '#55ff55', '#ffff55', '#5555ff', '#ff55ff', '#55ffff', '#ffffff'];
   const LONG_PRESS_MS = 1500;
   const TAP_SETTLE_MS = 60;
   const TAP_HOLD_MS = 100;
@@ -158,6 +154,10 @@
   // ---- Screen ----------------------------------------------------------
 
   let paintQueued = false;
+  // The 16 console colours as CSS colours, from the module's palette (ANSI
+  // order: black, red, green, brown, blue, magenta, cyan, light grey, then
+  // their bright forms).
+  let palette = [];
   let cellWidth = 8;   // device pixels
   let cellHeight = 16;
 
@@ -184,7 +184,6 @@
     paintQueued = false;
     if (!mod) return;
     const cells = mod.kesimoScreenCells();
-    const base = 0;
     const w = cellWidth;
     const h = cellHeight;
     ctx.textAlign = 'center';
@@ -194,19 +193,19 @@
       // Backgrounds first, in runs of one colour.
       let c = 0;
       while (c < COLUMNS) {
-        const bg = cells[base + (r * COLUMNS + c) * 4 + 3] & 15;
+        const bg = cells[(r * COLUMNS + c) * 4 + 3] & 15;
         let end = c + 1;
-        while (end < COLUMNS && (cells[base + (r * COLUMNS + end) * 4 + 3] & 15) === bg) end++;
-        ctx.fillStyle = PALETTE[bg];
+        while (end < COLUMNS && (cells[(r * COLUMNS + end) * 4 + 3] & 15) === bg) end++;
+        ctx.fillStyle = palette[bg];
         ctx.fillRect(c * w, r * h, (end - c) * w, h);
         c = end;
       }
       for (c = 0; c < COLUMNS; c++) {
-        const i = base + (r * COLUMNS + c) * 4;
+        const i = (r * COLUMNS + c) * 4;
         const code = cells[i];
         const width = cells[i + 1];
         if (code === 0 || code === 32 || code === 0x3000 || width === 0) continue;
-        ctx.fillStyle = PALETTE[cells[i + 2] & 15];
+        ctx.fillStyle = palette[cells[i + 2] & 15];
         ctx.fillText(String.fromCodePoint(code), (c + width / 2) * w, r * h + h / 2 + 1, width * w);
       }
     }
@@ -214,8 +213,8 @@
     if (cursor.visible) {
       const row = Math.min(Math.max(cursor.row, 1), ROWS) - 1;
       const column = Math.min(Math.max(cursor.column, 1), COLUMNS) - 1;
-      const i = base + (row * COLUMNS + column) * 4;
-      ctx.fillStyle = PALETTE[cells[i + 2] & 15];
+      const i = (row * COLUMNS + column) * 4;
+      ctx.fillStyle = palette[cells[i + 2] & 15];
       ctx.fillRect(column * w, row * h + Math.round(h * 0.82), Math.max(1, cells[i + 1]) * w, Math.max(2, Math.round(h / 9)));
     }
     updateLiveRegion();
@@ -468,20 +467,15 @@
     try {
       answer = mod.kesimoImportCollection(temp, upload.name);
     } catch (e) {
-      answer = { ok: false, findings: [], report: String(e) };
+      answer = { ok: false, findings: [{ text: String(e) }] };
     }
     try { mod.FS.unlink(temp); } catch (e) { /* already gone */ }
     result.textContent = answer.ok
       ? '「' + upload.name + '」を ' + answer.name + ' として いれました。問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
       : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
-    for (const finding of answer.findings || []) {
+    for (const finding of answer.findings) {
       const item = document.createElement('li');
       item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      findings.appendChild(item);
-    }
-    if (!answer.ok && !(answer.findings || []).length && answer.report) {
-      const item = document.createElement('li');
-      item.textContent = answer.report;
       findings.appendChild(item);
     }
     saveFiles();
@@ -587,9 +581,7 @@
     document.addEventListener('keydown', onKeyDown);
     new ResizeObserver(fitCanvas).observe($('screen-box'));
     mod = await window.createKesimo({ kesimoHost: host });
-    if (typeof mod.kesimoPalette === 'function') {
-      PALETTE = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
-    }
+    palette = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
     await preparePlayFolder();
     fitCanvas();
     offline = registerServiceWorker();

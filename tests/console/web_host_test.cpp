@@ -202,12 +202,6 @@ TEST_F(WebHostTest, EnvironmentIsItsOwnSmallMap) {
 
 TEST_F(WebHostTest, ThePointersPositionIsReal) { EXPECT_TRUE(host.pointerPositionIsReal()); }
 
-}  // namespace
-}  // namespace kesimo
-
-namespace kesimo {
-namespace {
-
 // A loop that only reads the clock gives the browser its turn now and then;
 // clock readings between waits do not.
 TEST_F(WebHostTest, ALoopOnTheClockAloneYields) {

@@ -7,6 +7,16 @@ const s = require('./support');
 
 const press = (page, key) => page.click(`#keys button[data-key="${key}"]`);
 
+// Presses the on-screen `key` until the screen shows `text` (keys pressed
+// while a screen is drawn may be thrown away), at most ten times.
+async function pressUntilShown(page, key, text) {
+  for (let i = 0; i < 10 && !(await s.screenOf(page)).includes(text); i++) {
+    await press(page, key);
+    await page.waitForFunction((t) => window.kesimo.screenRows().join('\n').includes(t), { timeout: 700, polling: 'raf' }, text)
+      .catch(() => {});
+  }
+}
+
 test('the on-screen keys type the course number, walk a lane and open the chooser', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url, '/L20 /G');
@@ -25,10 +35,7 @@ test('the on-screen keys type the course number, walk a lane and open the choose
     await press(page, 'Enter');
     await s.waitForScreen(page, 'どのみちにする？');
     // ↓ walks the middle lane: the next step comes.
-    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('Ｎｏ．２'); i++) {
-      await press(page, 'ArrowDown');
-      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('Ｎｏ．２'), { timeout: 700, polling: 'raf' }).catch(() => {});
-    }
+    await pressUntilShown(page, 'ArrowDown', 'Ｎｏ．２');
     await s.waitForScreen(page, 'Ｎｏ．２');
     // The keys never take the focus away from the page.
     assert.strictEqual(await page.evaluate(() => document.activeElement === document.body), true);
@@ -39,15 +46,9 @@ test('on-screen Tab opens the chooser and Esc leaves it', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, '問題:たしざん');
-    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('いまの問題のジャンル'); i++) {
-      await press(page, 'Tab');
-      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('いまの問題のジャンル'), { timeout: 700, polling: 'raf' }).catch(() => {});
-    }
+    await pressUntilShown(page, 'Tab', 'いまの問題のジャンル');
     await s.waitForScreen(page, 'ひきざん');
-    for (let i = 0; i < 10 && !(await s.screenOf(page)).includes('なんばんのケシモ'); i++) {
-      await press(page, 'Escape');
-      await page.waitForFunction(() => window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: 700, polling: 'raf' }).catch(() => {});
-    }
+    await pressUntilShown(page, 'Escape', 'なんばんのケシモ');
     await s.waitForScreen(page, '問題:たしざん');
   });
 });

@@ -19,14 +19,13 @@ async function tap(page, column, row) {
 // made while a screen is still being drawn are thrown away by the programs);
 // `check` runs in the page, so it uses nothing but its two arguments.
 async function until(page, act, check, arg = null, tries = 15) {
-  const holds = async () => page.evaluate((fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimo.screenRows().join('\n'), a),
-    check.toString(), arg);
+  const inPage = (fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimo.screenRows().join('\n'), a);
+  const holds = async () => page.evaluate(inPage, check.toString(), arg);
   for (let i = 0; i < tries; i++) {
     if (await holds()) return true;
     await act();
     try {
-      await page.waitForFunction((fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimo.screenRows().join('\n'), a),
-        { timeout: 800, polling: 'raf' }, check.toString(), arg);
+      await page.waitForFunction(inPage, { timeout: 800, polling: 'raf' }, check.toString(), arg);
       return true;
     } catch (e) { /* again */ }
   }

@@ -110,18 +110,20 @@ function columnOf(row, text) {
   return column;
 }
 
-// Whether `name` is shown highlighted (the chooser draws the cursor's entry
-// in reverse video): its first cell's colours differ from the plain list's.
+// In the page: whether `n` is shown highlighted (the chooser draws the
+// cursor's entry in reverse video): its first cell's colours differ from the
+// plain list's.
+function isHighlighted(n) {
+  const rows = window.kesimo.screenRows();
+  const r = rows.findIndex((row) => row.includes(n));
+  if (r < 0) return false;
+  let column = 0;
+  for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
+  return window.kesimo.module.kesimoScreenCells()[(r * 80 + column) * 4 + 3] !== 0;
+}
+
 async function highlighted(page, name) {
-  return page.evaluate((n) => {
-    const rows = window.kesimo.screenRows();
-    const r = rows.findIndex((row) => row.includes(n));
-    if (r < 0) return false;
-    let column = 0;
-    for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
-    const cells = window.kesimo.module.kesimoScreenCells();
-    return cells[(r * 80 + column) * 4 + 3] !== 0;
-  }, name);
+  return page.evaluate(isHighlighted, name);
 }
 
 async function pressUntilHighlighted(page, key, name) {
@@ -129,14 +131,7 @@ async function pressUntilHighlighted(page, key, name) {
     if (await highlighted(page, name)) return true;
     await page.keyboard.press(key);
     try {
-      await page.waitForFunction((n) => {
-        const rows = window.kesimo.screenRows();
-        const r = rows.findIndex((row) => row.includes(n));
-        if (r < 0) return false;
-        let column = 0;
-        for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
-        return window.kesimo.module.kesimoScreenCells()[(r * 80 + column) * 4 + 3] !== 0;
-      }, { timeout: 700, polling: 'raf' }, name);
+      await page.waitForFunction(isHighlighted, { timeout: 700, polling: 'raf' }, name);
       return true;
     } catch (e) { /* press again */ }
   }

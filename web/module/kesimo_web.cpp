@@ -201,8 +201,8 @@ GenreLines genreLines(const std::vector<std::string>& lines) {
     if (text.empty()) break;
     std::string label = Terminal::takeTokenFrom(text);
     if (label == "ゲームキャラクタ"_sj) break;
-    std::string path = Terminal::takeTokenFrom(text);
-    if (dos::foldCase(path) == kOwnDirectory || dos::foldCase(path) == std::string(kOwnDirectory) + "\\") {
+    std::string path = dos::foldCase(Terminal::takeTokenFrom(text));
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
       g.own = static_cast<int>(i);
     }
     ++g.count;
@@ -243,11 +243,7 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-bool isCollectionName(const fs::path& p) {
-  std::string ext = p.extension().string();
-  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return ext.rfind(".VE", 0) == 0;
-}
+bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
 
 std::string g_jsonAnswer;
 
@@ -312,7 +308,6 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
   using namespace kesimo::collection;
   std::string bytes;
   std::string findings;
-  std::string report;
   std::string name;
   bool ok = false;
   auto finding = [&](int line, const char* severity, const std::string& text) {
@@ -320,22 +315,17 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
     findings += "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) +
                 ",\"text\":" + jsonString(text) + "}";
   };
-  std::string shownName = fs::path(originalNameUtf8 == nullptr ? "" : originalNameUtf8).filename().string();
   if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
     finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
   } else {
     ConvertResult converted = convertCollection(bytes);
     if (!converted.ok) {
       for (const Refusal& r : converted.refusals) finding(r.line, "エラー", r.text);
-      for (const Refusal& r : converted.refusals) {
-        report += shownName + (r.line > 0 ? ":" + std::to_string(r.line) + ": " : std::string(": ")) + r.text + "\n";
-      }
     } else {
       CheckResult checked = checkCollection(converted.bytes);
       for (const Problem& p : checked.problems) {
         finding(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
       }
-      report = formatCheck(shownName, checked);
       std::string problem;
       if (checked.passes() && listOwnGenre(problem)) {
         std::error_code error;
@@ -347,10 +337,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
             if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
           }
         }
-        std::string dosName = base + ".VEX";
-        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / hostName(dosName), converted.bytes)) {
+        std::string stored = hostName(base + ".VEX");
+        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, converted.bytes)) {
           ok = true;
-          name = hostName(dosName);
+          name = stored;
           WebHost::syncFiles();
         } else {
           finding(0, "エラー", "保存できません (the collection cannot be stored)");
@@ -361,7 +351,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
     }
   }
   g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
-                 ",\"findings\":[" + findings + "],\"report\":" + jsonString(report) + "}";
+                 ",\"findings\":[" + findings + "]}";
   return g_jsonAnswer.c_str();
 }
 
