@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <utility>
 
-#include "console/terminal.h"
 #include "console/text.h"
 
 namespace kesimo::collection {
@@ -164,8 +163,6 @@ class LineSource {
     ++number_;
     return {kept, raw.size(), number_, true};
   }
-
-  bool atEnd() const { return atEnd_; }
 
  private:
   std::string_view data_;
@@ -569,10 +566,6 @@ int CheckResult::questionsAsked() const {
   return asked;
 }
 
-std::string_view fitToLimit(std::string_view line, std::size_t limit) {
-  return line.substr(0, keptLength(line, limit));
-}
-
 bool looksLikeUtf16(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
 }
@@ -641,17 +634,13 @@ std::string showHostText(std::string_view s) {
 
 CheckResult checkCollection(std::string_view bytes) { return Checker(bytes).run(); }
 
-std::string formatCheck(std::string_view fileName, const CheckResult& result, bool asWarnings) {
+std::string formatCheck(std::string_view fileName, const CheckResult& result) {
   std::string name = showHostText(fileName);
   std::string out;
   for (const Problem& p : result.problems) {
     out += name;
     out += p.line > 0 ? ":" + number(p.line) + ": " : std::string(": ");
-    if (p.severity == Severity::Note) {
-      out += "注意 (note): ";
-    } else if (asWarnings) {
-      out += "警告 (warning): ";
-    }
+    if (p.severity == Severity::Note) out += "注意 (note): ";
     out += p.text;
     out += '\n';
   }
@@ -676,9 +665,7 @@ std::string formatCheck(std::string_view fileName, const CheckResult& result, bo
     out += "エラーなし (no errors)";
   } else {
     std::string errors = number(result.errors);
-    out += (asWarnings ? "警告 " : "エラー ") + errors + " 件 (" + errors +
-           (asWarnings ? (result.errors == 1 ? " warning" : " warnings") : (result.errors == 1 ? " error" : " errors")) +
-           ")";
+    out += "エラー " + errors + " 件 (" + errors + (result.errors == 1 ? " error" : " errors") + ")";
   }
   if (result.notes > 0) {
     std::string notes = number(result.notes);

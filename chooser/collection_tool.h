@@ -100,9 +100,8 @@ struct CheckResult {
 CheckResult checkCollection(std::string_view bytes);
 
 // The report of one file: one line per problem ("NAME:LINE: text"), then a
-// summary line; UTF-8, each line ending in LF. With asWarnings the errors are
-// marked as warnings (used after a conversion that has been written anyway).
-std::string formatCheck(std::string_view fileName, const CheckResult& result, bool asWarnings = false);
+// summary line; UTF-8, each line ending in LF.
+std::string formatCheck(std::string_view fileName, const CheckResult& result);
 
 enum class SourceEncoding { Utf8, ShiftJis };
 
@@ -138,10 +137,6 @@ bool looksLikeUtf16(std::string_view bytes);
 // bytes: those are written as \xNN.
 std::string showShiftJis(std::string_view sjisBytes);
 std::string showHostText(std::string_view bytes);
-
-// The bytes the game keeps of a line with the given limit: the longest start
-// of the line that ends on a character boundary and is at most limit long.
-std::string_view fitToLimit(std::string_view line, std::size_t limit);
 
 }  // namespace collection
 }  // namespace kesimo

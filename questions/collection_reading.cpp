@@ -10,18 +10,18 @@ namespace {
 // when it finds the last character of a line from its end.
 constexpr bool isFirstByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
 
-// Length (1 or 2) of the last character of text[0, length), found from its
-// end: the final byte is the second half of a double-byte character when the
-// run of first bytes standing directly before it has an odd length.
-std::size_t lastCharLength(std::string_view text, std::size_t length) {
-  if (length < 2) return length;
+// Length (1 or 2) of the last character of a text, found from its end: the
+// final byte is the second half of a double-byte character when the run of
+// first bytes standing directly before it has an odd length.
+std::size_t lastCharLength(std::string_view text) {
+  if (text.size() < 2) return text.size();
   std::size_t run = 0;
-  for (std::size_t i = length - 1; i > 0 && isFirstByte(static_cast<unsigned char>(text[i - 1])); --i) ++run;
+  for (std::size_t i = text.size() - 1; i > 0 && isFirstByte(static_cast<unsigned char>(text[i - 1])); --i) ++run;
   return run % 2 == 1 ? 2 : 1;
 }
 
 bool endsWithClosingBracket(std::string_view line) {
-  return lastCharLength(line, line.size()) == 2 && static_cast<unsigned char>(line[line.size() - 2]) == 0x81 &&
+  return lastCharLength(line) == 2 && static_cast<unsigned char>(line[line.size() - 2]) == 0x81 &&
          static_cast<unsigned char>(line[line.size() - 1]) == 0x6C;
 }
 

@@ -115,7 +115,6 @@ class Reader {
   Taken lastTaken() const { return lastTaken_; }
 
   const Reading& reading() const { return reading_; }
-  Reading& reading() { return reading_; }
 
  private:
   void takeHeader(std::string_view line);

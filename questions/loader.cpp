@@ -4,7 +4,6 @@
 // the question store and reports every fault in a box, then goes on with
 // what it could read.
 #include <string>
-#include <vector>
 
 #include "game/game.h"
 #include "questions/collection_reading.h"

@@ -110,9 +110,15 @@ std::int32_t Game::numberPadInput() {
     return true;
   };
 
-  // Selects a button and lights it in place of the one lit before.
-  auto showSelection = [&](std::int32_t button) {
-    padSelection = button;
+  bool finished = false;
+  while (!finished) {
+    if (in.mouseRightDown() && questionsEnabled == 1 && longRightPress()) launchChooser();
+
+    // The button under the pointer is selected and lit in place of the one
+    // lit before. A press's own report places the pointer, so a click that
+    // came without a movement before it presses the button under it.
+    const bool leftDown = in.mouseLeftDown();
+    padSelection = buttonAt(in.mouseX);
     if (padSelection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
@@ -121,24 +127,13 @@ std::int32_t Game::numberPadInput() {
       previous = padSelection;
       selectionDrawn = true;
     }
-  };
-
-  bool finished = false;
-  while (!finished) {
-    if (in.mouseRightDown() && questionsEnabled == 1 && longRightPress()) launchChooser();
-
-    if (in.mouseLeftDown()) {
-      // The press's own report places the pointer: a click that came
-      // without a movement before it presses the button under it.
-      showSelection(buttonAt(in.mouseX));
+    if (leftDown) {
       if (press()) break;
       // Until the button is let go. Looking for keys meanwhile also notices
       // when the input has ended, so the wait cannot last for ever.
       while (in.mouseLeftDown()) {
         if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey;
       }
-    } else {
-      showSelection(buttonAt(in.mouseX));
     }
 
     if (KeyCode key = 0; nextKey(key)) {

@@ -65,6 +65,12 @@ class ChooserRun {
     platform.when(sjis::fromUtf8(shown), input);
     return *this;
   }
+  // Queues inputs to be delivered each on its own: the first once the UTF-8
+  // text has appeared, each later one right after the one before it.
+  ChooserRun& whenInTurn(const std::string& shown, const std::vector<std::string>& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) when(i == 0 ? shown : "", inputs[i]);
+    return *this;
+  }
 
   // Runs the chooser to its end and returns its exit code.
   int run(const std::string& commandLine = "/L350") {

@@ -17,6 +17,15 @@ void twelveCollections(ChooserRun& r) {
   }
 }
 
+// Three genres, ONE, TWO and THREE, holding A.VEX, B.VEX and C.VEX; the
+// second genre's name is given.
+void threeGenres(ChooserRun& r, const std::string& secondName) {
+  r.config({"1 ONE いち", "2 TWO " + secondName, "3 THREE さん"});
+  r.collection("ONE/A.VEX");
+  r.collection("TWO/B.VEX");
+  r.collection("THREE/C.VEX");
+}
+
 int highlightedCells(const ScreenModel& s) {
   int n = 0;
   for (int r = 1; r <= 10; ++r)
@@ -192,10 +201,7 @@ TEST(ChooserKeys, FiveAndF5AskForTheGenreMenu) {
 }
 
 TEST_F(ChooserTest, GenreMenuByKeys) {
-  config({"1 ONE いち", "2 TWO にばんめ", "3 THREE さん"});
-  collection("ONE/A.VEX");
-  collection("TWO/B.VEX");
-  collection("THREE/C.VEX");
+  threeGenres(*this, "にばんめ");
   when(kBanner, kF5)
       .when("ジャンルを選んで！", kUp)  // 1: up from the first genre
       .when("", kDown)
@@ -268,15 +274,8 @@ TEST(ChooserMouse, PushesMoveTheHighlight) {
   for (const Case& c : cases) {
     ChooserRun r;
     twelveCollections(r);
-    bool first = true;
-    if (!c.keys.empty()) {
-      r.when(kBanner, c.keys);
-      first = false;
-    }
-    for (const std::string& m : c.moves) {
-      r.when(first ? kBanner : "", m);
-      first = false;
-    }
+    if (!c.keys.empty()) r.when(kBanner, c.keys);
+    r.whenInTurn(c.keys.empty() ? kBanner : "", c.moves);
     r.when("", kEsc);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
     ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
@@ -299,11 +298,7 @@ TEST(ChooserMouse, LeftClickTakesTheHighlightedCollection) {
   for (const Case& c : cases) {
     ChooserRun r;
     twelveCollections(r);
-    bool first = true;
-    for (const std::string& s : c.steps) {
-      r.when(first ? kBanner : "", s);
-      first = false;
-    }
+    r.whenInTurn(kBanner, c.steps);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.taken;
     EXPECT_EQ(r.readFile("VEX.DAT"), r.readFile(c.taken)) << c.taken;
   }
@@ -370,16 +365,8 @@ TEST(ChooserMouse, GenreMenu) {
   };
   for (const Case& c : cases) {
     ChooserRun r;
-    r.config({"1 ONE いち", "2 TWO に", "3 THREE さん"});
-    r.collection("ONE/A.VEX");
-    r.collection("TWO/B.VEX");
-    r.collection("THREE/C.VEX");
-    r.when(kBanner, kF5);
-    bool first = true;
-    for (const std::string& s : c.steps) {
-      r.when(first ? "ジャンルを選んで！" : "", s);
-      first = false;
-    }
+    threeGenres(r, "に");
+    r.when(kBanner, kF5).whenInTurn("ジャンルを選んで！", c.steps);
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
     EXPECT_TRUE(r.platform.scriptDone()) << c.what;
@@ -411,11 +398,7 @@ TEST(ChooserPointer, HighlightFollowsThePointerOntoNames) {
     ChooserRun r;
     r.platform.pointerReal = true;
     twelveCollections(r);
-    bool first = true;
-    for (const std::string& m : c.moves) {
-      r.when(first ? kBanner : "", m);
-      first = false;
-    }
+    r.whenInTurn(kBanner, c.moves);
     r.when("", kEsc);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
     ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
@@ -445,11 +428,7 @@ TEST(ChooserPointer, ClickTakesTheNameUnderIt) {
     ChooserRun r;
     r.platform.pointerReal = true;
     twelveCollections(r);
-    bool first = true;
-    for (const std::string& s : c.steps) {
-      r.when(first ? kBanner : "", s);
-      first = false;
-    }
+    r.whenInTurn(kBanner, c.steps);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.taken;
     EXPECT_EQ(r.readFile("VEX.DAT"), r.readFile(c.taken)) << c.taken;
   }
@@ -471,16 +450,8 @@ TEST(ChooserPointer, GenreMenuTakesTheGenreUnderThePointer) {
   for (const Case& c : cases) {
     ChooserRun r;
     r.platform.pointerReal = true;
-    r.config({"1 ONE いち", "2 TWO にばんめ", "3 THREE さん"});
-    r.collection("ONE/A.VEX");
-    r.collection("TWO/B.VEX");
-    r.collection("THREE/C.VEX");
-    r.when(kBanner, kF5);
-    bool first = true;
-    for (const std::string& s : c.steps) {
-      r.when(first ? "ジャンルを選んで！" : "", s);
-      first = false;
-    }
+    threeGenres(r, "にばんめ");
+    r.when(kBanner, kF5).whenInTurn("ジャンルを選んで！", c.steps);
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
     EXPECT_TRUE(r.platform.scriptDone()) << c.what;

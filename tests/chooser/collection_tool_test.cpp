@@ -42,6 +42,13 @@ std::string file(const std::vector<std::string>& utf8Lines, const char* lineEnd 
   return bytes;
 }
 
+// The lines as a UTF-8 text, each followed by LF: the input of a conversion.
+std::string utf8Text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // Replaces line n (1-based) of a list of lines.
 std::vector<std::string> with(std::vector<std::string> lines, std::size_t n, const std::string& text) {
   lines.at(n - 1) = text;
@@ -322,8 +329,7 @@ TEST(CollectionCheck, UnreadableBytesNeverReachTheReport) {
 TEST(CollectionConvert, Utf8FileBecomesACleanCollection) {
   std::vector<std::string> lines = withHeader("※1 かたち 2ねんせい やまだ", records(25));
   lines[1] = "1〜3の −1 — ‖ ¢£¬";
-  std::string utf8 = "\xEF\xBB\xBF";
-  for (const std::string& line : lines) utf8 += line + "\n";
+  std::string utf8 = "\xEF\xBB\xBF" + utf8Text(lines);
   utf8.replace(utf8.find("あ\n"), 4, "あ\r\n");  // a CR LF among the LFs
 
   ConvertResult converted = convertCollection(utf8);
@@ -348,8 +354,7 @@ TEST(CollectionConvert, CharactersShiftJisLacksAreRefusedWithTheirLines) {
   std::vector<std::string> lines = records(25);
   lines[2] = "𠮷のはなし";
   lines[6] = "りんご🍎と¥100";
-  std::string utf8;
-  for (const std::string& line : lines) utf8 += line + "\n";
+  std::string utf8 = utf8Text(lines);
   ConvertResult converted = convertCollection(utf8);
   EXPECT_FALSE(converted.ok);
   EXPECT_TRUE(converted.bytes.empty());
@@ -456,8 +461,7 @@ TEST_F(CollectionToolCli, CheckGivesStatusPerFileSet) {
 }
 
 TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
-  std::string utf8;
-  for (const std::string& line : records(25)) utf8 += line + "\n";
+  std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
   write("out.VEX", "old contents");
   EXPECT_EQ(run({"--convert", path("in.txt"), path("out.VEX")}), 0);
@@ -482,8 +486,7 @@ TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
 }
 
 TEST_F(CollectionToolCli, ConvertReplacesOnlyAnOrdinaryFileOrANewName) {
-  std::string utf8;
-  for (const std::string& line : records(25)) utf8 += line + "\n";
+  std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
   write("target.VEX", "old");
   ASSERT_EQ(mkfifo(path("pipe.VEX").c_str(), 0600), 0);
@@ -524,8 +527,7 @@ TEST_F(CollectionToolCli, ConvertReplacesOnlyAnOrdinaryFileOrANewName) {
 }
 
 TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
-  std::string utf8;
-  for (const std::string& line : records(25)) utf8 += line + "\n";
+  std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
   struct Case {
     std::string name;
@@ -552,8 +554,7 @@ TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
 }
 
 TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {
-  std::string utf8;
-  for (const std::string& line : with(records(25), 8, "よしの𠮷")) utf8 += line + "\n";
+  std::string utf8 = utf8Text(with(records(25), 8, "よしの𠮷"));
   write("in.txt", utf8);
   EXPECT_EQ(run({"--convert", path("in.txt"), path("out.VEX")}), 1);
   EXPECT_NE(out.str().find(path("in.txt") + ":8: 文字 \"𠮷\" (U+20BB7)"), std::string::npos) << out.str();
@@ -561,8 +562,7 @@ TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {
 }
 
 TEST_F(CollectionToolCli, ConvertNeverOverwritesItsInput) {
-  std::string utf8;
-  for (const std::string& line : records(25)) utf8 += line + "\n";
+  std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
   ASSERT_EQ(link(path("in.txt").c_str(), path("other.txt").c_str()), 0);
   ASSERT_EQ(symlink("in.txt", path("alias.txt").c_str()), 0);
