@@ -33,6 +33,22 @@ int highlightedCells(const ScreenModel& s) {
   return n;
 }
 
+// Twelve collections, the keys (if any), then each pointer report on its
+// own, then Esc: the one highlight ends at row, column.
+void expectHighlightAfter(bool pointerReal, const std::string& keys, const std::vector<std::string>& moves, int row,
+                          int column, const char* what) {
+  ChooserRun r;
+  r.platform.pointerReal = pointerReal;
+  twelveCollections(r);
+  if (!keys.empty()) r.when(kBanner, keys);
+  r.whenInTurn(keys.empty() ? kBanner : "", moves);
+  r.when("", kEsc);
+  EXPECT_EQ(r.run("/L350 /M"), 0) << what;
+  ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
+  EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(row, column)) << what;
+  EXPECT_EQ(highlightedCells(s), 1) << what;
+}
+
 // The highlighted line of the genre menu (1 = first genre), or 0.
 int menuCursor(const ScreenModel& s) {
   for (int g = 1; g <= 10; ++g)
@@ -271,17 +287,7 @@ TEST(ChooserMouse, PushesMoveTheHighlight) {
       {"right and down at once", "", {ScriptedPlatform::motion(16, 12)}, 2, 2},
       {"past the last entry", kDown + kDown + kRight, {ScriptedPlatform::motion(40, 21)}, 3, 2},
   };
-  for (const Case& c : cases) {
-    ChooserRun r;
-    twelveCollections(r);
-    if (!c.keys.empty()) r.when(kBanner, c.keys);
-    r.whenInTurn(c.keys.empty() ? kBanner : "", c.moves);
-    r.when("", kEsc);
-    EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
-    ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
-    EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(c.row, c.column)) << c.what;
-    EXPECT_EQ(highlightedCells(s), 1) << c.what;
-  }
+  for (const Case& c : cases) expectHighlightAfter(false, c.keys, c.moves, c.row, c.column, c.what);
 }
 
 TEST(ChooserMouse, LeftClickTakesTheHighlightedCollection) {
@@ -394,17 +400,7 @@ TEST(ChooserPointer, HighlightFollowsThePointerOntoNames) {
       {"where the page has no entry: stays", {ScriptedPlatform::motion(20, 12), ScriptedPlatform::motion(50, 12)}, 3, 2},
       {"off the screen", {ScriptedPlatform::motion(35, 11), ScriptedPlatform::motion(5000, 5000)}, 2, 3},
   };
-  for (const Case& c : cases) {
-    ChooserRun r;
-    r.platform.pointerReal = true;
-    twelveCollections(r);
-    r.whenInTurn(kBanner, c.moves);
-    r.when("", kEsc);
-    EXPECT_EQ(r.run("/L350 /M"), 0) << c.what;
-    ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
-    EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(c.row, c.column)) << c.what;
-    EXPECT_EQ(highlightedCells(s), 1) << c.what;
-  }
+  for (const Case& c : cases) expectHighlightAfter(true, "", c.moves, c.row, c.column, c.what);
 }
 
 // A click with no movement before it takes the name under it; a click where
