@@ -1,7 +1,8 @@
 // Both programs under faults, each on a pseudo-terminal of its own: ending
 // signals at a prompt, in a pause and in the walk's animation; the terminal
-// hung up; the chooser killed while it copies a collection; a megabyte of
-// random input; a huge VEX.DAT and a KESMO.CFG of binary data. Every wait is
+// hung up; the chooser killed while it copies a collection; mouse reports in
+// the old X10 coding; a megabyte of random input; a huge VEX.DAT and a
+// KESMO.CFG of binary data. Every wait is
 // for the programs' output or their end, bounded in time.
 #include <dirent.h>
 #include <signal.h>
@@ -373,6 +374,64 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000));
   EXPECT_NE(p.output().find("BIG"), std::string::npos);
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
+}
+
+// ---- Mouse reports in the X10 coding -------------------------------------------
+
+// What a terminal without the SGR coding sends for a mouse event: ESC [ M,
+// then the button code, the column and the row, each + 32.
+std::string x10Report(int button, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+
+std::string x10Click(int column, int row) { return x10Report(0, column, row) + x10Report(3, column, row); }
+
+// Under /T the course number is typed while the mouse reports: a click at
+// the prompt types nothing, and on a question a click on a choice row (19
+// pixels to a row) answers it.
+TEST(Faults, X10MouseReportsArePointerEventsAndNeverKeys) {
+  Folder folder;
+  folder.withSamples();
+  PtyProcess p({programPath("kesimo"), "/T", "/L20"}, optionsFor(folder));
+  ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  std::size_t prompt = p.mark();
+  // Column 21, row 9: its bytes as keys would be " 5)#5)", six characters
+  // that fill the entry.
+  ASSERT_TRUE(p.write(x10Click(21, 9) + x10Report(35, 17, 9)));
+  ASSERT_TRUE(pressUntil(p, "7", "7")) << p.output().substr(prompt);
+  EXPECT_EQ(p.output().find(")", prompt), std::string::npos) << p.output().substr(prompt);
+  ASSERT_TRUE(p.write("\r"));
+  // The middle lane at every step, until a step asks its question.
+  std::size_t step = p.mark();
+  bool asked = false;
+  for (int n = 1; n <= 25 && !asked; ++n) {
+    ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000, step)) << "step " << n << p.output().substr(step);
+    std::size_t before = p.mark();
+    ASSERT_TRUE(pressUntil(p, "\x1b[B")) << p.output().substr(before);
+    int next = p.waitForAny({"なぞをといて", kDirectionPrompt}, 10000, before);
+    ASSERT_GE(next, 0) << p.output().substr(before);
+    asked = next == 0;
+    step = p.output().find(asked ? "なぞをといて" : kDirectionPrompt, before);
+  }
+  ASSERT_TRUE(asked) << "no question on the middle lane";
+  // The question is shown whole once the cursor waits below its frame.
+  ASSERT_TRUE(p.waitFor("\x1b[13;78H", 10000, step)) << p.output().substr(step);
+  // A motion report over the first choice's row answers nothing; a click on
+  // the third choice's row (column 20: its bytes " 4+" are no choice keys) does.
+  std::size_t question = p.mark();
+  ASSERT_TRUE(p.write(x10Report(35, 17, 7)));
+  bool answered = false;
+  for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+    ASSERT_TRUE(p.write(x10Click(20, 11)));
+    answered = p.waitForAny({"あ　た　り", "は　ず　れ"}, 500, question) >= 0;
+  }
+  ASSERT_TRUE(answered) << p.output().substr(question);
+  std::string judged = p.output().substr(question);
+  EXPECT_NE(judged.find("\x1b[11;14H"), std::string::npos) << "not the third choice: " << judged;
+  p.signal(SIGTERM);
+  ASSERT_TRUE(p.waitForEnd(5000));
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
 // ---- Random input -----------------------------------------------------------
