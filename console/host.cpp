@@ -45,6 +45,7 @@
 #include "console/input_decoder.h"
 #include "console/output_converter.h"
 #include "console/printer_device.h"
+#include "console/terminal.h"
 #include "console/terminal_charset.h"
 #include "console/text.h"
 #include "console/window_size.h"
@@ -298,6 +299,7 @@ struct HostSession::Impl final : Platform {
   int runProgram(const std::vector<std::string>& words) override;
 
   void reportPrinterFailure(const std::string& line);
+  void noteBadDelaySetting();
   void sayNotStarted(int code, const std::string& name, const std::string& where);
   void noteScreenState() {
     g_restore.usedRows = converter.usedRows();
@@ -323,7 +325,7 @@ struct HostSession::Impl final : Platform {
   bool mouseOn = false;
   PrinterPort printer;
   bool ending = false;
-  std::string lateFailures;  // printer failures met on the way out
+  std::string lateFailures;  // for standard error once the screen is given back
   std::string commandLine;
   bool quitBeforeStart = false;
   struct sigaction previous[kSignalCount]{};
@@ -338,6 +340,7 @@ HostSession::Impl::Impl(int argc, char** argv)
       printer(makePrinterDevice(std::getenv("KESIMO_PRINTER")), printerDestinationName(std::getenv("KESIMO_PRINTER"))),
       commandLine(joinArguments(argc, argv)) {
   printer.onFailure([this](const std::string& line) { reportPrinterFailure(line); });
+  noteBadDelaySetting();
   if (inputIsTerminal && ::tcgetattr(0, &original) == 0) {
     haveTermios = true;
     raw = original;
@@ -385,6 +388,22 @@ HostSession::Impl::~Impl() {
   restoreTerminalNow();
   removeSignalHandlers();
   writeAll(2, lateFailures);
+}
+
+// An MDELAY that gives no tick length (the program then waits with the usual
+// one) is said once on standard error: at once, or when standard error is
+// the terminal the screen is drawn on, after the screen is given back.
+void HostSession::Impl::noteBadDelaySetting() {
+  const char* mdelay = std::getenv("MDELAY");
+  if (mdelay == nullptr || Terminal::delayTickSetting(mdelay)) return;
+  std::string line = "MDELAY は 1 から " + std::to_string(Terminal::kMaxDelayLoopCount) +
+                     " まで (マイクロ秒) の数にしてください。既定の " +
+                     std::to_string(Terminal::kDefaultDelayLoopCount) + " で動きます。\n";
+  if (outputIsTerminal && ::isatty(2) == 1) {
+    lateFailures += line;
+  } else {
+    writeAll(2, line);
+  }
 }
 
 // A page the printer did not take is told as an operating system's device

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,12 @@ class Terminal {
 
   TimeOfDay getTime();
   void delayTicks(std::int32_t n);
+  // The tick length an MDELAY value gives, from 1 to kMaxDelayLoopCount
+  // microseconds; nothing when the value is no such number (the tick then
+  // stays kDefaultDelayLoopCount).
+  static std::optional<std::int32_t> delayTickSetting(std::string_view value);
+  static constexpr std::int32_t kDefaultDelayLoopCount = 532;
+  static constexpr std::int32_t kMaxDelayLoopCount = 100000;
   [[noreturn]] void exitProgram();
   [[noreturn]] void fatalError(std::string_view message);
 
@@ -123,7 +130,7 @@ class Terminal {
   bool fullWidthDigits = false;
   bool backgroundColours = false;
   FixedText<128> commandTail;
-  std::int32_t delayLoopCount = 532;
+  std::int32_t delayLoopCount = kDefaultDelayLoopCount;
   int exitCode = 0;
 
  private:

@@ -376,6 +376,40 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
 }
 
+// ---- Tick lengths out of range ------------------------------------------------
+
+// A piped course: course 7, the middle lane, then the end of the input.
+// MDELAY outside 1 to 100000 microseconds (or no number) gives the usual
+// tick, said once on standard error; the screen bytes are those of the
+// usual tick.
+TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
+  Folder folder;
+  folder.withSamples();
+  const std::string input = "7\r\x1bP";
+  auto run = [&](const std::string& mdelay, std::string& errors) {
+    ProcessOptions options = optionsFor(folder, mdelay);
+    options.errorFile = folder / "errors.txt";
+    testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, 20000, options);
+    errors = readFile(folder / "errors.txt");
+    EXPECT_FALSE(r.timedOut) << "MDELAY=" << mdelay << ": took " << r.elapsedUs / 1000 << " ms";
+    EXPECT_EQ(r.end.shellStatus(), 0) << "MDELAY=" << mdelay;
+    return r.output;
+  };
+  std::string errors;
+  const std::string usual = run("532", errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
+  const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
+  for (const char* mdelay : {"999999999", "99999999999", "100001", "0", "-5", "abc", "12ms", ""}) {
+    EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
+    EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
+  }
+  for (const char* mdelay : {"1", "100000"}) {
+    run(mdelay, errors);
+    EXPECT_EQ(errors, "") << "MDELAY=" << mdelay;
+  }
+}
+
 // ---- Mouse reports in the X10 coding -------------------------------------------
 
 // What a terminal without the SGR coding sends for a mouse event: ESC [ M,
