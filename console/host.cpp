@@ -41,7 +41,6 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_names.h"
 #include "console/input_decoder.h"
 #include "console/output_converter.h"
 #include "console/printer_device.h"
@@ -259,25 +258,6 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     start = colon + 1;
   }
   return 2;
-}
-
-// A printer failure line (UTF-8) as Shift-JIS screen bytes: characters
-// without a Shift-JIS form as "?", made displayable, and cut to 79 columns so
-// that row 25 never wraps.
-std::string printerLineForScreen(const std::string& utf8) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[pos]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    length = std::min(length, utf8.size() - pos);
-    std::string shiftJis;
-    out += sjis::fromUtf8(std::string_view(utf8).substr(pos, length), shiftJis) ? shiftJis : "?";
-    pos += length;
-  }
-  sjis::makeDisplayable(out);
-  // A Shift-JIS byte takes one column.
-  return std::string(dos::cutToBytes(out, 79));
 }
 
 }  // namespace

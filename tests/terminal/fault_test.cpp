@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <fstream>
@@ -626,8 +627,12 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
   ASSERT_TRUE(p.write("-1\r"));
   ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
-  const std::string line = "印刷できません: " + destination + ": " + c.reason;
-  ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output();
+  // A name too long for one screen line is cut to what fits beside the
+  // reason (16 columns before the name, all names and reasons here ASCII).
+  std::size_t room = std::max<std::size_t>(79 - 18 - c.reason.size(), 40);
+  std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
+  const std::string line = "印刷できません: " + shownName + ": " + c.reason;
+  ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
   std::size_t shown = p.output().find(line);
   std::size_t row = p.output().rfind("\x1b[25;1H", shown);
   ASSERT_NE(row, std::string::npos);
@@ -654,7 +659,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrinterCase{"Folder", "folder", "Is a directory"},
                       PrinterCase{"FifoWithoutReader", "prn.fifo", "No such device or address"},
                       PrinterCase{"MissingCommand", "|no-such-printer-command", "exit status 127"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"}),
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "File name too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------
