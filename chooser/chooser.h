@@ -87,6 +87,8 @@ class Chooser {
 
   // The page of names.
   std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> nameGrid{};  // [1..10][1..5]
+  // The extension of each cell's file as the folder spells it.
+  std::array<std::array<FixedText<3>, kGridColumns + 1>, kGridRows + 1> extensionGrid{};
   std::int32_t entryCount = 0;
   std::int32_t pageNumber = 1;
   std::int32_t morePages = 0;

@@ -14,6 +14,8 @@ void Chooser::scanCollections() {
   auto emptyPage = [this] {
     for (auto& row : nameGrid)
       for (auto& cell : row) cell.clear();
+    for (auto& row : extensionGrid)
+      for (auto& cell : row) cell.clear();
     entryCount = 0;
     morePages = 0;
   };
@@ -26,6 +28,7 @@ void Chooser::scanCollections() {
     for (int row = 1; row <= kGridRows; ++row) {
       for (int column = 1; column <= kGridColumns; ++column) {
         nameGrid[row][column].store(files.foundEntry.baseName);
+        extensionGrid[row][column].store(files.foundEntry.extension);
         ++entryCount;
         if (!files.findNext()) return;
       }
