@@ -469,6 +469,74 @@ TEST(Faults, X10MouseReportsArePointerEventsAndNeverKeys) {
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
+// What a process has open in folder besides source (the folder's own
+// names, or "folder/#123 (deleted)" for a file without a name).
+std::vector<std::string> openIn(pid_t pid, const Folder& folder, const std::string& source) {
+  std::vector<std::string> targets;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr) return targets;
+  while (dirent* e = readdir(dir)) {
+    char target[4096];
+    ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string path(target, static_cast<std::size_t>(n));
+    if (path.rfind(folder.path() + "/", 0) == 0 && path != folder / source) targets.push_back(path);
+  }
+  closedir(dir);
+  return targets;
+}
+
+bool stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't');
+}
+
+// The chooser is stopped while its copy's file is open, then killed. Where
+// the file system gives unnamed files that file has no name yet and nothing
+// is left; elsewhere it is left, and the next copy removes it.
+TEST(Faults, ChooserKilledDuringItsCopyLeavesNoTemporaryFile) {
+  Folder folder;
+  const std::string oldData = "the collection in use\r\n";
+  const std::string newData = patternFile(32 * 1024 * 1024, 'n');
+  writeFile(folder / "A.VEX", "first\r\n");
+  writeFile(folder / "BIG.VEX", newData);
+  writeFile(folder / "VEX.DAT", oldData);
+  auto startCopy = [&](PtyProcess& p) {
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
+    ASSERT_TRUE(p.write("\r"));
+  };
+  bool caught = false;
+  for (int round = 0; round < 5 && !caught; ++round) {
+    PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+    startCopy(p);
+    while (!p.checkEnded() && openIn(p.pid(), folder, "BIG.VEX").empty()) p.pump(1);
+    if (p.checkEnded()) continue;  // done before it was seen copying
+    p.signal(SIGSTOP);
+    while (!p.checkEnded() && !stopped(p.pid())) p.pump(1);
+    std::vector<std::string> writing = p.checkEnded() ? std::vector<std::string>{} : openIn(p.pid(), folder, "BIG.VEX");
+    p.signal(SIGKILL);
+    ASSERT_TRUE(p.waitForEnd(5000));
+    if (writing.size() != 1) continue;  // the copy was over before it stopped
+    caught = true;
+    EXPECT_EQ(readFile(folder / "VEX.DAT"), oldData);
+    bool unnamed = writing[0].size() > 10 && writing[0].substr(writing[0].size() - 10) == " (deleted)";
+    RecordProperty("unnamed", unnamed ? 1 : 0);
+    if (unnamed) {
+      EXPECT_EQ(folder.hiddenNames(), std::vector<std::string>{}) << writing[0];
+    }
+  }
+  ASSERT_TRUE(caught) << "no copy was caught while it wrote";
+  PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+  startCopy(p);
+  ASSERT_TRUE(p.waitForEnd(20000));
+  EXPECT_EQ(readFile(folder / "VEX.DAT"), newData);
+  EXPECT_EQ(folder.hiddenNames(), std::vector<std::string>{});
+}
+
 // ---- Random input -----------------------------------------------------------
 
 enum class Bytes {
