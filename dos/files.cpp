@@ -22,6 +22,7 @@
 
 #include "text/cp932.h"
 #include "text/dos_names.h"
+#include "text/text_lines.h"
 
 namespace kesimo {
 namespace {
@@ -32,7 +33,6 @@ constexpr int kPathNotFound = 3;
 constexpr int kNoHandle = 4;
 constexpr int kOtherError = 5;
 
-constexpr std::size_t kLineLimit = 1024;
 constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
 // Folder snapshots kept for the directory search (see Files::Snapshot).
@@ -816,13 +816,7 @@ std::string Files::readTextLine(TextFile& file) {
       lineEnded = true;
     }
   }
-  if (shortened) {
-    // Never end a shortened line on the first half of a double-byte character.
-    std::size_t pos = 0;
-    while (pos < line.size() && pos + sjis::charLength(line, pos) < line.size()) pos += sjis::charLength(line, pos);
-    if (pos < line.size() && sjis::isLeadByte(line[pos]) && pos + 1 == line.size()) line.pop_back();
-  }
-  while (!line.empty() && (line.back() == '\r' || line.back() == 26 || line.back() == '\0')) line.pop_back();
+  line.resize(textline::keptLength(line, shortened));
   if (!lineEnded && line.empty()) file.endOfFile_ = true;
   return line;
 }
