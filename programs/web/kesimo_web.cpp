@@ -14,10 +14,12 @@
 
 #include "chooser/chooser.h"
 #include "collection/collection_tool.h"
+#include "collection/genre_config.h"
 #include "dos/console.h"
 #include "text/dos_names.h"
 #include "host/web/screen_model.h"
 #include "text/text.h"
+#include "text/text_lines.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
 #include "game/game.h"
@@ -164,18 +166,11 @@ std::string dosBaseName(const char* originalUtf8) {
   return dos::foldCase(kept);
 }
 
-// VEX.CFG's lines without their line ends.
+// VEX.CFG's lines, whole, as the programs read them (without line ends).
 std::vector<std::string> configLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  TextLines source(bytes);
+  for (TextLine line = source.next(); line.present; line = source.next()) lines.emplace_back(line.whole);
   return lines;
 }
 
@@ -185,29 +180,22 @@ std::string joinConfig(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Where the genre lines of VEX.CFG end (as the chooser reads them), and the
-// line of the own genre (-1 when it has none).
+// The genre lines of VEX.CFG as the chooser reads them: how many there are,
+// and the index of the own genre's line (-1 when it has none).
 struct GenreLines {
-  std::size_t end = 2;
+  std::size_t end = collection::kGenreHeaderLines;  // the index after the last genre line
   int count = 0;
   int own = -1;
 };
 
-GenreLines genreLines(const std::vector<std::string>& lines) {
+GenreLines genreLines(const std::string& bytes) {
   GenreLines g;
-  std::size_t i = 2;
-  for (; i < lines.size() && g.count < kMaxGenres; ++i) {
-    std::string text = lines[i];
-    if (text.empty()) break;
-    std::string label = Terminal::takeTokenFrom(text);
-    if (label == "ゲームキャラクタ"_sj) break;
-    std::string path = dos::foldCase(Terminal::takeTokenFrom(text));
-    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
-      g.own = static_cast<int>(i);
-    }
+  for (const collection::GenreLine& genre : collection::readGenreLines(bytes)) {
+    std::string path = dos::foldCase(genre.path);
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") g.own = genre.line - 1;
     ++g.count;
+    g.end = static_cast<std::size_t>(genre.line);
   }
-  g.end = i;
   return g;
 }
 
@@ -217,10 +205,10 @@ bool listOwnGenre(std::string& problem) {
   std::string bytes;
   readFile("VEX.CFG", bytes, 64 * 1024);
   std::vector<std::string> lines = configLines(bytes);
-  while (lines.size() < 2) lines.emplace_back();
-  GenreLines g = genreLines(lines);
+  while (lines.size() < collection::kGenreHeaderLines) lines.emplace_back();
+  GenreLines g = genreLines(bytes);
   if (g.own >= 0) return true;
-  if (g.count >= kMaxGenres) {
+  if (g.count >= collection::kMaxGenres) {
     problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
     return false;
   }
@@ -237,7 +225,7 @@ void unlistOwnGenre() {
   std::string bytes;
   if (!readFile("VEX.CFG", bytes, 64 * 1024)) return;
   std::vector<std::string> lines = configLines(bytes);
-  GenreLines g = genreLines(lines);
+  GenreLines g = genreLines(bytes);
   if (g.own < 0) return;
   lines.erase(lines.begin() + g.own);
   writeFile("VEX.CFG", joinConfig(lines));
