@@ -20,7 +20,6 @@
 #include <new>
 #include <type_traits>
 
-#include "text/cp932.h"
 #include "text/dos_names.h"
 #include "text/text_lines.h"
 
@@ -58,23 +57,6 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
-}
-
-// The host (UTF-8) form of one Shift-JIS name component; false when it has
-// none or would not stay one component on the host.
-bool toHostName(std::string_view dosName, std::string& hostName) {
-  if (!sjis::toUtf8(dosName, hostName)) return false;
-  return !hostName.empty() && hostName.find('/') == std::string::npos && hostName.find('\0') == std::string::npos;
-}
-
-// The Shift-JIS form of a host name; false when it has none, or when that
-// form would not lead back to the same host name.
-bool toDosName(std::string_view hostName, std::string& dosName) {
-  if (sjis::isAscii(hostName)) {
-    dosName.assign(hostName);
-    return true;
-  }
-  return cp932::fromUtf8Reversible(hostName, dosName);
 }
 
 int dosErrorCode(int error) {
@@ -211,7 +193,7 @@ Files::Resolved Files::resolve(std::string_view dosName) const {
     rest.remove_prefix(sep + 1);
     std::string host;
     struct stat st {};
-    if (component.empty() || !toHostName(component, host)) {
+    if (component.empty() || !dos::toHostName(component, host)) {
       r.directoryFound = false;
       return r;
     }
@@ -224,7 +206,7 @@ Files::Resolved Files::resolve(std::string_view dosName) const {
   r.directory = current;
   if (!rest.empty()) {
     std::string host;
-    if (!toHostName(rest, host)) {
+    if (!dos::toHostName(rest, host)) {
       r.converted = false;
       return r;
     }
@@ -430,7 +412,7 @@ struct Files::Snapshot {
       std::size_t baseLength = hostName.size();
       if (dots) {
         dosName.assign(hostName);
-      } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, dosName) ||
+      } else if (hostName.size() > kMaxHostNameBytes || !dos::fromHostName(hostName, dosName) ||
                  !dos::nameValid(dosName, baseLength)) {
         continue;
       }
@@ -630,7 +612,7 @@ std::string Files::existingSpelling(const std::string& directory, const std::str
   struct stat st {};
   if (::lstat(joinPath(directory, name).c_str(), &st) == 0) return name;
   std::string dosName;
-  if (toDosName(name, dosName) && dos::nameValid(dosName)) {
+  if (dos::fromHostName(name, dosName) && dos::nameValid(dosName)) {
     // A DOS name: looked up in the folder's snapshot.
     std::shared_ptr<Snapshot> snapshot = snapshotOf(directory.empty() ? "." : directory);
     if (snapshot == nullptr) return name;
