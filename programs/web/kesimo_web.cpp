@@ -23,6 +23,7 @@
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
 #include "game/game.h"
+#include "programs/web/json_writer.h"
 
 extern "C" void kesimo_program_ended(int code);
 
@@ -101,26 +102,6 @@ namespace {
 constexpr const char* kOwnDirectory = "MINE";
 // Genre names are one word of VEX.CFG.
 constexpr const char* kOwnGenreName = "じぶんのもんだい";
-
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
 
 bool readFile(const fs::path& path, std::string& bytes, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
@@ -233,7 +214,12 @@ void unlistOwnGenre() {
 
 bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
 
-std::string g_jsonAnswer;
+// The module's last JSON answer; the page reads it before its next call.
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
+}
 
 }  // namespace
 }  // namespace kesimo
@@ -295,13 +281,12 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
   using namespace kesimo::collection;
   std::string bytes;
-  std::string findings;
   std::string name;
   bool ok = false;
+  JsonWriter findings;
+  findings.beginArray();
   auto finding = [&](int line, const char* severity, const std::string& text) {
-    if (!findings.empty()) findings += ',';
-    findings += "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) +
-                ",\"text\":" + jsonString(text) + "}";
+    findings.beginObject().key("line").value(line).key("severity").value(severity).key("text").value(text).endObject();
   };
   if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
     finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
@@ -338,13 +323,19 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
       }
     }
   }
-  g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
-                 ",\"findings\":[" + findings + "]}";
-  return g_jsonAnswer.c_str();
+  findings.endArray();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("findings");
+  return answer(json.value(findings).endObject());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
-  std::vector<std::string> entries;
+  struct Own {
+    std::string name;
+    std::string title;
+    bool operator<(const Own& other) const { return name < other.name; }
+  };
+  std::vector<Own> own;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
     if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
@@ -353,13 +344,13 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
     if (readFile(entry.path(), bytes, collection::kFileLimit)) {
       title = sjis::toUtf8(collection::checkCollection(bytes).title);
     }
-    entries.push_back("{\"name\":" + jsonString(entry.path().filename().string()) + ",\"title\":" + jsonString(title) + "}");
+    own.push_back({entry.path().filename().string(), title});
   }
-  std::sort(entries.begin(), entries.end());
-  g_jsonAnswer = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) g_jsonAnswer += (i > 0 ? "," : "") + entries[i];
-  g_jsonAnswer += "]";
-  return g_jsonAnswer.c_str();
+  std::sort(own.begin(), own.end());
+  JsonWriter json;
+  json.beginArray();
+  for (const Own& o : own) json.beginObject().key("name").value(o.name).key("title").value(o.title).endObject();
+  return answer(json.endArray());
 }
 
 EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
