@@ -12,7 +12,7 @@ TEST(JsonWriter, NestsAndEscapes) {
   json.beginObject()
       .key("ok").value(true)
       .key("name").value("どうぶつ\"1\"\\.VEX")
-      .key("text").value(std::string("a\nb\tc\x01\x7f", 8))
+      .key("text").value(std::string("a\nb\tc\x01\x7f", 7))
       .key("list").value(inner)
       .key("empty").beginArray().endArray()
       .endObject();
