@@ -27,8 +27,8 @@ void Chooser::scanCollections() {
     emptyPage();
     for (int row = 1; row <= kGridRows; ++row) {
       for (int column = 1; column <= kGridColumns; ++column) {
-        nameGrid[row][column].store(files.foundEntry.baseName);
-        extensionGrid[row][column].store(files.foundEntry.extension);
+        nameGrid[row][column].store(files.foundEntry().baseName);
+        extensionGrid[row][column].store(files.foundEntry().extension);
         ++entryCount;
         if (!files.findNext()) return;
       }

@@ -1,6 +1,6 @@
-#include "console/printer_device.h"
+#include "print/printer_device.h"
 
-#include "console/text.h"
+#include "text/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "console/terminal.h"
+#include "dos/terminal.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <utility>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "tests/support/scripted_platform.h"
 
 namespace kesimo {
