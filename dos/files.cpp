@@ -1009,15 +1009,14 @@ bool nameUnnamed(int fd, const std::string& directory, const std::string& name, 
       suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
     }
     path = joinPath(directory, temporaryName(name, suffix));
-    // Without the privilege to link a descriptor itself, through /proc.
     if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
     if (errno == EEXIST) continue;
+    // Without the privilege to link a descriptor itself: through /proc.
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
   }
   return false;
 }
-#endif
 
 // Copies what an unnamed file holds into a named one.
 std::string_view copyBack(int from, int to) {
@@ -1035,6 +1034,7 @@ std::string_view copyBack(int from, int to) {
     offset += n;
   }
 }
+#endif
 
 }  // namespace
 
