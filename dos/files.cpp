@@ -939,9 +939,18 @@ std::string temporaryName(const std::string& name, std::string_view suffix) {
   return temporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::string(suffix);
 }
 
+#if defined(__EMSCRIPTEN__)
+// The web edition is one process, which no one kills halfway through a copy
+// (and its C library has neither process signals nor file locks).
+void removeAbandonedTemporaries(const std::string&, const std::string&) {}
+void lockWhileWriting(int) {}
+#else
+// A copy locks its temporary file for as long as it writes it.
+void lockWhileWriting(int fd) { ::flock(fd, LOCK_EX); }
+
 // Removes the temporary files that copies to name left in directory when
 // they were killed: those whose process is gone and that no process holds
-// locked (a copy locks its temporary file for as long as it writes it).
+// locked.
 void removeAbandonedTemporaries(const std::string& directory, const std::string& name) {
   const std::string prefix = temporaryPrefix(name);
   DIR* dir = ::opendir(directory.c_str());
@@ -969,13 +978,14 @@ void removeAbandonedTemporaries(const std::string& directory, const std::string&
   }
   ::closedir(dir);
 }
+#endif
 
 // A named temporary file beside the destination, created and locked; -1
 // (errno set) when it cannot be made.
 int createNamedTemporary(const std::string& directory, const std::string& name, std::string& path) {
   path = joinPath(directory, temporaryName(name, "XXXXXX"));
   int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) ::flock(fd, LOCK_EX);
+  if (fd >= 0) lockWhileWriting(fd);
   return fd;
 }
 
@@ -990,7 +1000,7 @@ int createUnnamed(const std::string& directory) {
     ::close(fd);
     return -1;
   }
-  ::flock(fd, LOCK_EX);
+  lockWhileWriting(fd);
   return fd;
 }
 
@@ -1101,11 +1111,11 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
     }
   }
   prepare(out.fd);
-  auto synced = [](int fd) {
-    return ::fsync(fd) == 0 ? std::string_view() : writeFailure(diskFull(errno) ? WriteResult::Full : WriteResult::Refused);
-  };
+  // fsync is called in this function itself: called from a helper or a
+  // lambda it traps in the web module (built with Asyncify).
+  const std::string_view notSynced = writeFailure(WriteResult::Refused);
   std::string_view failure = fill(out.fd);
-  if (failure.empty()) failure = synced(out.fd);
+  if (failure.empty() && ::fsync(out.fd) != 0) failure = diskFull(errno) ? writeFailure(WriteResult::Full) : notSynced;
   if (!failure.empty()) return abandon(failure);
 #if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
   // Named only now that it is complete, just before it takes its place.
@@ -1118,7 +1128,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
     }
     prepare(named.fd);
     failure = copyBack(out.fd, named.fd);
-    if (failure.empty()) failure = synced(named.fd);
+    if (failure.empty() && ::fsync(named.fd) != 0) failure = diskFull(errno) ? writeFailure(WriteResult::Full) : notSynced;
     if (!failure.empty()) return abandon(failure);
     std::swap(out.fd, named.fd);
   }
