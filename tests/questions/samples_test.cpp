@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "console/text.h"
+#include "dos/console.h"
 #include "game/game.h"
+#include "text/text.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
