@@ -138,61 +138,57 @@ def near(value, steps, low, high):
 
 # ---------------------------------------------------------------- grade 1
 
-def addition10(c):
+def sums(c, sign, operands, steps, low, high):
+    """Additions ("＋") or subtractions ("－") of the two numbers that
+    operands(c) draws (None: draw again); the wrong choices are the right
+    value moved by one of steps, kept between low and high."""
     def make():
-        a = c.draws.between(1, 9)
-        b = c.draws.between(1, 10 - a)
-        q = f"{fw(a)}＋{fw(b)}は いくつ？"
+        pair = operands(c)
+        if pair is None:
+            return
+        a, b = pair
+        q = f"{fw(a)}{sign}{fw(b)}は いくつ？"
         if c.fresh(q):
-            r = a + b
-            c.add(q, r, near(r, [-2, -1, 1, 2], 1, 10), fw)
+            r = a + b if sign == "＋" else a - b
+            c.add(q, r, near(r, steps, low, high), fw)
     fill(c, make)
+
+
+def addition10(c):
+    def operands(c):
+        a = c.draws.between(1, 9)
+        return a, c.draws.between(1, 10 - a)
+    sums(c, "＋", operands, [-2, -1, 1, 2], 1, 10)
 
 
 def subtraction10(c):
-    def make():
+    def operands(c):
         a = c.draws.between(2, 10)
-        b = c.draws.between(1, a)
-        q = f"{fw(a)}－{fw(b)}は いくつ？"
-        if c.fresh(q):
-            r = a - b
-            c.add(q, r, near(r, [-2, -1, 1, 2], 0, 10), fw)
-    fill(c, make)
+        return a, c.draws.between(1, a)
+    sums(c, "－", operands, [-2, -1, 1, 2], 0, 10)
 
 
 def addition20(c):
-    def make():
+    def operands(c):
         if len(c.records) % 5 == 4:
             # ten and some more, no carry
             a = c.draws.between(11, 15)
-            b = c.draws.between(1, 19 - a)
-        else:
-            # carrying: two numbers of one figure whose sum passes ten
-            a = c.draws.between(2, 9)
-            b = c.draws.between(11 - a, 9)
-        q = f"{fw(a)}＋{fw(b)}は いくつ？"
-        if c.fresh(q):
-            r = a + b
-            c.add(q, r, near(r, [-2, -1, 1, 2], 2, 20), fw)
-    fill(c, make)
+            return a, c.draws.between(1, 19 - a)
+        # carrying: two numbers of one figure whose sum passes ten
+        a = c.draws.between(2, 9)
+        return a, c.draws.between(11 - a, 9)
+    sums(c, "＋", operands, [-2, -1, 1, 2], 2, 20)
 
 
 def subtraction20(c):
-    def make():
+    def operands(c):
         if len(c.records) % 5 == 4:
             a = c.draws.between(12, 19)
-            b = c.draws.between(1, a - 10)
-        else:
-            # borrowing: the ones of the first number are fewer than the second
-            a = c.draws.between(11, 18)
-            b = c.draws.between(a - 9, 9)
-            if b <= a - 10:
-                return
-        q = f"{fw(a)}－{fw(b)}は いくつ？"
-        if c.fresh(q):
-            r = a - b
-            c.add(q, r, near(r, [-2, -1, 1, 2], 0, 20), fw)
-    fill(c, make)
+            return a, c.draws.between(1, a - 10)
+        # borrowing: the ones of the first number are fewer than the second
+        a = c.draws.between(11, 18)
+        return a, c.draws.between(a - 9, 9)
+    sums(c, "－", operands, [-2, -1, 1, 2], 0, 20)
 
 
 def nextHour(h, step=1):
@@ -231,25 +227,17 @@ def clocks1(c):
 # ---------------------------------------------------------------- grade 2
 
 def addition100(c):
-    def make():
+    def operands(c):
         a = c.draws.between(11, 89)
-        b = c.draws.between(10, 100 - a)
-        q = f"{fw(a)}＋{fw(b)}は いくつ？"
-        if c.fresh(q):
-            r = a + b
-            c.add(q, r, near(r, [-10, -1, 1, 10], 1, 100), fw)
-    fill(c, make)
+        return a, c.draws.between(10, 100 - a)
+    sums(c, "＋", operands, [-10, -1, 1, 10], 1, 100)
 
 
 def subtraction100(c):
-    def make():
+    def operands(c):
         a = c.draws.between(21, 100)
-        b = c.draws.between(10, a - 1)
-        q = f"{fw(a)}－{fw(b)}は いくつ？"
-        if c.fresh(q):
-            r = a - b
-            c.add(q, r, near(r, [-10, -1, 1, 10], 0, 100), fw)
-    fill(c, make)
+        return a, c.draws.between(10, a - 1)
+    sums(c, "－", operands, [-10, -1, 1, 10], 0, 100)
 
 
 def timeText(h, m):
