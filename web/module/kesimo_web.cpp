@@ -5,10 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -21,6 +18,7 @@
 #include "console/web_host.h"
 #include "console/web_keys.h"
 #include "game/game.h"
+#include "web/module/module_files.h"
 
 extern "C" void kesimo_program_ended(int code);
 
@@ -100,48 +98,9 @@ constexpr const char* kOwnDirectory = "MINE";
 // Genre names are one word of VEX.CFG.
 constexpr const char* kOwnGenreName = "じぶんのもんだい";
 
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-bool readFile(const fs::path& path, std::string& bytes, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return bytes.size() <= limit;
-}
-
-bool writeFile(const fs::path& path, std::string_view bytes) {
-  fs::path temporary = path;
-  temporary += ".TMP";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
-}
+using web::jsonString;
+using web::readFile;
+using web::writeFile;
 
 // The host name (UTF-8) of a DOS name (Shift-JIS).
 std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
@@ -243,7 +202,7 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
+using web::isCollectionName;
 
 std::string g_jsonAnswer;
 
@@ -272,17 +231,7 @@ EMSCRIPTEN_KEEPALIVE void kesimo_pointer(int kind, int button, int column, int r
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_screen_cells() {
   static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
-  const ScreenModel& s = host().screen();
-  std::size_t i = 0;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const ScreenModel::Cell& c = s.cell(row, column);
-      cells[i++] = static_cast<std::uint32_t>(c.character);
-      cells[i++] = c.width;
-      cells[i++] = c.foreground;
-      cells[i++] = c.background;
-    }
-  }
+  web::fillCells(host().screen(), cells);
   return cells;
 }
 
@@ -305,50 +254,37 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
-  using namespace kesimo::collection;
   std::string bytes;
-  std::string findings;
   std::string name;
   bool ok = false;
-  auto finding = [&](int line, const char* severity, const std::string& text) {
-    if (!findings.empty()) findings += ',';
-    findings += "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) +
-                ",\"text\":" + jsonString(text) + "}";
-  };
-  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
-    finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  std::string findings;
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
+    findings = web::findingJson(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
   } else {
-    ConvertResult converted = convertCollection(bytes);
-    if (!converted.ok) {
-      for (const Refusal& r : converted.refusals) finding(r.line, "エラー", r.text);
-    } else {
-      CheckResult checked = checkCollection(converted.bytes);
-      for (const Problem& p : checked.problems) {
-        finding(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
-      }
-      std::string problem;
-      if (checked.passes() && listOwnGenre(problem)) {
-        std::error_code error;
-        fs::create_directories(kOwnDirectory, error);
-        std::string base = dosBaseName(originalNameUtf8);
-        if (base.empty()) {
-          for (int n = 1; n < 1000 && base.empty(); ++n) {
-            std::string candidate = "MINE" + std::to_string(n);
-            if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
-          }
+    web::CheckedUpload upload(bytes);
+    std::string problem;
+    if (upload.passes() && listOwnGenre(problem)) {
+      std::error_code error;
+      fs::create_directories(kOwnDirectory, error);
+      std::string base = dosBaseName(originalNameUtf8);
+      if (base.empty()) {
+        for (int n = 1; n < 1000 && base.empty(); ++n) {
+          std::string candidate = "MINE" + std::to_string(n);
+          if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
         }
-        std::string stored = hostName(base + ".VEX");
-        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, converted.bytes)) {
-          ok = true;
-          name = stored;
-          WebHost::syncFiles();
-        } else {
-          finding(0, "エラー", "保存できません (the collection cannot be stored)");
-        }
-      } else if (!problem.empty()) {
-        finding(0, "エラー", problem);
       }
+      std::string stored = hostName(base + ".VEX");
+      if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+        ok = true;
+        name = stored;
+        WebHost::syncFiles();
+      } else {
+        upload.addError(0, "保存できません (the collection cannot be stored)");
+      }
+    } else if (!problem.empty()) {
+      upload.addError(0, problem);
     }
+    findings = upload.findingsJson();
   }
   g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
                  ",\"findings\":[" + findings + "]}";
