@@ -100,7 +100,7 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find web -mindepth 1 -maxdepth 1 ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	cp node_modules/qrcode-generator/dist/qrcode.js $(WEB)/qrcode.js
 	sh web/build-page.sh $(WEB)
 

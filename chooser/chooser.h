@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "dos/console.h"
 
 namespace kesimo {
 

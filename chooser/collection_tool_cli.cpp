@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "chooser/collection_tool.h"
-#include "console/dos_names.h"
-#include "console/text.h"
+#include "collection/collection_tool.h"
+#include "text/dos_names.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {

@@ -1,4 +1,4 @@
-#include "chooser/collection_tool.h"
+#include "collection/collection_tool.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "text/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace kesimo::collection {

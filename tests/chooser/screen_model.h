@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace kesimo::testing {
 

@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "dos/files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_names.h"
+#include "text/dos_names.h"
 #include "tests/support/scripted_platform.h"
 
 namespace kesimo {

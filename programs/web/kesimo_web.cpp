@@ -1,0 +1,330 @@
+// The web edition's module: both programs on the web host, and the
+// functions the page calls (keys, pointer, the screen's cells, own
+// collections). The page starts a program with kesimo_run_game (an
+// asynchronous call: the program yields to the browser at its waits).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "chooser/chooser.h"
+#include "collection/collection_tool.h"
+#include "dos/console.h"
+#include "text/dos_names.h"
+#include "host/web/screen_model.h"
+#include "text/text.h"
+#include "host/web/web_host.h"
+#include "host/web/web_keys.h"
+#include "game/game.h"
+#include "programs/web/module_files.h"
+
+extern "C" void kesimo_program_ended(int code);
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+WebHost& host() {
+  static WebHost instance;
+  return instance;
+}
+
+bool g_running = false;
+Game* g_game = nullptr;
+Chooser* g_chooser = nullptr;
+std::int32_t g_calibration = 0;
+
+std::string shiftJisOf(const char* utf8) {
+  std::string out;
+  if (utf8 == nullptr || !sjis::fromUtf8(utf8, out)) return {};
+  return out;
+}
+
+int runChooser(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Chooser chooser(console);
+  Chooser* outer = g_chooser;
+  g_chooser = &chooser;
+  int code = runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
+  if (chooser.delayCalibration > 0) g_calibration = chooser.delayCalibration;
+  g_chooser = outer;
+  return code;
+}
+
+int runGame(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Game game(console);
+  g_game = &game;
+  int code = runMainSequence(console.terminal, [&] { game.gameMain(); });
+  if (game.delayCalibration > 0) g_calibration = game.delayCalibration;
+  g_game = nullptr;
+  return code;
+}
+
+template <typename Program>
+int runTopProgram(const char* argsUtf8, Program program) {
+  if (g_running) return -1;
+  g_running = true;
+  int code = 1;
+  try {
+    code = program(shiftJisOf(argsUtf8));
+  } catch (...) {
+    // Nothing else leaves a program; should it, the page can start anew.
+    g_game = nullptr;
+    g_chooser = nullptr;
+  }
+  g_running = false;
+  WebHost::syncFiles();
+  kesimo_program_ended(code);
+  return code;
+}
+
+}  // namespace
+
+bool runWebProgram(const std::string& dosName, std::string_view commandTail) {
+  if (dosName != "VEXC.COM") return false;
+  runChooser(commandTail);
+  return true;
+}
+
+namespace {
+
+// ---- own collections
+
+constexpr const char* kOwnDirectory = "MINE";
+// Genre names are one word of VEX.CFG.
+constexpr const char* kOwnGenreName = "じぶんのもんだい";
+
+using web::jsonString;
+using web::readFile;
+using web::writeFile;
+
+// The host name (UTF-8) of a DOS name (Shift-JIS).
+std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
+
+// A DOS base name for an uploaded file: the allowed characters of its own
+// base name, letters in capitals, at most 8 bytes; "MINE" and a number when
+// nothing of it is left.
+std::string dosBaseName(const char* originalUtf8) {
+  std::string base = fs::path(originalUtf8 == nullptr ? "" : originalUtf8).stem().string();
+  std::string sjisBase = shiftJisOf(base.c_str());
+  std::string kept;
+  for (std::size_t pos = 0; pos < sjisBase.size();) {
+    std::size_t length = 1;
+    if (dos::allowedCharAt(sjisBase, pos, length)) {
+      if (kept.size() + length > 8) break;
+      kept.append(sjisBase, pos, length);
+    }
+    pos += length;
+  }
+  return dos::foldCase(kept);
+}
+
+// VEX.CFG's lines without their line ends.
+std::vector<std::string> configLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string joinConfig(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// Where the genre lines of VEX.CFG end (as the chooser reads them), and the
+// line of the own genre (-1 when it has none).
+struct GenreLines {
+  std::size_t end = 2;
+  int count = 0;
+  int own = -1;
+};
+
+GenreLines genreLines(const std::vector<std::string>& lines) {
+  GenreLines g;
+  std::size_t i = 2;
+  for (; i < lines.size() && g.count < kMaxGenres; ++i) {
+    std::string text = lines[i];
+    if (text.empty()) break;
+    std::string label = Terminal::takeTokenFrom(text);
+    if (label == "ゲームキャラクタ"_sj) break;
+    std::string path = dos::foldCase(Terminal::takeTokenFrom(text));
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
+      g.own = static_cast<int>(i);
+    }
+    ++g.count;
+  }
+  g.end = i;
+  return g;
+}
+
+// Adds the own genre to VEX.CFG when it is not listed. False when it cannot
+// (ten genres are listed already, or the file cannot be written).
+bool listOwnGenre(std::string& problem) {
+  std::string bytes;
+  readFile("VEX.CFG", bytes, 64 * 1024);
+  std::vector<std::string> lines = configLines(bytes);
+  while (lines.size() < 2) lines.emplace_back();
+  GenreLines g = genreLines(lines);
+  if (g.own >= 0) return true;
+  if (g.count >= kMaxGenres) {
+    problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
+    return false;
+  }
+  std::string line = Terminal::numberToTextPlain(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(g.end), line);
+  if (!writeFile("VEX.CFG", joinConfig(lines))) {
+    problem = "VEX.CFG を書けません (VEX.CFG cannot be written)";
+    return false;
+  }
+  return true;
+}
+
+void unlistOwnGenre() {
+  std::string bytes;
+  if (!readFile("VEX.CFG", bytes, 64 * 1024)) return;
+  std::vector<std::string> lines = configLines(bytes);
+  GenreLines g = genreLines(lines);
+  if (g.own < 0) return;
+  lines.erase(lines.begin() + g.own);
+  writeFile("VEX.CFG", joinConfig(lines));
+}
+
+using web::isCollectionName;
+
+std::string g_jsonAnswer;
+
+}  // namespace
+}  // namespace kesimo
+
+using namespace kesimo;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_game(const char* argsUtf8) { return runTopProgram(argsUtf8, runGame); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_chooser(const char* argsUtf8) { return runTopProgram(argsUtf8, runChooser); }
+
+EMSCRIPTEN_KEEPALIVE void kesimo_key(const char* keyName) {
+  if (keyName != nullptr) host().pushKeyBytes(consoleBytesOfKey(keyName));
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_key_used(const char* keyName) {
+  return keyName != nullptr && !consoleBytesOfKey(keyName).empty() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kesimo_pointer(int kind, int button, int column, int row) {
+  host().pushPointer(kind, button, column, row);
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_screen_cells() {
+  static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
+  web::fillCells(host().screen(), cells);
+  return cells;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* kesimo_palette() { return ScreenModel::palette().data(); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_row() { return host().screen().cursorRow(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_column() { return host().screen().cursorColumn(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_visible() { return 1; }
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_screen_text() {
+  static std::string text;
+  text = host().screen().text();
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
+  if (g_game != nullptr && g_game->delayCalibration > 0) return g_game->delayCalibration;
+  if (g_chooser != nullptr && g_chooser->delayCalibration > 0) return g_chooser->delayCalibration;
+  return g_calibration;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
+  std::string bytes;
+  std::string name;
+  bool ok = false;
+  std::string findings;
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
+    findings = web::findingJson(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else {
+    web::CheckedUpload upload(bytes);
+    std::string problem;
+    if (upload.passes() && listOwnGenre(problem)) {
+      std::error_code error;
+      fs::create_directories(kOwnDirectory, error);
+      std::string base = dosBaseName(originalNameUtf8);
+      if (base.empty()) {
+        for (int n = 1; n < 1000 && base.empty(); ++n) {
+          std::string candidate = "MINE" + std::to_string(n);
+          if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
+        }
+      }
+      std::string stored = hostName(base + ".VEX");
+      if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+        ok = true;
+        name = stored;
+        WebHost::syncFiles();
+      } else {
+        upload.addError(0, "保存できません (the collection cannot be stored)");
+      }
+    } else if (!problem.empty()) {
+      upload.addError(0, problem);
+    }
+    findings = upload.findingsJson();
+  }
+  g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
+                 ",\"findings\":[" + findings + "]}";
+  return g_jsonAnswer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
+    std::string bytes;
+    std::string title;
+    if (readFile(entry.path(), bytes, collection::kFileLimit)) {
+      title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    }
+    entries.push_back("{\"name\":" + jsonString(entry.path().filename().string()) + ",\"title\":" + jsonString(title) + "}");
+  }
+  std::sort(entries.begin(), entries.end());
+  g_jsonAnswer = "[";
+  for (std::size_t i = 0; i < entries.size(); ++i) g_jsonAnswer += (i > 0 ? "," : "") + entries[i];
+  g_jsonAnswer += "]";
+  return g_jsonAnswer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
+  if (name == nullptr) return 0;
+  fs::path file(name);
+  // Only a plain name of a collection in the own folder.
+  if (file.has_parent_path() || !isCollectionName(file) || file.filename() != file) return 0;
+  std::error_code error;
+  if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
+  bool anyLeft = false;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+  }
+  // A genre without collections would only show that it has none.
+  if (!anyLeft) unlistOwnGenre();
+  WebHost::syncFiles();
+  return 1;
+}
+
+}  // extern "C"
