@@ -201,13 +201,7 @@
   }
 
   function showFindings(findings) {
-    const list = $('editor-findings');
-    list.textContent = '';
-    for (const finding of findings || []) {
-      const item = document.createElement('li');
-      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      list.appendChild(item);
-    }
+    window.kesimo.listFindings($('editor-findings'), findings);
   }
 
   // The collection file (Shift-JIS, CR LF) as `vexc --convert` writes it,

@@ -479,6 +479,16 @@
     }
   }
 
+  // The findings of the module's check of a collection, one item each.
+  function listFindings(list, findings) {
+    list.textContent = '';
+    for (const finding of findings || []) {
+      const item = document.createElement('li');
+      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
+      list.appendChild(item);
+    }
+  }
+
   async function importCollection(input) {
     const result = $('import-result');
     const findings = $('findings');
@@ -498,11 +508,7 @@
     result.textContent = answer.ok
       ? '「' + upload.name + '」を ' + answer.name + ' として いれました。問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
       : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
-    for (const finding of answer.findings) {
-      const item = document.createElement('li');
-      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      findings.appendChild(item);
-    }
+    listFindings(findings, answer.findings);
     saveFiles();
     showOwnCollections();
   }
@@ -598,6 +604,7 @@
     // For the page's other parts (editor.js, share.js).
     saveFiles,
     showOwnCollections,
+    listFindings,
     decorateOwnCollections(decorate) { ownItemDecorations.push(decorate); if (mod) showOwnCollections(); },
     drawScreenPart,
   };

@@ -148,15 +148,6 @@
     check: 'この リンクの もんだいは つかえません。なにも かわって いません。',
   };
 
-  function showFindings(list, findings) {
-    list.textContent = '';
-    for (const finding of findings || []) {
-      const item = document.createElement('li');
-      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      list.appendChild(item);
-    }
-  }
-
   function openDialog() {
     const dialog = $('shared');
     $('shared-about').textContent = '';
@@ -173,7 +164,7 @@
   function refuse(kind, findings) {
     openDialog();
     $('shared-status').textContent = FAILURE_TEXT[kind];
-    showFindings($('shared-findings'), findings);
+    window.kesimo.listFindings($('shared-findings'), findings);
     $('shared-no').focus();
   }
 
@@ -244,7 +235,7 @@
     try {
       stored = await storeAndPlay(LINK_FILE, uploadName(offered.title, offered.bytes), (findings) => {
         $('shared-status').textContent = FAILURE_TEXT.check;
-        showFindings($('shared-findings'), findings);
+        window.kesimo.listFindings($('shared-findings'), findings);
       });
     } finally { try { mod.FS.unlink(LINK_FILE); } catch (e) { /* gone */ } }
     if (!stored) return;

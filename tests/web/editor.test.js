@@ -65,6 +65,14 @@ test('a collection written in the editor is counted, previewed by the game, kept
       await page.select('#editor-q1-answer', '1');
       await e.fillRows(page, 2);
 
+      // Keys in the editor are its own: Enter on "とじる" closes it and never reaches the
+      // game's course prompt (where Enter alone would end the game).
+      await page.focus('#editor-close');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => !document.getElementById('editor').open, { timeout: s.WAIT_MS });
+      assert.strictEqual(await page.evaluate(() => window.kesimo.exitCode()), null);
+      await s.waitForScreen(page, 'なんばんのケシモでゲームする？');
+
       // The draft survives a reload.
       await page.reload({ waitUntil: 'load' });
       await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
