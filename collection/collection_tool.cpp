@@ -544,7 +544,7 @@ bool convertCharacter(char32_t cp, std::string& out, std::string& turnsInto) {
 
 }  // namespace
 
-LineConversion convertLine(std::string_view utf8Line) {
+LineConversion convertLine(std::string_view utf8Line, std::string_view standIn) {
   LineConversion result;
   std::u32string codePoints;
   std::size_t valid = utf8::decode(utf8Line, codePoints);
@@ -562,10 +562,16 @@ LineConversion convertLine(std::string_view utf8Line) {
   std::size_t offset = 0;
   for (char32_t cp : codePoints) {
     std::string turnsInto;
-    if (!convertCharacter(cp, result.bytes, turnsInto)) result.refused.push_back({cp, offset, turnsInto});
+    if (!convertCharacter(cp, result.bytes, turnsInto)) {
+      result.refused.push_back({cp, offset, turnsInto});
+      result.bytes += standIn;
+    }
     offset += utf8::encode(cp).size();
   }
-  if (valid != utf8Line.size()) result.refused.push_back({0xFFFD, valid, {}});
+  if (valid != utf8Line.size()) {
+    result.refused.push_back({0xFFFD, valid, {}});
+    result.bytes += standIn;
+  }
   return result;
 }
 

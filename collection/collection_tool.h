@@ -128,10 +128,11 @@ struct ConvertResult {
 ConvertResult convertCollection(std::string_view bytes);
 
 // One line of UTF-8 text in Shift-JIS, as the conversion writes it (the
-// same near twins). The characters Shift-JIS cannot hold exactly are left
-// out of the bytes and listed in their order, each with its byte offset in
-// the UTF-8 line; a line that is not UTF-8 from some offset on lists U+FFFD
-// there and stops. The editor of the web edition counts a field with it.
+// same near twins). The characters Shift-JIS cannot hold exactly are listed
+// in their order, each with its byte offset in the UTF-8 line, and stand in
+// the bytes as standIn (left out by default); a line that is not UTF-8 from
+// some offset on lists U+FFFD there and stops. The editor of the web edition
+// counts a field with it.
 struct LineConversion {
   struct Refused {
     char32_t character;
@@ -144,7 +145,7 @@ struct LineConversion {
   bool ok() const { return refused.empty(); }
 };
 
-LineConversion convertLine(std::string_view utf8Line);
+LineConversion convertLine(std::string_view utf8Line, std::string_view standIn = {});
 
 // How the input looks: UTF-8 is taken when the text has a UTF-8 byte order
 // mark, or is valid UTF-8 with multi-byte characters that reads as plausible

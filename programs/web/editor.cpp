@@ -62,21 +62,7 @@ std::array<std::string, 4> heldLines(std::string_view joinedUtf8) {
     std::size_t end = joinedUtf8.find('\n');
     std::string_view line = joinedUtf8.substr(0, end);
     joinedUtf8 = end == std::string_view::npos ? std::string_view() : joinedUtf8.substr(end + 1);
-    collection::LineConversion converted = collection::convertLine(line);
-    std::string bytes = converted.bytes;
-    if (!converted.ok()) {
-      // Put the stand-in where each refused character stood.
-      bytes.clear();
-      std::size_t from = 0;
-      for (const auto& refused : converted.refused) {
-        bytes += collection::convertLine(line.substr(from, refused.offset - from)).bytes;
-        bytes += "〓"_sj;
-        from = refused.offset + utf8::encode(refused.character).size();
-        if (refused.character == 0xFFFD) from = line.size();
-      }
-      if (from < line.size()) bytes += collection::convertLine(line.substr(from)).bytes;
-    }
-    reader.take(bytes, false);
+    reader.take(collection::convertLine(line, "〓"_sj).bytes, false);
   }
   reader.take("1", false);
   const auto& texts = reader.reading().texts[1];

@@ -393,6 +393,9 @@ TEST(CollectionConvert, OneLineGivesItsBytesAndWhatItRefuses) {
       EXPECT_EQ(line.refused[i].offset, c.refused[i].second) << c.utf8;
     }
   }
+  // A stand-in takes the place of each refused character.
+  EXPECT_EQ(convertLine("a🍎b𠮷", "?").bytes, "a?b?");
+  EXPECT_EQ(convertLine(std::string("x\xFFy", 3), "?").bytes, "x?");
 }
 
 TEST(CollectionConvert, ShiftJisInputKeepsItsBytesAndGetsCrLf) {
