@@ -19,6 +19,7 @@
 #include "dos/terminal.h"
 #include "game/game.h"
 #include "host/web/screen_model.h"
+#include "programs/web/json_writer.h"
 #include "programs/web/module_files.h"
 #include "text/text.h"
 
@@ -70,54 +71,65 @@ std::array<std::string, 4> heldLines(std::string_view joinedUtf8) {
   return lines;
 }
 
-std::string g_answer;
-
-const char* answer(std::string text) {
-  g_answer = std::move(text);
-  return g_answer.c_str();
+// The last JSON answer; the page reads it before its next call.
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
 }
 
 std::string utf8Of(std::string_view sjisText) { return sjis::toUtf8(sjisText); }
 
-// The collection of a file as JSON: title, author and the 25 records as the
-// game holds them, with the check's verdict and findings.
-std::string collectionJson(const std::string& bytes) {
+// The collection of a file as JSON: the check's verdict and findings, and
+// when it passes the title, author and 25 records as the game holds them.
+void writeCollection(JsonWriter& json, const std::string& bytes) {
   web::CheckedUpload upload(bytes);
-  std::string out = std::string("{\"ok\":") + (upload.passes() ? "true" : "false");
-  out += ",\"findings\":[" + upload.findingsJson() + "]";
+  json.beginObject().key("ok").value(upload.passes()).key("findings");
+  upload.writeFindings(json);
   if (upload.passes()) {
     collection::CheckResult checked = collection::checkCollection(upload.bytes());
-    out += ",\"title\":" + web::jsonString(utf8Of(checked.title));
-    out += ",\"author\":" + web::jsonString(utf8Of(checked.author));
-    out += ",\"records\":[";
-    for (std::size_t q = 0; q < checked.records.size(); ++q) {
-      const collection::LoadedRecord& record = checked.records[q];
-      if (q > 0) out += ',';
-      out += "{\"lines\":[";
-      for (std::size_t k = 0; k < record.lines.size(); ++k) {
-        if (k > 0) out += ',';
-        out += web::jsonString(utf8Of(record.lines[k]));
-      }
-      out += "],\"answer\":" + std::to_string(record.answer) + "}";
+    json.key("title").value(utf8Of(checked.title)).key("author").value(utf8Of(checked.author));
+    json.key("records").beginArray();
+    for (const collection::LoadedRecord& record : checked.records) {
+      json.beginObject().key("lines").beginArray();
+      for (const std::string& line : record.lines) json.value(utf8Of(line));
+      json.endArray().key("answer").value(record.answer).endObject();
     }
-    out += "]";
+    json.endArray();
   }
-  return out + "}";
+  json.endObject();
 }
 
-void listSamples(const fs::path& folder, std::vector<std::string>& entries) {
+// A file that cannot be read: the same answer as a check that failed.
+const char* unreadable() {
+  web::CheckedUpload upload;
+  upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  JsonWriter json;
+  json.beginObject().key("ok").value(false).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
+}
+
+struct Sample {
+  std::string path;
+  std::string genre;
+  std::string name;
+  std::string title;
+  bool operator<(const Sample& other) const { return path < other.path; }
+};
+
+std::vector<Sample> samplesBelow(const fs::path& folder) {
+  std::vector<Sample> samples;
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error)) continue;
-    if (!web::isCollectionName(entry.path())) continue;
+    if (!entry.is_regular_file(error) || !web::isCollectionName(entry.path())) continue;
     std::string bytes;
     if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
-    std::string title = utf8Of(collection::checkCollection(bytes).title);
-    std::string genre = entry.path().parent_path().filename().string();
-    entries.push_back("{\"path\":" + web::jsonString(entry.path().string()) + ",\"genre\":" + web::jsonString(genre) +
-                      ",\"name\":" + web::jsonString(entry.path().filename().string()) +
-                      ",\"title\":" + web::jsonString(title) + "}");
+    samples.push_back({entry.path().string(), entry.path().parent_path().filename().string(),
+                       entry.path().filename().string(), utf8Of(collection::checkCollection(bytes).title)});
   }
+  std::sort(samples.begin(), samples.end());
+  return samples;
 }
 
 }  // namespace
@@ -134,19 +146,15 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
   std::string_view text = utf8 == nullptr ? std::string_view() : std::string_view(utf8);
   collection::LineConversion converted = collection::convertLine(text);
-  std::string refused;
-  for (const auto& r : converted.refused) {
-    if (!refused.empty()) refused += ',';
-    refused += web::jsonString(r.character == 0xFFFD ? std::string("\xEF\xBF\xBD") : utf8::encode(r.character));
-  }
+  JsonWriter json;
+  json.beginObject().key("bytes").value(static_cast<long long>(converted.bytes.size())).key("refused").beginArray();
+  for (const auto& r : converted.refused) json.value(utf8::encode(r.character));
   bool separator = false;
   for (std::size_t pos = 0; pos < converted.bytes.size(); pos += sjis::charLength(converted.bytes, pos)) {
     if (Terminal::isSeparatorAt(converted.bytes, pos)) separator = true;
   }
-  bool headerMark = collection::isHeaderLine(converted.bytes);
-  return answer("{\"bytes\":" + std::to_string(converted.bytes.size()) + ",\"refused\":[" + refused +
-                "],\"separator\":" + (separator ? "true" : "false") + ",\"headerMark\":" +
-                (headerMark ? "true" : "false") + "}");
+  json.endArray().key("separator").value(separator).key("headerMark").value(collection::isHeaderLine(converted.bytes));
+  return answer(json.endObject());
 }
 
 // Converts the collection text in inPath as an upload is converted and
@@ -154,15 +162,14 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
 // {ok, findings}.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_convert_collection(const char* inPath, const char* outPath) {
   std::string bytes;
-  if (inPath == nullptr || outPath == nullptr || !web::readFile(inPath, bytes, collection::kFileLimit)) {
-    return answer("{\"ok\":false,\"findings\":[" +
-                  web::findingJson(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)") +
-                  "]}");
-  }
+  if (inPath == nullptr || outPath == nullptr || !web::readFile(inPath, bytes, collection::kFileLimit)) return unreadable();
   web::CheckedUpload upload(bytes);
   bool ok = upload.passes() && web::writeFile(outPath, upload.bytes());
   if (upload.passes() && !ok) upload.addError(0, "保存できません (the collection cannot be stored)");
-  return answer(std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"findings\":[" + upload.findingsJson() + "]}");
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
 }
 
 // The collection in path as the editor takes it up: JSON {ok, findings,
@@ -170,22 +177,23 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_convert_collection(const char* inPath, c
 // when it passes the check.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_read_collection(const char* path) {
   std::string bytes;
-  if (path == nullptr || !web::readFile(path, bytes, collection::kFileLimit)) {
-    return answer("{\"ok\":false,\"findings\":[" +
-                  web::findingJson(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)") +
-                  "]}");
-  }
-  return answer(collectionJson(bytes));
+  if (path == nullptr || !web::readFile(path, bytes, collection::kFileLimit)) return unreadable();
+  JsonWriter json;
+  writeCollection(json, bytes);
+  return answer(json);
 }
 
 // The sample collections below folder: JSON [{path, genre, name, title}].
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
-  std::vector<std::string> entries;
-  if (folder != nullptr) listSamples(folder, entries);
-  std::sort(entries.begin(), entries.end());
-  std::string out = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) out += (i > 0 ? "," : "") + entries[i];
-  return answer(out + "]");
+  JsonWriter json;
+  json.beginArray();
+  if (folder != nullptr) {
+    for (const Sample& sample : samplesBelow(folder)) {
+      json.beginObject().key("path").value(sample.path).key("genre").value(sample.genre).key("name").value(sample.name);
+      json.key("title").value(sample.title).endObject();
+    }
+  }
+  return answer(json.endArray());
 }
 
 // The question screen of one record, drawn by the game's own question

@@ -1,40 +1,15 @@
 // Helpers of the module's functions for the page (module_files.h).
 #include "programs/web/module_files.h"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "collection/collection_tool.h"
 #include "text/dos_names.h"
 
 namespace kesimo::web {
-
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
-std::string findingJson(int line, std::string_view severity, std::string_view text) {
-  return "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) + ",\"text\":" +
-         jsonString(text) + "}";
-}
 
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
@@ -89,14 +64,21 @@ CheckedUpload::CheckedUpload(std::string_view bytes) {
   bytes_ = std::move(converted.bytes);
 }
 
-void CheckedUpload::addError(int line, const std::string& text) {
-  add(line, "エラー", text);
+void CheckedUpload::addError(int line, std::string text) {
+  add(line, "エラー", std::move(text));
   passes_ = false;
 }
 
-void CheckedUpload::add(int line, const char* severity, const std::string& text) {
-  if (!findings_.empty()) findings_ += ',';
-  findings_ += findingJson(line, severity, text);
+void CheckedUpload::writeFindings(JsonWriter& json) const {
+  json.beginArray();
+  for (const Finding& f : findings_) {
+    json.beginObject().key("line").value(f.line).key("severity").value(f.severity).key("text").value(f.text).endObject();
+  }
+  json.endArray();
+}
+
+void CheckedUpload::add(int line, const char* severity, std::string text) {
+  findings_.push_back({line, severity, std::move(text)});
 }
 
 }  // namespace kesimo::web

@@ -1,8 +1,8 @@
-// What the module's functions for the page share: JSON texts for their
-// answers, whole files read and written in the module's file system, and the
-// one conversion and check that everything from outside the page (an
-// uploaded file, a collection written in the page, a shared link) goes
-// through before it is stored or played.
+// What the module's functions for the page share: whole files read and
+// written in the module's file system, the screen's cells as the page paints
+// them, and the one conversion and check that everything from outside the
+// page (an uploaded file, a collection written in the page, a shared link)
+// goes through before it is stored or played.
 #pragma once
 
 #include <cstddef>
@@ -10,16 +10,12 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/web/screen_model.h"
+#include "programs/web/json_writer.h"
 
 namespace kesimo::web {
-
-// A JSON string of UTF-8 text.
-std::string jsonString(std::string_view utf8);
-
-// A finding of a check as the page lists it: {line, severity, text}.
-std::string findingJson(int line, std::string_view severity, std::string_view text);
 
 // False when the file cannot be read or is longer than limit.
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit);
@@ -37,23 +33,31 @@ void fillCells(const ScreenModel& screen, std::uint32_t* cells);
 // checked as by `vexc --check`.
 class CheckedUpload {
  public:
+  // Nothing checked yet: it does not pass.
+  CheckedUpload() = default;
   explicit CheckedUpload(std::string_view bytes);
 
   // Converted and without errors: the bytes can be stored and played.
   bool passes() const { return passes_; }
   // The collection file (Shift-JIS, CR LF); empty when the conversion failed.
   const std::string& bytes() const { return bytes_; }
-  // The findings as JSON objects {line, severity, text}, joined by commas.
-  const std::string& findingsJson() const { return findings_; }
-  // Adds a finding of the page's own.
-  void addError(int line, const std::string& text);
+  // An error of the page's own (a file that cannot be read or stored): the
+  // collection does not pass.
+  void addError(int line, std::string text);
+  // The findings as the page lists them: an array of {line, severity, text}.
+  void writeFindings(JsonWriter& json) const;
 
  private:
-  void add(int line, const char* severity, const std::string& text);
+  struct Finding {
+    int line;
+    const char* severity;
+    std::string text;
+  };
+  void add(int line, const char* severity, std::string text);
 
   bool passes_ = false;
   std::string bytes_;
-  std::string findings_;
+  std::vector<Finding> findings_;
 };
 
 }  // namespace kesimo::web
