@@ -71,12 +71,7 @@ std::array<std::string, 4> heldLines(std::string_view joinedUtf8) {
   return lines;
 }
 
-// The last JSON answer; the page reads it before its next call.
-const char* answer(const JsonWriter& json) {
-  static std::string text;
-  text = json.text();
-  return text.c_str();
-}
+using web::answer;
 
 std::string utf8Of(std::string_view sjisText) { return sjis::toUtf8(sjisText); }
 

@@ -193,12 +193,7 @@ void unlistOwnGenre() {
 
 using web::isCollectionName;
 
-// The module's last JSON answer; the page reads it before its next call.
-const char* answer(const JsonWriter& json) {
-  static std::string text;
-  text = json.text();
-  return text.c_str();
-}
+using web::answer;
 
 }  // namespace
 }  // namespace kesimo

@@ -11,6 +11,12 @@
 
 namespace kesimo::web {
 
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
+}
+
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

@@ -17,6 +17,10 @@
 
 namespace kesimo::web {
 
+// The module's last JSON answer, kept until the next one; the page reads it
+// before its next call.
+const char* answer(const JsonWriter& json);
+
 // False when the file cannot be read or is longer than limit.
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit);
 // Writes the whole file under a temporary name first, then renames it.
