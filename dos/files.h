@@ -102,6 +102,7 @@ class Files {
   // The attribute mask of the next findFirst: 0 ordinary files, 0x10 also
   // directories.
   void setSearchAttribute(std::uint16_t mask) { searchAttribute_ = mask; }
+  std::uint16_t searchAttribute() const { return searchAttribute_; }
   // The entry findFirst or findNext found last.
   const FoundEntry& foundEntry() const { return foundEntry_; }
 
