@@ -84,8 +84,8 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
-# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, and the
-# page's files from web/.
+# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, the
+# page's files from web/, and kesimo.html, all of it in one file.
 WEB        ?= build-web
 WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
@@ -98,7 +98,7 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find web -mindepth 1 -maxdepth 1 ! -name module ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	sh web/build-page.sh $(WEB)
 
 # The npm packages of the browser tests: puppeteer-core, pinned in
