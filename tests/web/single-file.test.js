@@ -46,6 +46,7 @@ const places = [
     },
     before: async (browser, url) => {
       const hosted = await s.openGame(browser, url, '/L100');
+      await s.waitForScreen(hosted, 'なんばんのケシモ');
       assert.strictEqual(await hosted.evaluate(() => window.kesimo.offlineReady()), true);
       await hosted.close();
     },
