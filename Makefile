@@ -84,8 +84,8 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
-# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, and the
-# page's files from web/.
+# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, the
+# page's files from web/, and kesimo.html, all of it in one file.
 WEB        ?= build-web
 WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
@@ -100,7 +100,7 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find web -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	cp node_modules/qrcode-generator/dist/qrcode.js $(WEB)/qrcode.js
 	sh web/build-page.sh $(WEB)
 

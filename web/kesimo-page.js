@@ -29,6 +29,10 @@
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
 
+  // kesimo.html, the page in one file, carries the module's files in itself
+  // (web/single-file/embedded-files.js); the hosted page has none of this.
+  const singleFile = window.kesimoSingleFile || null;
+
   let mod = null;          // the module, once created
   let running = false;     // a program runs (keys and pointer go to it)
   let exitCode = null;
@@ -560,9 +564,10 @@
 
   // The offline copy (sw.js). A new build's worker caches its files beside
   // the old ones and takes over once no page of the old build is open, so a
-  // page is always served from one build.
+  // page is always served from one build. The page in one file has no worker
+  // beside it (and needs none: it is its own offline copy).
   function registerServiceWorker() {
-    if (!('serviceWorker' in navigator) || window.location.protocol === 'file:') return Promise.resolve(false);
+    if (singleFile || !('serviceWorker' in navigator) || window.location.protocol === 'file:') return Promise.resolve(false);
     // Each visit asks the server for a new build (offline the question just fails).
     return navigator.serviceWorker.register('sw.js')
       .then((registration) => { registration.update().catch(() => {}); return navigator.serviceWorker.ready; })
@@ -617,7 +622,7 @@
     setUpFileControls();
     document.addEventListener('keydown', onKeyDown);
     new ResizeObserver(fitCanvas).observe($('screen-box'));
-    mod = await window.createKesimo({ kesimoHost: host });
+    mod = await window.createKesimo(Object.assign({ kesimoHost: host }, singleFile ? await singleFile.moduleOptions() : {}));
     palette = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
     await preparePlayFolder();
     fitCanvas();
