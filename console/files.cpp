@@ -264,6 +264,8 @@ bool Files::nameValid(std::string_view name) { return dos::nameValid(name); }
 
 bool Files::directoryPathValid(std::string_view text) { return dos::directoryPathValid(text); }
 
+bool Files::searchNameOf(std::string_view hostName, std::string& dosName) { return toDosName(hostName, dosName); }
+
 bool Files::fileNameValid(std::string_view text) {
   fileErrorText.clear();
   if (text.size() > dos::kMaxPathBytes) return false;

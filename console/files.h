@@ -71,6 +71,11 @@ class Files {
 
   bool fileNameValid(std::string_view text);
   static bool directoryPathValid(std::string_view text);
+  // The Shift-JIS form under which the directory search sees a host file
+  // name (UTF-8); false when the name has none that leads back to the same
+  // host name, so that no search ever lists it. The search lists a name
+  // only when that form is also a valid DOS name (nameValid).
+  static bool searchNameOf(std::string_view hostName, std::string& dosName);
   static bool nameValid(std::string_view name);
 
   void openForReading(TextFile& file, std::string_view name, std::size_t bufferSize);
