@@ -61,6 +61,8 @@ node    puppeteer-core                          npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
 command dpkg-shlibdeps                          dpkg-dev
+command file                                    file
+command objcopy                                 binutils
 EOF
 
 # A test may put a table of its own in place of this one.

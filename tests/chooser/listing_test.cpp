@@ -124,6 +124,36 @@ TEST_F(ChooserTest, FiftyOneCollectionsMakeTwoPages) {
   EXPECT_EQ(highlighted(screenAtStep(3)), std::make_pair(1, 2));
 }
 
+// Every page of a folder of many names, reached by Tab one after the other,
+// then page 1 again after the last.
+TEST(ChooserScreen, EveryPageOfALargeFolderInTurn) {
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "N%03d", i);
+    return std::string(text);
+  };
+  for (int count : {100, 101, 149, 150, 151, 333}) {
+    SCOPED_TRACE(count);
+    ChooserRun r;
+    for (int i = count; i >= 1; --i) r.collection(name(i) + ".VEX");
+    int pages = (count + 49) / 50;
+    r.when(kBanner, "\t");
+    for (int p = 2; p <= pages; ++p) r.when("", "\t");
+    r.when("", kEsc);
+    EXPECT_EQ(r.run(), 0);
+    for (int p = 1; p <= pages + 1; ++p) {
+      SCOPED_TRACE(p);
+      ScreenModel s = r.screenAtStep(static_cast<std::size_t>(p - 1));
+      int page = p > pages ? 1 : p;
+      std::vector<std::string> expected;
+      for (int i = (page - 1) * 50 + 1; i <= std::min(count, page * 50); ++i) expected.push_back(name(i));
+      EXPECT_EQ(pageNames(s), expected);
+      EXPECT_EQ(s.row(21, 5, 40), page < pages ? kNextHint : page * 50 == count ? "" : kFirstHint);
+      EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(1, 1));
+    }
+  }
+}
+
 TEST_F(ChooserTest, WhichFilesAreListed) {
   collection("A.VEX");
   collection("A.VET");
