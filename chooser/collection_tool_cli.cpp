@@ -16,10 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "chooser/collection_tool.h"
-#include "console/dos_names.h"
-#include "console/files.h"
-#include "console/text.h"
+#include "collection/collection_tool.h"
+#include "text/dos_names.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {
@@ -117,9 +116,10 @@ std::string baseNameOf(const std::string& path) {
 }
 
 // Why the directory search never lists a file of this host name (UTF-8),
-// in Japanese and in English; empty texts when it is a DOS name (up to 8
-// bytes, a dot and up to 3, in Shift-JIS) that it lists. dosName receives
-// the name's Shift-JIS form.
+// in Japanese and in English, judged by the folder listing's own conversion
+// and name rule; empty texts when it is a DOS name (up to 8 bytes, a dot
+// and up to 3, in Shift-JIS) that it lists. dosName receives the name's
+// Shift-JIS form.
 struct NameVerdict {
   std::string japanese;
   std::string english;
@@ -128,7 +128,7 @@ struct NameVerdict {
 
 NameVerdict judgeHostName(const std::string& hostName, std::string& dosName) {
   auto bytes = [](std::size_t n) { return std::to_string(n); };
-  if (!Files::searchNameOf(hostName, dosName)) {
+  if (!dos::fromHostName(hostName, dosName)) {
     return {"Shift-JIS にない文字があるので DOS の名前になりません",
             "not a DOS 8.3 name: a character of it has no Shift-JIS form"};
   }
@@ -164,6 +164,8 @@ NameVerdict judgeHostName(const std::string& hostName, std::string& dosName) {
 enum class OutName { Listed, GameFile, NotListed, NotDos };
 
 OutName judgeOutName(const std::string& hostName) {
+  // Judged as the folder listing judges it, so that a name the chooser
+  // would leave out is never taken.
   std::string dosName;
   if (!judgeHostName(hostName, dosName).listable()) return OutName::NotDos;
   std::string folded = dos::foldCase(dosName);
