@@ -1,5 +1,5 @@
 # make install: the programs, the sample play folder, the manual pages, the
-# README, the copyright notice and the changelog.
+# README, the copyright notice and the changelog, as they are.
 # make deb: the same files as two Debian packages (cpack -G DEB in the build
 # folder), the programs stripped and their debug information kept beside
 # the packages in debug/:
@@ -24,36 +24,20 @@ set(KESIMO_MAN_DIR ${CMAKE_INSTALL_MANDIR}/man6)
 set(KESIMO_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package)
 file(MAKE_DIRECTORY ${KESIMO_PACKAGE_FILES})
 
-# The copyright notice and the changelog, with the maintainer filled in; the
-# changelog and the manual pages compressed as Debian keeps them (gzip -9n:
-# no name or time inside, so a build gives the same bytes every time). They
-# are made when CMake configures, and again once a source changes.
+# The copyright notice and the changelog, with the maintainer filled in.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/copyright.in ${KESIMO_PACKAGE_FILES}/copyright @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${KESIMO_PACKAGE_FILES}/changelog @ONLY)
-find_program(KESIMO_GZIP gzip REQUIRED)
-function(kesimo_gzip source target)
-  execute_process(COMMAND ${KESIMO_GZIP} -9nc ${source} OUTPUT_FILE ${target} RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "gzip could not compress ${source}")
-  endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-endfunction()
-kesimo_gzip(${KESIMO_PACKAGE_FILES}/changelog ${KESIMO_PACKAGE_FILES}/changelog.gz)
-foreach(page kesimo vexc kesimo-pdf)
-  kesimo_gzip(${CMAKE_SOURCE_DIR}/man/${page}.6 ${KESIMO_PACKAGE_FILES}/${page}.6.gz)
-endforeach()
 
 install(TARGETS kesimo vexc RUNTIME DESTINATION ${KESIMO_PROGRAM_DIR} COMPONENT game)
 install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kesimo/samples COMPONENT game)
-install(FILES ${KESIMO_PACKAGE_FILES}/kesimo.6.gz ${KESIMO_PACKAGE_FILES}/vexc.6.gz
-        DESTINATION ${KESIMO_MAN_DIR} COMPONENT game)
-install(FILES README.md ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog.gz
+install(FILES man/kesimo.6 man/vexc.6 DESTINATION ${KESIMO_MAN_DIR} COMPONENT game)
+install(FILES README.md ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog
         DESTINATION ${KESIMO_DOC_DIR}/kesimo COMPONENT game)
 set(KESIMO_COMPONENTS game)
 if(TARGET kesimo-pdf)
   install(TARGETS kesimo-pdf RUNTIME DESTINATION ${KESIMO_PROGRAM_DIR} COMPONENT pdf)
-  install(FILES ${KESIMO_PACKAGE_FILES}/kesimo-pdf.6.gz DESTINATION ${KESIMO_MAN_DIR} COMPONENT pdf)
-  install(FILES ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog.gz
+  install(FILES man/kesimo-pdf.6 DESTINATION ${KESIMO_MAN_DIR} COMPONENT pdf)
+  install(FILES ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog
           DESTINATION ${KESIMO_DOC_DIR}/kesimo-pdf COMPONENT pdf)
   list(APPEND KESIMO_COMPONENTS pdf)
 endif()
@@ -72,14 +56,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries each program is linked with, found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Stripped programs, their debug information split off into the build
-# folder's debug/.build-id/ (cmake/split-debug.cmake). (CPack's own -dbgsym
-# packages are not used: the ones of CMake 3.25 list their files under the
-# build folder's path in their md5sums.)
-find_program(KESIMO_OBJCOPY NAMES objcopy REQUIRED)
-find_program(KESIMO_READELF NAMES readelf REQUIRED)
+# folder's debug/.build-id/, and gzipped manual pages and changelog
+# (cmake/debian-files.cmake). (CPack's own -dbgsym packages are not used:
+# the ones of CMake 3.25 list their files under the build folder's path in
+# their md5sums.) The tools are looked for only when a package is made.
+find_program(KESIMO_OBJCOPY NAMES objcopy)
+find_program(KESIMO_READELF NAMES readelf)
+find_program(KESIMO_GZIP NAMES gzip)
 set(CPACK_KESIMO_OBJCOPY ${KESIMO_OBJCOPY})
 set(CPACK_KESIMO_READELF ${KESIMO_READELF})
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/split-debug.cmake)
+set(CPACK_KESIMO_GZIP ${KESIMO_GZIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian-files.cmake)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kesimo)
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "kesimo-pdf")

@@ -143,7 +143,7 @@ TEST(ChooserScreen, EveryPageOfALargeFolderInTurn) {
     EXPECT_EQ(r.run(), 0);
     for (int p = 1; p <= pages + 1; ++p) {
       SCOPED_TRACE(p);
-      ScreenModel s = r.screenAtStep(static_cast<std::size_t>(p - 1));
+      ConsoleScreen s = r.screenAtStep(static_cast<std::size_t>(p - 1));
       int page = p > pages ? 1 : p;
       std::vector<std::string> expected;
       for (int i = (page - 1) * 50 + 1; i <= std::min(count, page * 50); ++i) expected.push_back(name(i));

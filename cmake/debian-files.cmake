@@ -1,8 +1,17 @@
 # Run by CPack once it has installed the packages' files into its staging
-# folder: every program there is stripped, its debug information kept in
-# CPACK_PACKAGE_DIRECTORY/debug/.build-id/NN/REST.debug (where gdb looks for
-# it by the program's build id when pointed there with
-# "set debug-file-directory"), and a link to that file left in the program.
+# folder, to make of them what a Debian package holds:
+# - every program stripped, its debug information kept in
+#   CPACK_PACKAGE_DIRECTORY/debug/.build-id/NN/REST.debug (where gdb looks
+#   for it by the program's build id when pointed there with
+#   "set debug-file-directory"), and a link to that file left in it;
+# - the manual pages and the changelog compressed with gzip -9n (no name
+#   or time inside, so a build gives the same bytes every time).
+# make install leaves all of them as they are.
+foreach(tool IN ITEMS OBJCOPY READELF GZIP)
+  if(NOT CPACK_KESIMO_${tool})
+    message(FATAL_ERROR "the packages need objcopy and readelf (binutils) and gzip")
+  endif()
+endforeach()
 file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(program IN LISTS staged)
   if(IS_SYMLINK "${program}")
@@ -26,5 +35,13 @@ foreach(program IN LISTS staged)
   endif()
   if(failed)
     message(FATAL_ERROR "could not split the debug information off ${program}")
+  endif()
+endforeach()
+foreach(file IN LISTS staged)
+  if(file MATCHES "/share/man/man[1-9]/[^/]+\\.[1-9]$" OR file MATCHES "/share/doc/[^/]+/changelog$")
+    execute_process(COMMAND ${CPACK_KESIMO_GZIP} -9nf "${file}" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip could not compress ${file}")
+    endif()
   endif()
 endforeach()
