@@ -28,7 +28,7 @@ void Chooser::scanCollections() {
   if (page > 1 && !files.findNextAfter((page - 1) * kEntriesPerPage - 1)) return;
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
-      nameGrid[row][column].store(files.foundEntry.baseName);
+      nameGrid[row][column].store(files.foundEntry().baseName);
       ++entryCount;
       if (!files.findNext()) return;
     }
