@@ -11,8 +11,8 @@ const s = require('./support');
 
 // A collection in UTF-8 (as an editor saves it): a header line, then 25
 // records of five lines; `answers[k]` overrides record k+1's answer line.
-function collectionText(answers = {}) {
-  const lines = ['※1 どうぶつ 1ねんせい わたし'];
+function collectionText(answers = {}, title = 'どうぶつ') {
+  const lines = [`※1 ${title} 1ねんせい わたし`];
   for (let k = 0; k < 25; k++) {
     lines.push('いぬの なきごえは？', 'わんわん', 'にゃあ', 'もう', answers[k] !== undefined ? answers[k] : '1');
   }
@@ -82,6 +82,38 @@ test('a faulty own collection is refused with its line; a good one is listed by 
       assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
       const vexDat = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
       assert.ok(vexDat.equals(fs.readFileSync(path.join(s.ROOT, 'samples', 'VEX.DAT'))));
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('an upload whose DOS name is taken gets the next free name; replacing is offered, never done unasked', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      const names = async () => (await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()))
+        .map((e) => `${e.name} ${e.title}`);
+      const first = await upload(page, dir, 'どうぶつ クイズ 1.txt', collectionText({}, 'いぬ'));
+      assert.match(first.result, /どうぶつ\.VEX として いれました/, JSON.stringify(first));
+      // The second: どうぶつ is 8 bytes, so the number takes the place of its last character.
+      const second = await upload(page, dir, 'どうぶつ クイズ 2.txt', collectionText({}, 'ねこ'));
+      assert.match(second.result, /どうぶ2\.VEX として いれました。どうぶつ\.VEX は もう ある/, JSON.stringify(second));
+      const again = await upload(page, dir, 'どうぶつ クイズ 2.txt', collectionText({}, 'うま'));
+      assert.match(again.result, /どうぶ3\.VEX として/, JSON.stringify(again));
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶ3.VEX うま', 'どうぶつ.VEX いぬ']);
+      // Replacing, asked for: the last upload takes the place of どうぶつ.VEX.
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.click('#import-replace');
+      await page.waitForFunction(() => document.getElementById('import-result').textContent.includes('おきかえました'));
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶつ.VEX うま']);
+      // The removal question names the file and its title.
+      const question = new Promise((resolve) => page.once('dialog', (dialog) => { resolve(dialog.message()); dialog.dismiss(); }));
+      await page.click('#own li:last-child button');
+      assert.match(await question, /「うま」\(どうぶつ\.VEX\)/);
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶつ.VEX うま']);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

@@ -72,3 +72,19 @@ test('the browser keeps its own actions for keys the programs do not use', async
     });
   });
 });
+
+test('the on-screen "-" types a negative course number: the paper prompt', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20 /G');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    for (let i = 0; i < 10; i++) {
+      await press(page, '-');
+      if (await page.waitForFunction(() => /？\s*[-－]/.test(window.kesimo.screenRows().join('\n')),
+        { timeout: 700, polling: 'raf' }).then(() => true, () => false)) break;
+    }
+    await press(page, '3');
+    await s.waitForScreen(page, /？\s*[-－][3３]/);
+    await press(page, 'Enter');
+    await s.waitForScreen(page, 'Ｂ５縦用紙をセットして');
+  });
+});
