@@ -56,6 +56,7 @@ command chromium                                chromium
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
+node    axe-core                                npm
 EOF
 
 # A test may put a table of its own in place of this one.

@@ -61,6 +61,20 @@ test('the live region says a question and its three choices, not the wood', asyn
   });
 });
 
+test('in the chooser the live region says the highlighted name', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    assert.ok(await s.pressUntil(page, 'Tab', (t) => t.includes('いまの問題のジャンル')), await s.screenOf(page));
+    const saidAlone = (name) => page.waitForFunction((n) => [...document.querySelectorAll('#live p')].some((p) => p.textContent === n),
+      { timeout: s.WAIT_MS }, name).catch(async () => assert.fail(`${name} not said alone:\n${await liveText(page)}`));
+    await s.waitForScreen(page, 'かけざん');
+    await saidAlone('かけざん');
+    assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', 'たしざん'), await s.screenOf(page));
+    await saidAlone('たしざん');
+  });
+});
+
 test('よみあげ: off at first, switched on it speaks in Japanese, repeats the last texts, and is remembered', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await browser.newPage();
