@@ -125,10 +125,10 @@ void Chooser::showMessage(int n) {
   }
 }
 
-// VEX.CFG: two lines that are not used, then up to ten genre lines of a
-// label, a directory and a name. The list ends at an empty line, the end of
-// the file or a line labelled ゲームキャラクタ. A name is shown in the genre
-// box, so it is made displayable like the question texts.
+// VEX.CFG (collection/genre_config.h): each genre line's directory is
+// checked, and a line whose directory fails leaves its slot to the next. A
+// name is shown in the genre box, so it is made displayable like the
+// question texts.
 void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
@@ -137,20 +137,16 @@ void Chooser::loadGenres() {
     messagePause();
     return;
   }
-  files.readTextLine(configFile);
-  files.readTextLine(configFile);
+  std::vector<collection::GenreLine> genres =
+      collection::readGenreLines([&] { return files.readTextLine(configFile); });
   genreCount = 1;
-  for (int line = 0; line < kMaxGenres; ++line) {
-    std::string text = files.readTextLine(configFile);
-    if (text.empty()) break;
-    std::string label = Terminal::takeTokenFrom(text);
-    if (label == "ゲームキャラクタ"_sj) break;
+  for (const collection::GenreLine& genre : genres) {
     FixedText<80>& path = genrePath[genreCount];
     FixedText<20>& name = genreName[genreCount];
     path.clear();
     name.clear();
-    path.store(Terminal::takeTokenFrom(text));
-    std::string shown = Terminal::takeTokenFrom(text);
+    path.store(genre.path);
+    std::string shown = genre.name;
     sjis::makeDisplayable(shown);
     name.store(shown);
     if (name.empty()) {

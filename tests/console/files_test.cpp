@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "dos/files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,8 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "console/dos_names.h"
+#include "text/dos_names.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/text/text_line_cases.h"
 
 namespace kesimo {
 namespace {
@@ -127,29 +128,7 @@ struct FilesTest : ::testing::Test {
 // ------------------------------------------------------------------ reading
 
 TEST_F(FilesTest, ReadsLinesWithEveryKindOfEnding) {
-  struct Case {
-    const char* what;
-    std::string content;
-    std::vector<std::string> lines;
-  };
-  const std::string x1024(1024, 'x');
-  const std::string sjisA = sj("あ");
-  const Case cases[] = {
-      {"CR LF", "abc\r\ndef\r\n", {"abc", "def"}},
-      {"LF only", "abc\ndef\n", {"abc", "def"}},
-      {"last line without line break", "abc\r\ndef", {"abc", "def"}},
-      {"empty line in the middle", "abc\r\n\r\ndef\r\n", {"abc", "", "def"}},
-      {"Ctrl-Z at the end", "abc\r\n\x1a", {"abc"}},
-      {"Ctrl-Z and NUL behind a line", std::string("abc\x1a\0\r\ndef\n", 11), {"abc", "def"}},
-      {"empty file", "", {}},
-      {"line of exactly 1024 bytes", x1024 + "\r\nnext\r\n", {x1024, "next"}},
-      {"long line shortened, rest of it dropped", std::string(1500, 'y') + "tail\r\nnext\r\n",
-       {std::string(1024, 'y'), "next"}},
-      {"long line shortened without splitting a character", std::string(1023, 'z') + sjisA + "zz\nnext",
-       {std::string(1023, 'z'), "next"}},
-      {"long last line without line break", std::string(3000, 'w'), {std::string(1024, 'w')}},
-  };
-  for (const Case& c : cases) {
+  for (const testing::TextLineCase& c : testing::textLineCases()) {
     SCOPED_TRACE(c.what);
     put("IN.TXT", c.content);
     TextFile file;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/host.h"
+#include "dos/console.h"
+#include "host/terminal/host.h"
 
 namespace {
 

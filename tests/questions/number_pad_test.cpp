@@ -53,7 +53,7 @@ struct NumberPadTest : ::testing::Test, PadWorld {};
 TEST_F(NumberPadTest, ScreenAndCleanUp) {
   platform.when(kPadShown, "\x1b");
   EXPECT_EQ(game.numberPadInput(), 0);
-  ScreenModel model = seen();
+  ConsoleScreen model = seen();
   EXPECT_EQ(model.row(23), "");
   EXPECT_EQ(model.row(24), "");
   const std::string s = screen();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"

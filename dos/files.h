@@ -1,0 +1,130 @@
+// Files, directories and starting programs for both programs: text files read
+// and written line by line, the directory search, DOS file and directory name
+// checks, copying a file and running another program.
+//
+// Names are DOS names ("A:\QUIZ\SANSU.VEX"). On the Linux host "\" separates
+// directories, a leading "\" is the host's root, a drive letter X: maps to the
+// directory named by the environment variable KESIMO_DRIVE_X, and existing
+// names are matched without regard to the case of ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/terminal.h"
+#include "text/text.h"
+
+namespace kesimo {
+
+class Files;
+
+class TextFile final : public OpenResource {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  void closeAtExit() override;
+
+ private:
+  friend class Files;
+  Files* owner_ = nullptr;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool forWriting_ = false;
+  bool endOfFile_ = false;
+  bool failed_ = false;
+};
+
+struct FoundEntry {
+  FixedText<8> baseName;
+  FixedText<3> extension;
+  std::uint16_t attribute = 0;
+  std::int32_t size = 0;
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Files {
+ public:
+  // hostDirectory: the host directory that stands for the current directory.
+  explicit Files(Terminal& terminal, std::string hostDirectory = ".");
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  ~Files();
+
+  static std::string joinText(std::string_view a, std::string_view b);
+
+  bool findFirst(std::string_view pattern);
+  bool findNext();
+  bool fileExists(std::string_view name);
+  bool isDirectory() const { return (foundEntry.attribute & 0x10) != 0; }
+
+  bool fileNameValid(std::string_view text);
+  static bool directoryPathValid(std::string_view text);
+  static bool nameValid(std::string_view name);
+
+  void openForReading(TextFile& file, std::string_view name, std::size_t bufferSize);
+  void createForWriting(TextFile& file, std::string_view name, std::size_t bufferSize);
+  std::string readTextLine(TextFile& file);
+  bool atEndOfFile(const TextFile& file) const { return file.endOfFile_; }
+  void writeTextLine(TextFile& file, std::string_view text);
+  void flushFile(TextFile& file);
+  void closeFile(TextFile& file);
+  void copyFile(std::string_view source, std::string_view destination);
+  // Writes a whole file in one go: afterwards the file holds all of bytes,
+  // or (with fileErrorText saying why) what it held before, or nothing.
+  void writeWholeFile(std::string_view name, std::string_view bytes);
+  void runProgram(std::string_view commandLine);
+
+  // The host path a DOS name stands for (existing components matched without
+  // regard to case); empty when a drive is not mapped. pathFound is false
+  // when the drive is not mapped, a directory on the way does not exist or
+  // the name has no host form.
+  std::string hostPath(std::string_view dosName, bool& pathFound);
+
+  // More TextFiles than this open at once ends the program.
+  static constexpr std::size_t kMaxOpenFiles = 20;
+
+  FixedText<80> fileErrorText;
+  std::uint16_t searchAttribute = 0;
+  FoundEntry foundEntry;
+
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  friend class TextFile;
+  struct SearchState;
+  struct Snapshot;
+  struct Resolved;
+  std::shared_ptr<Snapshot> snapshotOf(const std::string& directory) const;
+  std::string existingSpelling(const std::string& directory, const std::string& name) const;
+  Resolved resolve(std::string_view dosName) const;
+  bool nameUsable(std::string_view name);
+  bool replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill);
+  bool deliverFound();
+  void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
+  bool refill(TextFile& file);
+  void bufferBytes(TextFile& file, std::string_view bytes);
+  void writeBuffer(TextFile& file);
+  void detach(TextFile& file);
+  void closeQuietly(TextFile& file);
+
+  Terminal& terminal_;
+  std::string hostDirectory_;
+  std::unique_ptr<SearchState> search_;
+  // Folder snapshots for the directory search, most recently used first.
+  mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
+  std::vector<TextFile*> openFiles_;
+};
+
+}  // namespace kesimo
