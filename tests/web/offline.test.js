@@ -45,10 +45,8 @@ test('the page plays from a sub-path of a server, offline copy included', async 
 });
 
 test('the first visit loads every file once: the offline copy is filled from what the page loaded', async () => {
-  const server = await s.startServer(s.WEB);
-  const browser = await s.launchBrowser();
-  try {
-    const page = await s.openGame(browser, server.url, '/L20');
+  await s.withGame(async ({ server, browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, 'なんばんのケシモ');
     assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
     const cached = await page.evaluate(async () => {
@@ -63,8 +61,5 @@ test('the first visit loads every file once: the offline copy is filled from wha
     for (const file of ['/index.html', '/kesimo.js', '/kesimo.wasm', '/kesimo.data', '/kesimo-page.js', '/style.css']) {
       assert.ok(cached.includes(file), `${file} not cached: ${cached}`);
     }
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 });

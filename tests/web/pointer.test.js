@@ -10,6 +10,13 @@ async function click(page, column, row) {
   await page.mouse.click(p.x, p.y);
 }
 
+// The game with `args` in a page with a touch screen.
+async function openOnTouchScreen(browser, url, args) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
+  return s.openGame(browser, url, args, { page });
+}
+
 async function tap(page, column, row) {
   const p = await s.cellCentre(page, column, row);
   await page.touchscreen.tap(p.x, p.y);
@@ -70,9 +77,7 @@ test('a lane and an answer are chosen by mouse clicks', async () => {
 
 test('the number pad takes taps and a held touch quits', async () => {
   await s.withGame(async ({ browser, url }) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
-    await s.openGame(browser, url, '/L20 /M /G', { page });
+    const page = await openOnTouchScreen(browser, url, '/L20 /M /G');
     await s.waitForScreen(page, 'マウス入力');
     // The pad's button k stands at column 18 + 4k of row 23; ＯＫ at column 63.
     assert.ok(await until(page, () => tap(page, 38, 23), (t) => /５\s*$/.test(t.split('\n')[23])), await s.screenOf(page));
@@ -94,9 +99,7 @@ test('the number pad takes taps and a held touch quits', async () => {
 
 test('under /M a tap off the number pad\'s rows does nothing', async () => {
   await s.withGame(async ({ browser, url }) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
-    await s.openGame(browser, url, '/L20 /M /G', { page });
+    const page = await openOnTouchScreen(browser, url, '/L20 /M /G');
     await s.waitForScreen(page, 'マウス入力');
     // Taps in the points box, at "ＯＫ"'s column of rows 4 and 15, over "７"'s column of row 10.
     for (const [column, row] of [[63, 4], [63, 15], [46, 10], [38, 21]]) await tap(page, column, row);
@@ -111,11 +114,9 @@ test('under /M a tap off the number pad\'s rows does nothing', async () => {
 
 test('a touch held still becomes the right press after a moment, with a ring filling over the programs\' long press', async () => {
   await s.withGame(async ({ browser, url }) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
     // The pause calibration measured at the start (no /L): the programs'
     // tenths of a second are real ones.
-    await s.openGame(browser, url, '/T /G', { page });
+    const page = await openOnTouchScreen(browser, url, '/T /G');
     await s.waitForScreen(page, 'なんばんのケシモ');
     assert.ok(await s.pressUntil(page, '7', (t) => /？\s*[7７]/.test(t)), await s.screenOf(page));
     await page.keyboard.press('Enter');

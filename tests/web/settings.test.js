@@ -8,16 +8,22 @@ const os = require('node:os');
 const path = require('node:path');
 const s = require('./support');
 
+// The game at its title, once it has written KESMO.CFG: the page, a reader
+// of the file in the play folder, and the file as written.
+async function openWithSettings(browser, url) {
+  const page = await s.openGame(browser, url, '/L20');
+  await s.waitForScreen(page, 'なんばんのケシモ');
+  await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
+    { timeout: s.WAIT_MS });
+  const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
+  return { page, inPage, written: await inPage() };
+}
+
 test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-cfg-'));
   try {
     await s.withGame(async ({ browser, url }) => {
-      const page = await s.openGame(browser, url, '/L20');
-      await s.waitForScreen(page, 'なんばんのケシモ');
-      await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
-        { timeout: s.WAIT_MS });
-      const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
-      const written = await inPage();
+      const { page, inPage, written } = await openWithSettings(browser, url);
       // The download: the link's file name and bytes.
       const download = await page.evaluate(async () => {
         const original = HTMLAnchorElement.prototype.click;
@@ -67,12 +73,7 @@ test('an uploaded KESMO.CFG is checked by the game\'s reading; a faulty one is r
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-cfg-'));
   try {
     await s.withGame(async ({ browser, url }) => {
-      const page = await s.openGame(browser, url, '/L20');
-      await s.waitForScreen(page, 'なんばんのケシモ');
-      await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
-        { timeout: s.WAIT_MS });
-      const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
-      const written = await inPage();
+      const { page, inPage, written } = await openWithSettings(browser, url);
       await page.evaluate(() => { document.getElementById('panel').open = true; });
       const lines = new TextDecoder('shift_jis').decode(written).split('\r\n').slice(0, 18);
       const refused = async (name, bytes) => {
