@@ -55,7 +55,7 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
 test('the start panel\'s choice is remembered, and the calibration with it', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url);
-    assert.strictEqual(await page.evaluate(() => window.kesimo.args), '');
+    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), '');
     await s.waitForScreen(page, 'なんばんのケシモ');
     await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
     const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
@@ -64,7 +64,7 @@ test('the start panel\'s choice is remembered, and the calibration with it', asy
     await page.click('#start input[name="O"]');
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#start button[type="submit"]')]);
     await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
-    assert.strictEqual(await page.evaluate(() => window.kesimo.args), `/M /O /L${calibration}`);
+    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), `/M /O /L${calibration}`);
     await s.waitForScreen(page, 'マウス入力');
   });
 });
