@@ -132,8 +132,8 @@ void Chooser::showMessage(int n) {
 void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
-  if (!files.fileErrorText.empty()) {
-    showMessageText(files.fileErrorText);
+  if (!files.fileErrorText().empty()) {
+    showMessageText(files.fileErrorText());
     messagePause();
     return;
   }
@@ -172,12 +172,12 @@ void Chooser::loadGenres() {
 // A directory written as a plain name: it must exist as a directory, and it
 // gets the "\" that makes it a prefix for the names in it.
 void Chooser::checkGenreDirectory() {
-  files.searchAttribute = 0x10;
+  files.setSearchAttribute(0x10);
   bool found = files.findFirst(genrePath[genreCount]);
   while (found) {
     if (files.isDirectory()) {
       genrePath[genreCount].append("\\");
-      files.searchAttribute = 0;
+      files.setSearchAttribute(0);
       return;
     }
     found = files.findNext();
@@ -186,7 +186,7 @@ void Chooser::checkGenreDirectory() {
   messagePause();
   genreName[genreCount].clear();
   genrePath[genreCount].clear();
-  files.searchAttribute = 0;
+  files.setSearchAttribute(0);
 }
 
 // A directory ending in "\" or a bare drive: taken as written when it is well

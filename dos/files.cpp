@@ -247,10 +247,10 @@ bool Files::nameValid(std::string_view name) { return dos::nameValid(name); }
 bool Files::directoryPathValid(std::string_view text) { return dos::directoryPathValid(text); }
 
 bool Files::fileNameValid(std::string_view text) {
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (text.size() > dos::kMaxPathBytes) return false;
   if (dos::fileNameValid(text)) return true;
-  fileErrorText.store("ファイル名が誤りです。"_sj);
+  fileErrorText_.store("ファイル名が誤りです。"_sj);
   return false;
 }
 
@@ -259,7 +259,7 @@ bool Files::fileNameValid(std::string_view text) {
 // judge their success by the message alone.
 bool Files::nameUsable(std::string_view name) {
   if (fileNameValid(name)) return true;
-  if (fileErrorText.empty()) fileErrorText.store("ファイル名が誤りです。"_sj);
+  if (fileErrorText_.empty()) fileErrorText_.store("ファイル名が誤りです。"_sj);
   return false;
 }
 
@@ -642,20 +642,20 @@ bool Files::deliverFound() {
   }
   const Snapshot::Entry& e = *found;
   dos::NameParts parts = snapshot.parts(e);
-  foundEntry.baseName.store(parts.base);
-  foundEntry.extension.store(parts.extension);
+  foundEntry_.baseName.store(parts.base);
+  foundEntry_.extension.store(parts.extension);
   bool directory = e.type == DT_DIR || (e.flags & Snapshot::kDots);
-  foundEntry.attribute = directory ? 0x10 : 0;
-  foundEntry.size = directory ? 0 : e.size;
+  foundEntry_.attribute = directory ? 0x10 : 0;
+  foundEntry_.size = directory ? 0 : e.size;
   std::tm local{};
   time_t mtime = static_cast<time_t>(e.modified);
   if (::localtime_r(&mtime, &local) != nullptr) {
-    foundEntry.year = local.tm_year + 1900;
-    foundEntry.month = local.tm_mon + 1;
-    foundEntry.day = local.tm_mday;
-    foundEntry.hour = local.tm_hour;
-    foundEntry.minute = local.tm_min;
-    foundEntry.second = local.tm_sec;
+    foundEntry_.year = local.tm_year + 1900;
+    foundEntry_.month = local.tm_mon + 1;
+    foundEntry_.day = local.tm_mday;
+    foundEntry_.hour = local.tm_hour;
+    foundEntry_.minute = local.tm_min;
+    foundEntry_.second = local.tm_sec;
   }
   return true;
 }
@@ -671,7 +671,7 @@ bool Files::findFirst(std::string_view pattern) {
   std::shared_ptr<Snapshot> snapshot = snapshotOf(r.directory);
   if (snapshot == nullptr) return false;
   search_ = std::make_unique<SearchState>();
-  search_->view = snapshot->view(namePattern, (searchAttribute & 0x10) != 0);
+  search_->view = snapshot->view(namePattern, (searchAttribute_ & 0x10) != 0);
   search_->snapshot = std::move(snapshot);
   return deliverFound();
 }
@@ -728,14 +728,14 @@ int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWr
 
 void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (file.isOpen()) terminal_.fatalError("ファイルを重複してオープンしようとしています。"_sj);
   if (!nameUsable(name)) return;
   Resolved r = resolve(name);
   int code = 0;
   int fd = openResolved(r.path(), r.ok(), r.driveMapped && r.directoryFound, forWriting, code);
   if (fd < 0) {
-    fileErrorText.store(openMessage(code, forWriting));
+    fileErrorText_.store(openMessage(code, forWriting));
     return;
   }
   if (openFiles_.size() >= kMaxOpenFiles) {
@@ -809,7 +809,7 @@ void Files::writeBuffer(TextFile& file) {
   if (size == 0 || file.failed_) return;
   std::string_view failure = writeFailure(writeAll(file.fd_, file.buffer_.data(), size));
   if (failure.empty()) return;
-  fileErrorText.store(failure);
+  fileErrorText_.store(failure);
   file.failed_ = true;
 }
 
@@ -829,7 +829,7 @@ void Files::writeTextLine(TextFile& file, std::string_view text) {
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.failed_) return;
   if (!file.forWriting_) {
-    fileErrorText.store("ファイルの書き込みで異常が発生しました。"_sj);
+    fileErrorText_.store("ファイルの書き込みで異常が発生しました。"_sj);
     file.failed_ = true;
     return;
   }
@@ -853,15 +853,15 @@ void Files::detach(TextFile& file) {
 
 void Files::closeFile(TextFile& file) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (!file.isOpen()) {
-    fileErrorText.store("オープンされていないファイルをクローズしました。"_sj);
+    fileErrorText_.store("オープンされていないファイルをクローズしました。"_sj);
     return;
   }
   if (file.forWriting_) writeBuffer(file);
   // A failed close has still released the descriptor; it is not retried.
-  if (::close(file.fd_) != 0 && errno != EINTR && fileErrorText.empty()) {
-    fileErrorText.store("ファイルクローズエラー。"_sj);
+  if (::close(file.fd_) != 0 && errno != EINTR && fileErrorText_.empty()) {
+    fileErrorText_.store("ファイルクローズエラー。"_sj);
   }
   detach(file);
 }
@@ -877,10 +877,10 @@ void Files::closeQuietly(TextFile& file) {
 
 void Files::copyFile(std::string_view source, std::string_view destination) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) {
-    fileErrorText.store("メモリが少ないのでファイル複写できません。"_sj);
+    fileErrorText_.store("メモリが少ないのでファイル複写できません。"_sj);
     return;
   }
 
@@ -889,7 +889,7 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
   int code = 0;
   Descriptor in(openResolved(from.path(), from.ok(), from.driveMapped && from.directoryFound, false, code));
   if (in.fd < 0) {
-    fileErrorText.store(openMessage(code, false));
+    fileErrorText_.store(openMessage(code, false));
     return;
   }
 
@@ -917,11 +917,11 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
     }
     return {};
   });
-  if (written) fileErrorText.store(dateMessage);
+  if (written) fileErrorText_.store(dateMessage);
 }
 
 void Files::writeWholeFile(std::string_view name, std::string_view bytes) {
-  fileErrorText.clear();
+  fileErrorText_.clear();
   replaceWhole(name, [&](int out) { return writeFailure(writeAll(out, bytes.data(), bytes.size())); });
 }
 
@@ -934,24 +934,24 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   if (!nameUsable(destination)) return false;
   Resolved to = resolve(destination);
   if (!to.driveMapped || !to.directoryFound) {
-    fileErrorText.store(openMessage(kPathNotFound, true));
+    fileErrorText_.store(openMessage(kPathNotFound, true));
     return false;
   }
   if (!to.converted || to.name.empty()) {
-    fileErrorText.store(openMessage(kOtherError, true));
+    fileErrorText_.store(openMessage(kOtherError, true));
     return false;
   }
   std::string target = to.path();
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) {
-    fileErrorText.store(openMessage(kOtherError, true));
+    fileErrorText_.store(openMessage(kOtherError, true));
     return false;
   }
   std::string temporary = joinPath(to.directory, "." + to.name + ".tmp-XXXXXX");
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.fd < 0) {
-    fileErrorText.store(openMessage(dosErrorCode(errno), true));
+    fileErrorText_.store(openMessage(dosErrorCode(errno), true));
     return false;
   }
   if (replacing) {
@@ -969,7 +969,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   }
 
   auto abandon = [&](std::string_view message) {
-    fileErrorText.store(message);
+    fileErrorText_.store(message);
     if (out.fd >= 0) ::close(out.release());
     ::unlink(temporary.c_str());
     return false;
@@ -994,22 +994,22 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
 
 void Files::runProgram(std::string_view commandLine) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   std::string rest(commandLine);
   std::vector<std::string> words;
   for (std::string word = Terminal::takeTokenFrom(rest); !word.empty(); word = Terminal::takeTokenFrom(rest)) {
     words.push_back(std::move(word));
   }
   if (words.empty()) {
-    fileErrorText.store("プログラム実行に異常が有りました。"_sj);
+    fileErrorText_.store("プログラム実行に異常が有りました。"_sj);
     return;
   }
   terminal_.flush();
   switch (terminal_.platform().runProgram(words)) {
     case 0: break;
-    case kFileNotFound: fileErrorText.store("ファイルが有りません。"_sj); break;
-    case kPathNotFound: fileErrorText.store("パス名が誤りです。"_sj); break;
-    default: fileErrorText.store("プログラム実行に異常が有りました。"_sj); break;
+    case kFileNotFound: fileErrorText_.store("ファイルが有りません。"_sj); break;
+    case kPathNotFound: fileErrorText_.store("パス名が誤りです。"_sj); break;
+    default: fileErrorText_.store("プログラム実行に異常が有りました。"_sj); break;
   }
 }
 

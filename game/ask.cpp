@@ -87,9 +87,9 @@ void Game::askQuestion() {
   while (choice == 0) {
     if (in.keyAvailable()) {
       in.translateKey();
-      choice = choiceForKey(in.lastKey);
+      choice = choiceForKey(in.lastKey());
     } else if (mouseMode != 0 && in.mouseLeftDown()) {
-      choice = choiceForPointer(in.mouseY, rowHeight);
+      choice = choiceForPointer(in.mouseY(), rowHeight);
     }
   }
   const bool right = choice == questionAnswer[stepNumber];

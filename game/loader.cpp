@@ -57,9 +57,9 @@ void Game::loadQuestions() {
     return;
   }
   files.openForReading(questionFile, kQuestionFileName, kQuestionFileBuffer);
-  if (!files.fileErrorText.empty() || !questionFile.isOpen()) {
-    errorBox(files.fileErrorText.empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
-                                         : files.fileErrorText.view());
+  if (!files.fileErrorText().empty() || !questionFile.isOpen()) {
+    errorBox(files.fileErrorText().empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
+                                         : files.fileErrorText().view());
     pauseSecond();
     questionsEnabled = 0;
     return;

@@ -79,7 +79,7 @@ void Game::padDeleteDigit() {
 // the pointer's position is real.
 bool Game::pointerOnPad() {
   if (!term.platform().pointerPositionIsReal()) return true;
-  const std::int32_t row = (in.mouseY + rowHeight / 2) / rowHeight;
+  const std::int32_t row = (in.mouseY() + rowHeight / 2) / rowHeight;
   return row >= kPadFirstRow && row <= kPadLastRow;
 }
 
@@ -120,7 +120,7 @@ std::int32_t Game::numberPadInput() {
     }
     typedCount = typedNext = 0;
     if (!in.keyAvailable()) return false;
-    key = in.lastKey;
+    key = in.lastKey();
     return true;
   };
 
@@ -133,7 +133,7 @@ std::int32_t Game::numberPadInput() {
     // came without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
     const bool onPad = pointerOnPad();
-    if (onPad) padSelection = buttonAt(in.mouseX);
+    if (onPad) padSelection = buttonAt(in.mouseX());
     if (padSelection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
@@ -147,7 +147,7 @@ std::int32_t Game::numberPadInput() {
       // Until the button is let go. Looking for keys meanwhile also notices
       // when the input has ended, so the wait cannot last for ever.
       while (in.mouseLeftDown()) {
-        if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey;
+        if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey();
       }
     }
 

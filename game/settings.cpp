@@ -40,7 +40,7 @@ void Game::setDefaultSettings() {
 void Game::loadSettings() {
   if (files.fileExists(kSettingsName)) {
     files.openForReading(settingsFile, kSettingsName, kSettingsBuffer);
-    if (!files.fileErrorText.empty() || !settingsFile.isOpen()) {
+    if (!files.fileErrorText().empty() || !settingsFile.isOpen()) {
       // The file is there but cannot be read: play with the defaults.
       setDefaultSettings();
       return;

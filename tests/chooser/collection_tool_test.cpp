@@ -566,8 +566,8 @@ TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
   Files files{term, dir.string()};
   std::vector<std::string> listed;
   for (bool ok = files.findFirst("*.VE*"); ok; ok = files.findNext()) {
-    listed.push_back(sjis::toUtf8(files.foundEntry.baseName.view()) + "." +
-                     sjis::toUtf8(files.foundEntry.extension.view()));
+    listed.push_back(sjis::toUtf8(files.foundEntry().baseName.view()) + "." +
+                     sjis::toUtf8(files.foundEntry().extension.view()));
   }
   std::sort(listed.begin(), listed.end());
   std::sort(written.begin(), written.end());
