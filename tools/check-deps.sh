@@ -37,6 +37,8 @@ command ninja                                   ninja-build
 command pkg-config                              pkg-config
 header  gtest/gtest.h                           libgtest-dev
 command tmux                                    tmux
+command python3                                 python3
+command iconv                                   libc-bin
 pkg     pangocairo                              libpango1.0-dev
 pkg     cairo                                   libcairo2-dev
 pkg     fontconfig                              libfontconfig-dev
