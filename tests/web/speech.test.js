@@ -68,10 +68,13 @@ test('in the chooser the live region says the highlighted name', async () => {
     assert.ok(await s.pressUntil(page, 'Tab', (t) => t.includes('いまの問題のジャンル')), await s.screenOf(page));
     const saidAlone = (name) => page.waitForFunction((n) => [...document.querySelectorAll('#live p')].some((p) => p.textContent === n),
       { timeout: s.WAIT_MS }, name).catch(async () => assert.fail(`${name} not said alone:\n${await liveText(page)}`));
-    await s.waitForScreen(page, 'かけざん');
-    await saidAlone('かけざん');
-    assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', 'たしざん'), await s.screenOf(page));
-    await saidAlone('たしざん');
+    // The list's first two names (the first row of names, below the rule).
+    const rows = await s.waitForScreen(page, 'カーソルを移動して');
+    const names = rows.slice(rows.findIndex((r) => r.includes('====')) + 1).map((r) => r.replace(/%/g, '').trim())
+      .find((r) => r !== '').split(/\s+/);
+    await saidAlone(names[0]);
+    assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', names[1]), await s.screenOf(page));
+    await saidAlone(names[1]);
   });
 });
 
