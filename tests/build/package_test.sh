@@ -92,7 +92,7 @@ mv "$root/usr/games/vexc" "$work/vexc"
 out="$(cd "$play" && printf '\t0\r' | "$root/usr/games/kesimo" /L20 2>&1 >/dev/null)"
 [ "$out" = "vexc が見つかりません: $root/usr/games/vexc" ] || fail "the game looks for its chooser elsewhere: $out"
 mv "$work/vexc" "$root/usr/games/vexc"
-(cd "$play" && "$root/usr/games/vexc" --check SANSU KOTOBA SIZEN >"$work/check.log" 2>&1) ||
+(cd "$play" && "$root/usr/games/vexc" --check SANSU KOKUGO RIKA SHAKAI >"$work/check.log" 2>&1) ||
   fail "the samples do not pass vexc --check: $(cat "$work/check.log")"
 {
   for line in $(seq 48); do printf '%74s\r\n' "KESIMO $line"; done
