@@ -54,7 +54,8 @@ class Input {
   std::int16_t mouseY = 0;
   std::int16_t mouseX = 0;
   std::int16_t mouseButtons = 0;
-  // Ctrl-C ends the program while this is on (it always is in both programs).
+  // Ctrl-C ends the program (exit code 130) while this is on (it always is in
+  // both programs).
   bool breakChecking = true;
 
  private:

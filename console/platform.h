@@ -72,7 +72,9 @@ class Platform {
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,
-  // otherwise a DOS error code: 2 not found, 3 path not found, other.
+  // otherwise a DOS error code: 2 not found, 3 path not found, other. When
+  // the program was stopped (Ctrl-C in it, or a signal that ends this program
+  // as well), this program ends too: the Linux host throws ProgramExit.
   virtual int runProgram(const std::vector<std::string>& words) = 0;
 };
 

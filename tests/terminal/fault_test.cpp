@@ -300,6 +300,83 @@ TEST(Faults, HangUpWhileTheGameRunsTheChooserEndsBoth) {
   EXPECT_TRUE(processGone(chooser)) << "the chooser still waits on the dead terminal";
 }
 
+// ---- Stopping the game while it runs the chooser ------------------------------
+
+// The terminal's restoring sequence: mouse reports off, scrolling over the
+// whole window, attributes and cursor back.
+const std::string kTerminalRestored =
+    "\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?1002l\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+
+std::size_t occurrences(const std::string& text, const std::string& part, std::size_t from) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part, from); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct StopCase {
+  const char* name;
+  int signal;  // sent to the game; 0: Ctrl-C typed in the chooser
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopWithChooser : public ::testing::TestWithParam<StopCase> {};
+
+// Whatever stops the game stops the chooser it runs, and Ctrl-C in the
+// chooser stops both: both end, the terminal is given back once, as it was
+// before the game, and the game's exit status is the shell's for the signal
+// (130 for Ctrl-C).
+TEST_P(StopWithChooser, EndsBothAndRestoresTheTerminalOnce) {
+  const StopCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  // Started from a shell that stays, as from a user's shell: the game is
+  // not the terminal's session leader, whose end would hang the terminal up
+  // and so end the chooser anyway.
+  PtyProcess p({"/bin/sh", "-c", "\"$@\"; echo \"ENDED $?\"; read line", "sh", programPath("kesimo"), "/L20", "/M"},
+               optionsFor(folder));
+  ASSERT_TRUE(p.waitFor(kCoursePrompt, 10000)) << p.output();
+  ASSERT_TRUE(pressUntil(p, "\t", kHighlight));
+  ASSERT_TRUE(waitForChooserList(p)) << p.output();
+  pid_t game = childOf(p.pid());
+  ASSERT_GT(game, 0);
+  pid_t chooser = childOf(game);
+  ASSERT_GT(chooser, 0);
+  std::size_t before = p.mark();
+  if (c.signal != 0) {
+    ::kill(game, c.signal);
+  } else {
+    ASSERT_TRUE(p.write("\x03"));
+  }
+  const std::string ended = "ENDED " + std::to_string(c.signal != 0 ? 128 + c.signal : 130);
+  ASSERT_TRUE(p.waitFor("ENDED ", kPromptly, before)) << "the game still runs";
+  EXPECT_NE(p.output().find(ended, before), std::string::npos) << p.output().substr(before);
+  EXPECT_TRUE(processGone(chooser)) << "the chooser still runs";
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
+  EXPECT_EQ(occurrences(p.output(), kTerminalRestored, before), 1u) << p.output().substr(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StopWithChooser,
+                         ::testing::Values(StopCase{"TermToTheGame", SIGTERM}, StopCase{"HupToTheGame", SIGHUP},
+                                           StopCase{"IntToTheGame", SIGINT}, StopCase{"CtrlCInTheChooser", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, CtrlCEndsEitherProgramWithTheShellsStatusForAnInterrupt) {
+  for (bool game : {true, false}) {
+    SCOPED_TRACE(game ? "kesimo" : "vexc");
+    Folder folder;
+    folder.withSamples();
+    PtyProcess p({programPath(game ? "kesimo" : "vexc"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForFirstPrompt(p, game)) << p.output();
+    ASSERT_TRUE(p.write("\x03"));
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    EXPECT_FALSE(p.end().signalled);
+    EXPECT_EQ(p.end().code, 130);
+    EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  }
+}
+
 // ---- The chooser killed while it copies ---------------------------------------
 
 std::string patternFile(std::size_t size, char fill) {

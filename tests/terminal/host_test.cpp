@@ -150,7 +150,7 @@ TEST_F(HostInTerminal, TerminalRestoredAfterEveryWayOut) {
   };
   const Way ways[] = {
       {"normal end", "mouse", 0, "q", 0, nullptr},
-      {"Ctrl-C", "mouse", 0, "C-c", 0, "^C"},
+      {"Ctrl-C", "mouse", 0, "C-c", 130, "^C"},
       {"fatal error", "fatal", 0, nullptr, 1, "boom"},
       {"SIGTERM", "mouse", SIGTERM, nullptr, 128 + SIGTERM, nullptr},
       {"SIGHUP", "mouse", SIGHUP, nullptr, 128 + SIGHUP, nullptr},
