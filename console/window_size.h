@@ -3,8 +3,8 @@
 // looks at the window's size and, when it is too small, says so (in Japanese
 // and English, with the size needed and the size it has) and waits until the
 // window is large enough (then the program starts), or for Enter (start
-// anyway) or Esc (quit). The wait is idle: it sleeps in poll() until a key,
-// a size change (SIGWINCH) or a periodic re-check.
+// anyway) or Esc (quit). The wait is idle: it sleeps in ppoll() until a key
+// or a size change (SIGWINCH), with no timeout.
 //
 // Escape sequences sent while waiting:
 //   ESC [2J ESC [H   clear the window and home the cursor (before the line,
