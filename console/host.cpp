@@ -20,6 +20,8 @@
 //                               cleared last (again, in the terminal's colours)
 //   ESC [0;37;40m               the console's default attributes, after a
 //                               child program (ESC [0m with KESIMO_COLOURS=terminal)
+//   ESC [0m                     before the program's last screen (its farewell):
+//                               from there on the terminal's own colours
 #include "console/host.h"
 
 #include <fcntl.h>
@@ -324,6 +326,7 @@ struct HostSession::Impl final : Platform {
   void writePrinter(std::string_view bytes) override { printer.write(bytes); }
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override;
+  void lastScreen() override;
   bool pointerPositionIsReal() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
@@ -604,6 +607,15 @@ void HostSession::Impl::setMouseReporting(bool on) {
   // Reports come from the terminal on standard input; with input from a
   // pipe they would land in the terminal's own line editing.
   if (outputIsTerminal && inputIsTerminal) writeAll(1, on ? kMouseOn : kMouseOff);
+}
+
+// The last screen on the terminal's theme: the attributes are reset to the
+// terminal's own before its erase and its lines, and the console's colours
+// are no longer put in.
+void HostSession::Impl::lastScreen() {
+  if (!outputIsTerminal || !converter.consoleColours()) return;
+  converter.setConsoleColours(false);
+  writeAll(1, "\x1b[0m");
 }
 
 TimeOfDay HostSession::Impl::timeOfDay() {

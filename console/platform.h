@@ -60,6 +60,10 @@ class Platform {
   virtual InputEvent nextInput(int waitMilliseconds) = 0;
   // Turns the terminal's mouse reports on or off.
   virtual void setMouseReporting(bool on) = 0;
+  // The program's last screen begins (its farewell, and the erase before
+  // it): from here on the Linux host draws in the terminal's own default
+  // colours instead of the console's, so the shell goes on in them.
+  virtual void lastScreen() {}
   // Whether the mouse reports give where the player's pointer really is (a
   // terminal's pointer, which the program cannot move), so that what is under
   // it can be pointed at; otherwise only their movements count.

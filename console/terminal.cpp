@@ -85,6 +85,11 @@ void Terminal::flush() {
   pending_.clear();
 }
 
+void Terminal::lastScreen() {
+  flush();
+  platform_.lastScreen();
+}
+
 void Terminal::clearScreen() {
   out("\x1b[2J");
 }

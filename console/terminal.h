@@ -108,6 +108,10 @@ class Terminal {
   [[noreturn]] void exitProgram();
   [[noreturn]] void fatalError(std::string_view message);
 
+  // What is written from here on is the program's last screen: the host
+  // draws it in the terminal's own colours (Platform::lastScreen).
+  void lastScreen();
+
   // Sends what has been written so far to the screen. Called before every
   // input poll, wait, child program and program end, so nothing is held back.
   void flush();

@@ -159,6 +159,7 @@ bool Game::longRightPress() {
 }
 
 void Game::farewell() {
+  term.lastScreen();
   term.beep();
   if (mouseMode != 0) in.mouseEnd();
   for (int i = 0; i < 4; ++i) term.newLine();

@@ -664,6 +664,53 @@ TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
   }
 }
 
+// The last SGR sequence (ESC [...m) that begins before pos.
+std::string lastAttributesBefore(const std::string& out, std::size_t pos) {
+  std::size_t at = pos;
+  while (at > 0) {
+    at = out.rfind("\x1b[", at - 1);
+    if (at == std::string::npos) return {};
+    std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'm') return out.substr(at, end - at + 1);
+  }
+  return {};
+}
+
+// The farewell is the last screen: it, and the erase before it when there
+// is one, is drawn in the terminal's own attributes, so a light terminal
+// theme is not left black when the shell goes on.
+TEST(Faults, FarewellIsDrawnInTheTerminalsOwnAttributes) {
+  const std::string kTitle = "Ｋｅｓｉｍｏ";
+  for (bool atCoursePrompt : {true, false}) {
+    SCOPED_TRACE(atCoursePrompt ? "course 0" : "Esc at the lane prompt");
+    Folder folder;
+    folder.withSamples();
+    PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+    if (atCoursePrompt) {
+      ASSERT_TRUE(p.write("0\r"));
+    } else {
+      ASSERT_TRUE(p.write("1\r"));
+      ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+      ASSERT_TRUE(pressUntil(p, "\x1b", "ま た ね"));
+    }
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    const std::string& out = p.output();
+    std::size_t title = out.rfind(kTitle);
+    ASSERT_NE(title, std::string::npos);
+    std::size_t from = title;
+    if (atCoursePrompt) {
+      std::size_t erase = out.rfind("\x1b[2J");
+      ASSERT_NE(erase, std::string::npos);
+      ASSERT_LT(erase, title);
+      from = erase;
+    }
+    EXPECT_EQ(lastAttributesBefore(out, from), "\x1b[0m");
+    EXPECT_EQ(out.find(kReset, from), std::string::npos) << "the console's grey on black after the farewell began";
+    EXPECT_EQ(out.find("40m", from), std::string::npos);
+  }
+}
+
 TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) {
   Folder folder;
   folder.withSamples();
