@@ -1,6 +1,7 @@
 // The chooser's main sequence, its options, pauses and message box, and the
 // genres read from VEX.CFG.
 #include "chooser/chooser.h"
+#include "console/delay_memory.h"
 
 namespace kesimo {
 
@@ -8,7 +9,12 @@ bool Chooser::mouseMode() const { return mouseModeText == "ﾏｳｽ"_sj; }
 
 void Chooser::chooserMain() {
   parseChooserOptions();
-  if (delayCalibration == 0) calibrateDelay();
+  if (delayCalibration == 0) {
+    delayCalibration = rememberedCalibration(term, [this] {
+      calibrateDelay();
+      return delayCalibration;
+    });
+  }
   term.clearScreen();
   currentGenre = 1;
   loadGenres();
@@ -58,13 +64,11 @@ void Chooser::parseChooserOptions() {
   }
 }
 
-// Counts how many cycles of one clock reading and one delayTicks(5) fit into
-// one whole second of the clock.
+// Sleeps until the clock's next second begins, then counts how many cycles
+// of one clock reading and one delayTicks(5) fit into that second.
 void Chooser::calibrateDelay() {
+  term.waitForNextSecond();
   int s = term.getTime().second;
-  int now = s;
-  while (now == s) now = term.getTime().second;
-  s = now;
   delayCalibration = 0;
   while (term.getTime().second == s) {
     term.delayTicks(5);

@@ -330,6 +330,7 @@ struct HostSession::Impl final : Platform {
   bool pointerPositionIsReal() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
+  void sleepUntilNextSecond() override;
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
@@ -618,11 +619,34 @@ void HostSession::Impl::lastScreen() {
   writeAll(1, "\x1b[0m");
 }
 
+// The clock read to the nanosecond (time() may lag behind it by a few
+// milliseconds), so that it agrees with sleepUntilNextSecond.
 TimeOfDay HostSession::Impl::timeOfDay() {
-  time_t t = ::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t t = now.tv_sec;
   tm local{};
   ::localtime_r(&t, &local);
   return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// Local time changes its second when the system clock does: one sleep to
+// the next whole second of the system clock.
+void HostSession::Impl::sleepUntilNextSecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  timespec until{now.tv_sec + 1, 0};
+  while (true) {
+    int rc = ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr);
+    if (rc == EINTR) continue;
+    clock_gettime(CLOCK_REALTIME, &now);
+    // The clock set back meanwhile: the second it shows now is waited out.
+    if (rc == 0 && now.tv_sec < until.tv_sec) {
+      until.tv_sec = now.tv_sec + 1;
+      continue;
+    }
+    return;
+  }
 }
 
 // A pause is a run of tick waits one right after the other. Each wait of

@@ -71,6 +71,14 @@ class Platform {
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;
+  // Sleeps until the clock's next second begins (timeOfDay then tells the
+  // new second). A host that knows the clock finer than timeOfDay wakes
+  // right at the change; this form looks at the clock a hundred times a
+  // second.
+  virtual void sleepUntilNextSecond() {
+    int second = timeOfDay().second;
+    while (timeOfDay().second == second) sleepMicroseconds(10000);
+  }
 
   virtual std::optional<std::string> environment(const char* name) = 0;
 

@@ -235,6 +235,12 @@ TimeOfDay Terminal::getTime() {
   return platform_.timeOfDay();
 }
 
+void Terminal::waitForNextSecond() {
+  pollWatch_.activity();
+  flush();
+  platform_.sleepUntilNextSecond();
+}
+
 void Terminal::delayTicks(std::int32_t n) {
   pollWatch_.activity();
   if (n <= 0) return;

@@ -104,6 +104,8 @@ class Terminal {
   static bool isSeparatorAt(std::string_view text, std::size_t pos);
 
   TimeOfDay getTime();
+  // Sleeps until the clock's second changes, without using the processor.
+  void waitForNextSecond();
   void delayTicks(std::int32_t n);
   [[noreturn]] void exitProgram();
   [[noreturn]] void fatalError(std::string_view message);
