@@ -93,7 +93,8 @@ std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination);
 std::string printerDestinationName(const char* destination);
 
 // The line that reports a page the destination did not take (UTF-8):
-// "印刷できません: PRN.TXT: Permission denied".
+// "印刷できません: PRN.TXT: 書きこみが許可されていません (Permission denied)":
+// the reason in Japanese where one is known, then the system's own words.
 std::string printerFailureLine(std::string_view destination, std::string_view reason);
 
 // Cuts the printer byte stream into pages for a device.

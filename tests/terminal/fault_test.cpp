@@ -635,10 +635,10 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFailure,
-    ::testing::Values(PrinterCase{"Folder", "folder", "Is a directory"},
-                      PrinterCase{"FifoWithoutReader", "prn.fifo", "No such device or address"},
-                      PrinterCase{"MissingCommand", "|no-such-printer-command", "exit status 127"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"}),
+    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------

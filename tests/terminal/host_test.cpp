@@ -419,9 +419,9 @@ TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
     std::string reason;
   };
   const Case cases[] = {
-      {dir + "/folder", "", "Is a directory"},
-      {dir + "/prn.fifo", "", "No such device or address"},
-      {"|exit 3", "", "exit status 3"},
+      {dir + "/folder", "", "フォルダです (Is a directory)"},
+      {dir + "/prn.fifo", "", "受け取る相手がいません (No such device or address)"},
+      {"|exit 3", "", "コマンドが失敗しました (exit status 3)"},
       {dir + "/out.pdf", dir + "/bin/console_probe", "PDF を作れません (cairo/pango なしでビルド)"},
   };
   for (const Case& c : cases) {
