@@ -110,8 +110,9 @@ void Chooser::waitButtonsUp() {
 }
 
 // The message box: a beep, a blank box over the middle of the screen and the
-// text in it. It stays until the next screen or message replaces it.
-void Chooser::showMessageText(std::string_view text) {
+// text in it, with the reason (when there is one) on the row below. It stays
+// until the next screen or message replaces it.
+void Chooser::showMessageText(std::string_view text, std::string_view reason) {
   term.beep();
   for (int row = 11; row <= 15; ++row) {
     term.moveCursor(row, 16);
@@ -119,6 +120,9 @@ void Chooser::showMessageText(std::string_view text) {
   }
   term.moveCursor(13, 19);
   term.writeText(text);
+  if (reason.empty()) return;
+  term.moveCursor(14, 19);
+  term.writeText(reason);
 }
 
 void Chooser::showMessage(int n) {
@@ -137,7 +141,7 @@ void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
   if (!files.fileErrorText.empty()) {
-    showMessageText(files.fileErrorText);
+    showMessageText(files.fileErrorText, files.fileErrorReason());
     messagePause();
     return;
   }

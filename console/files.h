@@ -96,6 +96,11 @@ class Files {
   static constexpr std::size_t kMaxOpenFiles = 20;
 
   FixedText<80> fileErrorText;
+  // Why the operation that set fileErrorText failed, in Japanese words a
+  // user can act on ("書きこみが許可されていません", "空きがありません"), when
+  // the system told it; empty otherwise (also once fileErrorText changed).
+  // Shown after fileErrorText.
+  std::string_view fileErrorReason() const;
   std::uint16_t searchAttribute = 0;
   FoundEntry foundEntry;
 
@@ -118,6 +123,9 @@ class Files {
   void writeBuffer(TextFile& file);
   void detach(TextFile& file);
   void closeQuietly(TextFile& file);
+  // Stores the message in fileErrorText with the reason for errno value
+  // `error` (none for 0).
+  void fail(std::string_view message, int error, bool writing);
 
   Terminal& terminal_;
   std::string hostDirectory_;
@@ -125,6 +133,8 @@ class Files {
   // Folder snapshots for the directory search, most recently used first.
   mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
   std::vector<TextFile*> openFiles_;
+  std::string reason_;            // Shift-JIS
+  std::string reasonMessage_;     // the fileErrorText it belongs to
 };
 
 }  // namespace kesimo
