@@ -364,6 +364,7 @@ struct HostSession::Impl final : Platform {
   std::string lateFailures;  // printer failures met on the way out
   std::string commandLine;
   bool quitBeforeStart = false;
+  int exitCodeBeforeStart = 0;
   // The stopping signal that ended a child program and so ends this one (0: none).
   int endingSignal = 0;
   struct sigaction previous[kSignalCount]{};
@@ -408,8 +409,10 @@ HostSession::Impl::Impl(int argc, char** argv)
   if (haveTermios && outputIsTerminal) {
     // Before anything is drawn: a window smaller than 80 x 25 is reported
     // and waited for.
-    if (waitForLargeEnoughWindow(0, 1, &charset) == WindowAnswer::Quit) {
+    WindowAnswer answer = waitForLargeEnoughWindow(0, 1, &charset);
+    if (answer != WindowAnswer::Start) {
       quitBeforeStart = true;
+      exitCodeBeforeStart = answer == WindowAnswer::Interrupted ? kInterruptedExitCode : 0;
       return;
     }
     writeAll(1, kScrollRegion);  // for the window's size now
@@ -823,5 +826,6 @@ HostSession::~HostSession() = default;
 Platform& HostSession::platform() { return *impl_; }
 const std::string& HostSession::commandLine() const { return impl_->commandLine; }
 bool HostSession::quitBeforeStart() const { return impl_->quitBeforeStart; }
+int HostSession::exitCodeBeforeStart() const { return impl_->exitCodeBeforeStart; }
 
 }  // namespace kesimo

@@ -155,8 +155,10 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* char
         // the decision.
         ::setenv(kAcceptedVariable, "1", 1);
         answer = WindowAnswer::Start;
-      } else if (event.byte == 27 || event.byte == 3) {
+      } else if (event.byte == 27) {
         answer = WindowAnswer::Quit;
+      } else if (event.byte == 3) {
+        answer = WindowAnswer::Interrupted;
       }
     }
     if (answer) break;

@@ -155,7 +155,7 @@ std::vector<std::string> blockedIn(int pid) {
 // The notice waits for a key or a change of the window's size and for
 // nothing else: the program sleeps in ppoll() without a timeout (the third
 // argument is no time), so it does not wake until one of them comes.
-TEST(SmallWindow, WaitsWithoutATimeout) {
+TEST(SmallWindow, WaitsWithoutATimeoutAndCtrlCEndsIt) {
   PlayFolder play;
   testing::ProcessOptions options;
   options.columns = 80;
@@ -173,9 +173,11 @@ TEST(SmallWindow, WaitsWithoutATimeout) {
   ASSERT_GE(call.size(), 4u) << "no system call seen";
   EXPECT_EQ(call[0], std::to_string(SYS_ppoll));
   EXPECT_EQ(call[3], "0x0") << "the wait has a timeout";
-  ASSERT_TRUE(p.write("\x1b"));
+  // Ctrl-C here ends the program as it does at any prompt.
+  ASSERT_TRUE(p.write("\x03"));
   ASSERT_TRUE(p.waitForEnd(10000));
-  EXPECT_EQ(p.end().shellStatus(), 0);
+  EXPECT_EQ(p.end().shellStatus(), 130);
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
 TEST(SmallWindow, EscQuitsWithTheTerminalRestored) {
