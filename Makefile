@@ -98,7 +98,7 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name module ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find web -mindepth 1 -maxdepth 1 ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	sh web/build-page.sh $(WEB)
 
 # The npm packages of the browser tests: puppeteer-core, pinned in

@@ -10,11 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "collection/genre_config.h"
+#include "dos/console.h"
 
 namespace kesimo {
 
-constexpr int kMaxGenres = 10;
+constexpr int kMaxGenres = collection::kMaxGenres;
 constexpr int kGridRows = 10;
 constexpr int kGridColumns = 5;
 constexpr int kEntriesPerPage = kGridRows * kGridColumns;

@@ -1,7 +1,7 @@
 // What `vexc --help` and `vexc --version` print.
 #pragma once
 
-#include "console/usage.h"
+#include "dos/usage.h"
 
 namespace kesimo {
 

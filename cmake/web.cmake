@@ -1,7 +1,8 @@
 # The web edition (configured with emcmake): one Emscripten module holding
 # both programs on the web host, the sample play folder as preloaded data.
-# The Linux host's files (terminal, child programs, printer devices, PDF
-# pages, window size) are left out; console/web_host.cpp takes their place.
+# It links the same folder libraries as the native build, but for the
+# terminal host and printing (host/terminal, print): host/web takes their
+# place.
 
 # The conversion table of code page 932, made by a small native program from
 # this machine's iconv (the module's C library has no code page 932).
@@ -24,46 +25,28 @@ add_custom_command(
 add_compile_options(-fexceptions -Wno-unused-private-field)
 add_link_options(-fexceptions)
 
-set(KESIMO_WEB_CONSOLE_SOURCES
-  console/cp932.cpp
-  console/dos_names.cpp
-  console/encoding.cpp
-  console/files.cpp
-  console/input.cpp
-  console/input_decoder.cpp
-  console/output_converter.cpp
-  console/screen_model.cpp
-  console/terminal.cpp
-  console/usage.cpp
-  console/web_host.cpp
-  console/web_keys.cpp)
-file(GLOB KESIMO_WEB_PROGRAM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/game/*.cpp
-  ${CMAKE_SOURCE_DIR}/questions/*.cpp
-  ${CMAKE_SOURCE_DIR}/course/*.cpp
-  ${CMAKE_SOURCE_DIR}/chooser/*.cpp)
-list(FILTER KESIMO_WEB_PROGRAM_SOURCES EXCLUDE REGEX ".*/(game|chooser)/main\\.cpp$")
-# The command-line collection tool; the module calls its pure functions.
-list(FILTER KESIMO_WEB_PROGRAM_SOURCES EXCLUDE REGEX ".*/chooser/collection_tool_cli\\.cpp$")
+kesimo_folder_library(text ${KESIMO_CP932_TABLE})
+kesimo_folder_library(dos)
+kesimo_folder_library(host/web)
+kesimo_folder_library(collection)
+kesimo_folder_library(game)
+kesimo_folder_library(chooser)
 
 if(NOT KESIMO_WEB_OUTPUT)
   set(KESIMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/out)
 endif()
 
-add_executable(kesimo_web
-  ${KESIMO_WEB_CONSOLE_SOURCES}
-  ${KESIMO_WEB_PROGRAM_SOURCES}
-  ${KESIMO_CP932_TABLE}
-  web/module/kesimo_web.cpp)
-target_include_directories(kesimo_web PRIVATE ${CMAKE_SOURCE_DIR})
+file(GLOB KESIMO_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/web/*.cpp)
+add_executable(kesimo_web ${KESIMO_WEB_MODULE_SOURCES})
+kesimo_link_layers(kesimo_web programs/web)
 set_target_properties(kesimo_web PROPERTIES
   OUTPUT_NAME kesimo
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${KESIMO_WEB_OUTPUT})
 
 file(GLOB_RECURSE KESIMO_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*)
-set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/module/library.js)
-set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/web/module/api.js)
+set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/programs/web/library.js)
+set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/programs/web/api.js)
 set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_API} ${KESIMO_SAMPLE_FILES})
 target_link_options(kesimo_web PRIVATE
   "SHELL:-s MODULARIZE=1"

@@ -4,13 +4,13 @@
 //   game/main_loop.cpp      start-up, options, title, goal, end prompt, farewell
 //   game/course_number.cpp  course prompt, start picture, random generator
 //   game/walk.cpp           step header, lane input, moves, dead end
-//   questions/loader.cpp    the collection file VEX.DAT
-//   questions/ask.cpp       the question screen and its judge
-//   questions/number_pad.cpp the mouse number pad
-//   questions/launch.cpp    starting the chooser
-//   course/tiles.cpp        tile rows, print pieces, marks and messages
-//   course/settings.cpp     KESMO.CFG
-//   course/print.cpp        a printed page of courses
+//   game/loader.cpp         the collection file VEX.DAT
+//   game/ask.cpp            the question screen and its judge
+//   game/number_pad.cpp     the mouse number pad
+//   game/launch.cpp         starting the chooser
+//   game/tiles.cpp          tile rows, print pieces, marks and messages
+//   game/settings.cpp       KESMO.CFG
+//   game/print.cpp          a printed page of courses
 #pragma once
 
 #include <array>
@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "dos/console.h"
 
 namespace kesimo {
 
@@ -77,7 +77,7 @@ class Game {
   std::string_view markFor(int lane) const;
   static int slotFor(std::int32_t laneValue);
 
-  // ---- questions (questions/*.cpp)
+  // ---- questions (loader, ask, number_pad, launch)
   void loadQuestions();
   static bool fitTextLine(std::string& line, int k);
   void showLoadError(int code);
@@ -93,7 +93,7 @@ class Game {
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 
-  // ---- tiles, settings, printing (course/*.cpp)
+  // ---- tiles, settings, printing (tiles, settings, print)
   void setDefaultTiles();
   void alternativeTiles();
   static std::string_view defaultMark(int slot);     // slots 1..7

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/delay_memory.h"
+#include "dos/delay_memory.h"
 #include "game/game.h"
 
 namespace kesimo {
@@ -135,7 +135,7 @@ void Game::waitLeftRelease() {
   while (in.mouseLeftDown()) {
     // Keys typed meanwhile stay for later; looking for them also notices
     // when the input has ended, so this wait cannot last for ever.
-    if (in.keyAvailable()) in.pushBackKey(in.lastKey);
+    if (in.keyAvailable()) in.pushBackKey(in.lastKey());
   }
 }
 
@@ -144,12 +144,12 @@ void Game::waitEscOrEnter() {
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
-      if (in.lastKey == keys::Esc) farewell();
-      if (in.lastKey == keys::Enter) break;
+      if (in.lastKey() == keys::Esc) farewell();
+      if (in.lastKey() == keys::Enter) break;
       continue;
     }
     if (mouseMode != 0 && in.mouseLeftDown()) {
-      if (in.mouseX >= kEndPromptSplit) break;
+      if (in.mouseX() >= kEndPromptSplit) break;
       farewell();
     }
   }

@@ -1,7 +1,7 @@
 // What `kesimo --help` and `kesimo --version` print.
 #pragma once
 
-#include "console/usage.h"
+#include "dos/usage.h"
 
 namespace kesimo {
 

@@ -84,7 +84,7 @@ int Game::laneInput() {
     if (in.keyAvailable()) {
       in.translateKey();
       int lane = 0;
-      switch (in.lastKey) {
+      switch (in.lastKey()) {
         case keys::Esc: farewell();
         case keys::Left: case 8: lane = 1; break;
         case keys::Down: case 10: lane = 2; break;
@@ -97,7 +97,7 @@ int Game::laneInput() {
     }
     if (mouseMode == 0) continue;
     if (in.mouseLeftDown()) {
-      int lane = laneAtMouseX(in.mouseX);
+      int lane = laneAtMouseX(in.mouseX());
       if (lane != 0) return lane;
     } else if (in.mouseRightDown() && longRightPress()) {
       farewell();

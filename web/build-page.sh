@@ -8,9 +8,9 @@ out=${1:?usage: build-page.sh BUILD-FOLDER}
 src=$(cd "$(dirname "$0")/.." && pwd)
 [ -f "$out/index.html" ] || { echo "build-page.sh: $out/index.html is missing" >&2; exit 1; }
 
-# ---- Icons: the tree tile of the course (course/tiles.cpp), 2 x 2 of them
+# ---- Icons: the tree tile of the course (game/tiles.cpp), 2 x 2 of them
 # in the console's green on black, drawn by headless Chromium.
-tree=$(sed -n 's/.*case treeBlock: return "\(.\).*/\1/p' "$src/course/tiles.cpp")
+tree=$(sed -n 's/.*case treeBlock: return "\(.\).*/\1/p' "$src/game/tiles.cpp")
 [ -n "$tree" ] || tree=森
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

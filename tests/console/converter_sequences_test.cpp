@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/output_converter.h"
+#include "host/terminal/output_converter.h"
 
 namespace kesimo {
 namespace {

@@ -1,6 +1,6 @@
 // The table-based code page 932 conversion (the web edition's) gives what
 // the C library's iconv gives, for every code in both directions.
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/output_converter.h"
+#include "host/terminal/output_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/pdf_printer.h"
-#include "console/printer_device.h"
-#include "console/text.h"
+#include "print/pdf_printer.h"
+#include "print/printer_device.h"
+#include "text/text.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "console/printer_device.h"
+#include "print/printer_device.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

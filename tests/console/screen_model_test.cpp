@@ -1,6 +1,6 @@
 // The console model: screen bytes in, the cells an 80 x 25 Shift-JIS ANSI
 // console shows and its cursor out.
-#include "console/screen_model.h"
+#include "host/web/screen_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {

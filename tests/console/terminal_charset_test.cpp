@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_charset.h"
+#include "host/terminal/terminal_charset.h"
 
 namespace kesimo {
 namespace {

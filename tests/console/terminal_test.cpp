@@ -1,8 +1,8 @@
-#include "console/terminal.h"
+#include "dos/terminal.h"
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "tests/support/scripted_platform.h"
 
 namespace kesimo {

@@ -1,7 +1,7 @@
 // The web host on a native build: the page's side (the imports of
-// web/module/library.js and the browser's clock) is replaced by fakes that
+// programs/web/library.js and the browser's clock) is replaced by fakes that
 // record what the host asks for and let a fake clock run.
-#include "console/web_host.h"
+#include "host/web/web_host.h"
 
 #include <gtest/gtest.h>
 

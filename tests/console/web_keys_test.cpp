@@ -1,13 +1,13 @@
 // The web page's keys become the console bytes the terminal host's decoder
 // makes of the same keys.
-#include "console/web_keys.h"
+#include "host/web/web_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/input_decoder.h"
-#include "console/text.h"
+#include "host/terminal/input_decoder.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/pdf_printer.h"
-#include "console/printer_device.h"
+#include "print/pdf_printer.h"
+#include "print/printer_device.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/pdf_tools.h"
 

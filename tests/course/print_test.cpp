@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "game/game.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/scripted_platform.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chooser/collection_tool.h"
+#include "collection/collection_tool.h"
 #include "tests/fuzz/game_load.h"
 
 namespace {

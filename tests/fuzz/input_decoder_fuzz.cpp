@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/input_decoder.h"
+#include "host/terminal/input_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_converter.h"
+#include "host/terminal/output_converter.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"

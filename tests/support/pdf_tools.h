@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/pdf_printer.h"
+#include "print/pdf_printer.h"
 #include "tests/support/run_command.h"
 
 namespace kesimo::testing {

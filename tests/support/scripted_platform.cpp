@@ -1,6 +1,6 @@
 #include "tests/support/scripted_platform.h"
 
-#include "console/mouse_report.h"
+#include "host/terminal/mouse_report.h"
 
 namespace kesimo::testing {
 

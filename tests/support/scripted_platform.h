@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
+#include "dos/platform.h"
 
 namespace kesimo::testing {
 

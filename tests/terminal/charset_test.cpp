@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_charset.h"
+#include "host/terminal/terminal_charset.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"

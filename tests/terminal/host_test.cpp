@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "text/text.h"
 #include "tests/support/tmux_terminal.h"
 
 extern char** environ;

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/console.h"
-#include "console/host.h"
+#include "dos/console.h"
+#include "host/terminal/host.h"
 #include "game/game.h"
 
 namespace {

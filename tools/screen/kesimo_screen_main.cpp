@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/screen_model.h"
+#include "host/web/screen_model.h"
 
 int main(int argc, char**) {
   if (argc > 1) {

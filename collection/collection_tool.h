@@ -1,0 +1,142 @@
+// Host helpers for the people who write question collections in an ordinary
+// text editor: `vexc --check FILE...` reads collection files by the game's
+// loading rules and reports every problem with its line number, and
+// `vexc --convert IN OUT` turns a UTF-8 (or Shift-JIS) text into a
+// collection file in Shift-JIS with CR LF.
+//
+// The logic here is pure: bytes in, problems, summaries and bytes out. The
+// file handling and the command line are in collection_tool_cli.cpp. The game
+// and the chooser themselves read and copy collections as before; nothing
+// here changes what they accept.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "collection/collection_reading.h"
+
+namespace kesimo {
+
+// Handles `vexc --check FILE...` and `vexc --convert IN OUT`. Sets handled to
+// false (and does nothing) unless argv[1] is one of these options; otherwise
+// sets it to true and returns the exit status (0 or 1).
+int runCollectionTool(int argc, char** argv, bool& handled);
+// Same, writing the report to out and failures of the tool itself to err.
+int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err);
+
+namespace collection {
+
+// Larger files are not taken for collections at all (one is a few kilobytes).
+constexpr std::size_t kFileLimit = 1024 * 1024;
+
+// An error makes the game show a message while loading, or makes it show or
+// keep something other than what the file's author wrote. A note points at
+// something that loads silently and may be meant.
+enum class Severity { Error, Note };
+
+enum class Issue {
+  Utf8File,              // the file is UTF-8 text, not Shift-JIS
+  Utf16File,             // the file is UTF-16 text
+  InvalidShiftJis,       // a byte that is no Shift-JIS character, or a lead byte without its trail
+  UnassignedCode,        // a well-formed double-byte code that CP932 leaves unassigned (note)
+  LineOver1024,          // a line longer than the game reads of a line
+  TitleTooLong,          // header field 2 longer than 8 bytes
+  AuthorTooLong,         // header field 4 longer than 12 bytes
+  HeaderMarkInRecord,    // a line beginning with the header mark inside the records (note)
+  LineTooLong,           // a question over 62 bytes or a choice over 57
+  MissingRecords,        // the file ends before a record's answer line
+  AnswerMissing,         // the file ends right after a record's last choice
+  AnswerNotNumber,       // an answer line that is not a whole number
+  AnswerOutOfRange,      // a number below 0 or above 3
+  LoadingStops,          // the game stops loading at this record (note)
+  NeverAsked,            // the question ends in the closing bracket (note)
+  LinesAfterLastRecord,  // text after record 25 (note)
+  BlankLine,             // an empty line inside a record whose answer line is then wrong
+};
+
+struct Problem {
+  Issue issue;
+  Severity severity;
+  int line;          // 1-based line number; 0 for the file as a whole
+  std::string text;  // UTF-8, in Japanese and in English
+};
+
+// A record as the game holds it after loading the file.
+struct LoadedRecord {
+  std::array<std::string, 4> lines;  // Shift-JIS: the question and the three choices
+  int answer = 0;                    // 0: no question at this step
+};
+
+struct CheckResult {
+  // The problems in the order of the file (at most kListedProblems are kept).
+  std::vector<Problem> problems;
+  int errors = 0;
+  int notes = 0;
+  // False when the file is no Shift-JIS text at all (UTF-8, UTF-16): only
+  // that is reported, and the store below stays empty.
+  bool checked = true;
+  // What the game holds after loading the file.
+  std::string title;   // Shift-JIS
+  std::string author;  // Shift-JIS
+  std::array<LoadedRecord, kRecords> records{};
+  int completeRecords = 0;  // records found with all five lines
+  // The codes of the messages the game's loader shows for the file, in order
+  // (see LoadMessage).
+  std::vector<int> loadMessages;
+
+  static constexpr std::size_t kListedProblems = 200;
+
+  bool passes() const { return errors == 0; }
+  int questionsAsked() const;
+  int stepsWithoutQuestion() const { return kRecords - questionsAsked(); }
+};
+
+// Reads a collection file's bytes with the rules of the game's loader and
+// reports every problem, not only the first one the game would stop at.
+CheckResult checkCollection(std::string_view bytes);
+
+// The report of one file: one line per problem ("NAME:LINE: text"), then a
+// summary line; UTF-8, each line ending in LF.
+std::string formatCheck(std::string_view fileName, const CheckResult& result);
+
+enum class SourceEncoding { Utf8, ShiftJis };
+
+// A reason why a text cannot be converted.
+struct Refusal {
+  int line;          // 1-based; 0 for the text as a whole
+  std::string text;  // UTF-8, in Japanese and in English
+};
+
+struct ConvertResult {
+  bool ok = false;
+  SourceEncoding from = SourceEncoding::Utf8;
+  std::string bytes;  // the collection file: Shift-JIS, every line ending in CR LF
+  int lines = 0;
+  std::vector<Refusal> refusals;  // at most kListedRefusals; refusalCount counts all
+  int refusalCount = 0;
+
+  static constexpr std::size_t kListedRefusals = 200;
+};
+
+// Converts a UTF-8 text (with or without a byte order mark) or a Shift-JIS
+// text with LF or CR LF line ends into a collection file. Characters that
+// Shift-JIS cannot hold exactly are refused, each with its line number.
+ConvertResult convertCollection(std::string_view bytes);
+
+// How the input looks: UTF-8 is taken when the text has a UTF-8 byte order
+// mark, or is valid UTF-8 with multi-byte characters that reads as plausible
+// text; Shift-JIS text is almost never valid UTF-8.
+bool looksLikeUtf8(std::string_view bytes);
+bool looksLikeUtf16(std::string_view bytes);
+
+// Texts for the terminal (UTF-8) that never carry raw control or invalid
+// bytes: those are written as \xNN.
+std::string showShiftJis(std::string_view sjisBytes);
+std::string showHostText(std::string_view bytes);
+
+}  // namespace collection
+}  // namespace kesimo

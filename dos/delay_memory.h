@@ -1,0 +1,50 @@
+// The delay calibration is measured once and then remembered per user, so
+// that later starts are as quick as with the option /L. It is kept in
+//   $XDG_STATE_HOME/kesimo/calibration   (an absolute XDG_STATE_HOME), or
+//   $HOME/.local/state/kesimo/calibration
+// as one line of ASCII, "tick 532 calibration 376": the tick length
+// (delayLoopCount, from MDELAY) it was measured with, and the count. A
+// value measured with another tick length is measured again.
+//
+// The file is only trusted as a small regular file of the user's, in a
+// folder of the user's that no one else may write to, and never through a
+// symbolic link; anything else (an unreadable, malformed, huge or foreign
+// file) counts as no value. It is written to a new file in the same folder
+// that then replaces it in one rename, so a reader sees the old or the new
+// line whole. Nothing here is ever reported: without a usable folder the
+// value is simply measured at every start.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dos/platform.h"
+
+namespace kesimo {
+
+class Terminal;
+
+class DelayMemory {
+ public:
+  // The folder comes from the program's environment (XDG_STATE_HOME, HOME).
+  explicit DelayMemory(Platform& platform);
+
+  // The count remembered for this tick length; 0 when there is none to trust.
+  std::int32_t recall(std::int32_t tickLength) const;
+  // Keeps the count for the tick length (a count below 1 is not kept).
+  void remember(std::int32_t tickLength, std::int32_t calibration) const;
+
+  // The file's folder; empty when nothing can be remembered.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+  std::string base_;  // the folder that must exist already (XDG_STATE_HOME or HOME)
+};
+
+// The calibration for the terminal's tick length: the remembered one, or
+// else the one `measure` gives, which is then remembered.
+std::int32_t rememberedCalibration(Terminal& terminal, const std::function<std::int32_t()>& measure);
+
+}  // namespace kesimo

@@ -1,0 +1,150 @@
+// Files, directories and starting programs for both programs: text files read
+// and written line by line, the directory search, DOS file and directory name
+// checks, copying a file and running another program.
+//
+// Names are DOS names ("A:\QUIZ\SANSU.VEX"). On the Linux host "\" separates
+// directories, a leading "\" is the host's root, a drive letter X: maps to the
+// directory named by the environment variable KESIMO_DRIVE_X, and existing
+// names are matched without regard to the case of ASCII letters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/terminal.h"
+#include "text/text.h"
+
+namespace kesimo {
+
+class Files;
+
+class TextFile final : public OpenResource {
+ public:
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  ~TextFile();
+
+  bool isOpen() const { return fd_ >= 0; }
+  void closeAtExit() override;
+
+ private:
+  friend class Files;
+  Files* owner_ = nullptr;
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool forWriting_ = false;
+  bool endOfFile_ = false;
+  bool failed_ = false;
+};
+
+struct FoundEntry {
+  FixedText<8> baseName;
+  FixedText<3> extension;
+  std::uint16_t attribute = 0;
+  std::int32_t size = 0;
+  int year = 0, month = 0, day = 0;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Files {
+ public:
+  // hostDirectory: the host directory that stands for the current directory.
+  explicit Files(Terminal& terminal, std::string hostDirectory = ".");
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  ~Files();
+
+  static std::string joinText(std::string_view a, std::string_view b);
+
+  bool findFirst(std::string_view pattern);
+  bool findNext();
+  bool fileExists(std::string_view name);
+  bool isDirectory() const { return (foundEntry_.attribute & 0x10) != 0; }
+
+  bool fileNameValid(std::string_view text);
+  static bool directoryPathValid(std::string_view text);
+  static bool nameValid(std::string_view name);
+
+  void openForReading(TextFile& file, std::string_view name, std::size_t bufferSize);
+  void createForWriting(TextFile& file, std::string_view name, std::size_t bufferSize);
+  std::string readTextLine(TextFile& file);
+  bool atEndOfFile(const TextFile& file) const { return file.endOfFile_; }
+  void writeTextLine(TextFile& file, std::string_view text);
+  void flushFile(TextFile& file);
+  void closeFile(TextFile& file);
+  void copyFile(std::string_view source, std::string_view destination);
+  // Writes a whole file in one go: afterwards the file holds all of bytes,
+  // or (with fileErrorText saying why) what it held before, or nothing.
+  void writeWholeFile(std::string_view name, std::string_view bytes);
+  void runProgram(std::string_view commandLine);
+
+  // The host path a DOS name stands for (existing components matched without
+  // regard to case); empty when a drive is not mapped. pathFound is false
+  // when the drive is not mapped, a directory on the way does not exist or
+  // the name has no host form.
+  std::string hostPath(std::string_view dosName, bool& pathFound);
+
+  // More TextFiles than this open at once ends the program.
+  static constexpr std::size_t kMaxOpenFiles = 20;
+
+  // Why the last file operation failed (a DOS error text); empty when it
+  // did not.
+  const FixedText<80>& fileErrorText() const { return fileErrorText_; }
+  void clearFileErrorText() { fileErrorText_.clear(); }
+  // Why the operation that set fileErrorText failed, in Japanese words a
+  // user can act on ("書きこみが許可されていません", "空きがありません"), when
+  // the system told it; empty otherwise (also once fileErrorText changed).
+  // Shown after fileErrorText.
+  std::string_view fileErrorReason() const;
+  // The attribute mask of the next findFirst: 0 ordinary files, 0x10 also
+  // directories.
+  void setSearchAttribute(std::uint16_t mask) { searchAttribute_ = mask; }
+  std::uint16_t searchAttribute() const { return searchAttribute_; }
+  // The entry findFirst or findNext found last.
+  const FoundEntry& foundEntry() const { return foundEntry_; }
+
+  Terminal& terminal() { return terminal_; }
+
+ private:
+  friend class TextFile;
+  struct SearchState;
+  struct Snapshot;
+  struct Resolved;
+  std::shared_ptr<Snapshot> snapshotOf(const std::string& directory) const;
+  std::string existingSpelling(const std::string& directory, const std::string& name) const;
+  Resolved resolve(std::string_view dosName) const;
+  bool nameUsable(std::string_view name);
+  bool replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill);
+  bool deliverFound();
+  void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
+  bool refill(TextFile& file);
+  void bufferBytes(TextFile& file, std::string_view bytes);
+  void writeBuffer(TextFile& file);
+  void detach(TextFile& file);
+  void closeQuietly(TextFile& file);
+  // Stores the message in fileErrorText with the reason for errno value
+  // `error` (none for 0).
+  void fail(std::string_view message, int error, bool writing);
+
+  Terminal& terminal_;
+  FixedText<80> fileErrorText_;
+  std::uint16_t searchAttribute_ = 0;
+  FoundEntry foundEntry_;
+  std::string hostDirectory_;
+  std::unique_ptr<SearchState> search_;
+  // Folder snapshots for the directory search, most recently used first.
+  mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
+  std::vector<TextFile*> openFiles_;
+  std::string reason_;            // Shift-JIS
+  std::string reasonMessage_;     // the fileErrorText it belongs to
+};
+
+}  // namespace kesimo

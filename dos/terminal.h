@@ -1,0 +1,144 @@
+// Terminal output and the program frame shared by both programs: screen and
+// printer writes, numbers and texts, the command line, the clock, the tick
+// wait and the two ways a program ends.
+//
+// Every escape sequence the programs send is built here:
+//   ESC [2J            clear the screen
+//   ESC [row;colH      place the cursor
+//   ESC [7m ... ESC [0m  reverse video
+//   ESC [3dm, [1;3dm, [4dm, [1;4dm, [3d;7m, [1;3d;7m, then ESC [0m  colours
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/platform.h"
+#include "dos/poll_watch.h"
+#include "text/text.h"
+
+namespace kesimo {
+
+enum class Colour {
+  Red,
+  Green,
+  Yellow,
+  Blue,
+  Magenta,
+  Cyan,
+  BlueBack,
+  MagentaBack,
+  YellowBack,
+  BrightWhite,
+  BrightGreen,
+  BrightYellow,
+  BrightMagenta,
+  BrightCyan,
+  BrightRedBack,
+  BrightGreenBack,
+  BrightYellowBack,
+  BrightCyanBack,
+};
+
+struct NumberResult {
+  std::int32_t value = 0;
+  bool ok = false;
+};
+
+struct DigitResult {
+  bool ok = false;
+  int value = 0;
+};
+
+// Something that must be closed when the program ends (an open TextFile).
+class OpenResource {
+ public:
+  virtual void closeAtExit() = 0;
+
+ protected:
+  ~OpenResource() = default;
+};
+
+class Terminal {
+ public:
+  // commandLine: the text after the program name.
+  Terminal(Platform& platform, std::string_view commandLine);
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Screen.
+  void clearScreen();
+  void moveCursor(std::int32_t row, std::int32_t column);
+  void writeText(std::string_view text);
+  void writeChar(std::uint16_t code);
+  void newLine();
+  void writeSpaces(std::int32_t n);
+  void beep();
+  void writeReverse(std::string_view text);
+  void writeColoured(std::string_view text, Colour colour);
+  void writeNumber(std::int32_t n);
+  std::string numberToText(std::int32_t n) const;
+  // Decimal text with plain digits, whatever fullWidthDigits says.
+  static std::string numberToTextPlain(std::int32_t n);
+  static NumberResult stringToNumber(std::string_view text);
+  static DigitResult digitValue(std::uint16_t code);
+  static std::string colourSequence(Colour colour, bool backgroundColours);
+
+  // Printer device.
+  void printerWrite(std::string_view text);
+  void printerNewLine();
+  void printerChar(std::uint16_t code);
+
+  // Program frame.
+  std::string nextToken() { return takeToken(commandTail); }
+  template <std::size_t N>
+  static std::string takeToken(FixedText<N>& text) {
+    std::string rest(text.view());
+    std::string word = takeTokenFrom(rest);
+    text.store(rest);
+    return word;
+  }
+  // Removes and returns the next word of text (same separators).
+  static std::string takeTokenFrom(std::string& text);
+  static bool isSeparatorAt(std::string_view text, std::size_t pos);
+
+  TimeOfDay getTime();
+  // Sleeps until the clock's second changes, without using the processor.
+  void waitForNextSecond();
+  void delayTicks(std::int32_t n);
+  [[noreturn]] void exitProgram();
+  [[noreturn]] void fatalError(std::string_view message);
+
+  // What is written from here on is the program's last screen: the host
+  // draws it in the terminal's own colours (Platform::lastScreen).
+  void lastScreen();
+
+  // Sends what has been written so far to the screen. Called before every
+  // input poll, wait, child program and program end, so nothing is held back.
+  void flush();
+
+  void registerOpen(OpenResource* resource);
+  void unregisterOpen(OpenResource* resource);
+  std::size_t openCount() const { return open_.size(); }
+
+  Platform& platform() { return platform_; }
+  // Told of everything the program does besides polling for input.
+  PollWatch& pollWatch() { return pollWatch_; }
+
+  bool fullWidthDigits = false;
+  bool backgroundColours = false;
+  FixedText<128> commandTail;
+  std::int32_t delayLoopCount = 532;
+  int exitCode = 0;
+
+ private:
+  void out(std::string_view bytes);
+
+  Platform& platform_;
+  PollWatch pollWatch_;
+  std::string pending_;
+  std::vector<OpenResource*> open_;
+};
+
+}  // namespace kesimo

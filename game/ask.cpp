@@ -1,0 +1,113 @@
+// The question screen: a framed box over the walk with the step's question
+// and its three choices, answered by key or by a click on a choice row, then
+// judged: a right answer makes the chosen lane worth 5 points, a wrong one
+// costs a random penalty.
+#include "game/game.h"
+
+namespace kesimo {
+namespace {
+
+// The frame, 70 columns wide.
+std::string_view frameTop() { return "・―――――――――――――――――――――――――――――――――・"_sj; }
+std::string_view frameSide() { return "｜"_sj; }
+std::string_view frameBottom() { return "・――――――――――なぞをといて、さきにすすもう―――――――――・"_sj; }
+constexpr std::int32_t kFrameInsideColumns = 66;
+
+// The choice a key picks: the arrow shown beside a choice, its digit or the
+// function key of that number. Left and right both pick the middle choice.
+int choiceForKey(KeyCode key) {
+  switch (key) {
+    case '1': case keys::Up: case 11: return 1;
+    case '2': case keys::Right: case 12: case keys::Left: case keys::Backspace: return 2;
+    case '3': case keys::Down: case 10: return 3;
+    default: return 0;
+  }
+}
+
+// The choice a click at vertical pixel y picks, h pixels to a text row: the
+// bands run from just above each choice row to just above the next one.
+int choiceForPointer(std::int32_t y, std::int32_t h) {
+  if (y <= 5 * h) return 0;
+  if (y <= 7 * h + 4) return 1;
+  if (y <= 9 * h + 4) return 2;
+  if (y < 12 * h) return 3;
+  return 0;
+}
+
+}  // namespace
+
+void Game::drawQuestionFrame() {
+  term.beep();
+  pauseTenth();
+  // Without background colours the box stands out less; a second beep
+  // draws the player's eye to it.
+  if (!term.backgroundColours) term.beep();
+  term.moveCursor(3, 5);
+  term.writeText(" ");
+  term.writeColoured(frameTop(), Colour::BrightRedBack);
+  for (int row = 4; row <= 12; ++row) {
+    term.moveCursor(row, 5);
+    term.writeText(" ");
+    term.writeColoured(frameSide(), Colour::BrightRedBack);
+    term.writeSpaces(kFrameInsideColumns);
+    term.writeColoured(frameSide(), Colour::BrightRedBack);
+  }
+  term.moveCursor(13, 5);
+  term.writeText(" ");
+  term.writeColoured(frameBottom(), Colour::BrightRedBack);
+}
+
+void Game::showQuestion() {
+  // Record 0 is never filled: a step number out of range shows empty texts.
+  const int q = stepNumber >= 1 && stepNumber <= kStepsPerCourse ? stepNumber : 0;
+  const auto& texts = questionText[q];
+  drawQuestionFrame();
+  term.moveCursor(5, 10);
+  term.writeColoured(texts[1], Colour::BrightWhite);
+  term.moveCursor(7, 10);
+  term.writeReverse("↑"_sj);
+  term.moveCursor(7, 14);
+  term.writeColoured(texts[2], Colour::BrightCyan);
+  term.moveCursor(9, 11);
+  term.writeReverse("→"_sj);
+  term.moveCursor(9, 14);
+  term.writeColoured(texts[3], Colour::BrightCyan);
+  term.moveCursor(11, 10);
+  term.writeReverse("↓"_sj);
+  term.moveCursor(11, 14);
+  term.writeColoured(texts[4], Colour::BrightCyan);
+  term.moveCursor(13, 78);
+}
+
+void Game::askQuestion() {
+  if (stepNumber < 1 || stepNumber > kStepsPerCourse || chosenLane < 1 || chosenLane > 3) return;
+  showQuestion();
+  drainKeys();
+  int choice = 0;
+  while (choice == 0) {
+    if (in.keyAvailable()) {
+      in.translateKey();
+      choice = choiceForKey(in.lastKey());
+    } else if (mouseMode != 0 && in.mouseLeftDown()) {
+      choice = choiceForPointer(in.mouseY(), rowHeight);
+    }
+  }
+  const bool right = choice == questionAnswer[stepNumber];
+  term.moveCursor(5 + 2 * choice, 14);
+  if (right) {
+    term.writeColoured(questionText[stepNumber][choice + 1], Colour::BrightCyanBack);
+    laneValues[chosenLane] = 5;
+  } else {
+    term.writeColoured(questionText[stepNumber][choice + 1], Colour::MagentaBack);
+    laneValues[chosenLane] = randomPenalty();
+  }
+  term.moveCursor(13, 26);
+  if (right) {
+    term.writeColoured("◆◆◆◆　あ　た　り　◆◆◆◆"_sj, Colour::BrightCyan);
+  } else {
+    term.writeColoured("◇◇◇◇　は　ず　れ　◇◇◇◇"_sj, Colour::BrightMagenta);
+  }
+  term.newLine();
+}
+
+}  // namespace kesimo

@@ -1,0 +1,21 @@
+// VEXC: lists the question collections of a directory, lets the player pick
+// one and copies it to VEX.DAT for the game.
+#include "chooser/chooser.h"
+#include "collection/collection_tool.h"
+#include "chooser/usage.h"
+#include "host/terminal/host.h"
+
+int main(int argc, char** argv) {
+  bool handled = false;
+  int rc = kesimo::runCollectionTool(argc, argv, handled);
+  if (handled) return rc;
+  // --help and --version are answered as a plain command, before the
+  // terminal is touched.
+  if (kesimo::answerInfoRequest(argc, argv, kesimo::chooserProgramInfo(), rc)) return rc;
+  kesimo::HostSession host(argc, argv);
+  // Esc or Ctrl-C at the notice of a too small window.
+  if (host.quitBeforeStart()) return host.exitCodeBeforeStart();
+  kesimo::Console console(host.platform(), host.commandLine());
+  kesimo::Chooser chooser(console);
+  return kesimo::runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
+}

@@ -1,0 +1,373 @@
+// The web edition's module: both programs on the web host, and the
+// functions the page calls (keys, pointer, the screen's cells, own
+// collections). The page starts a program with kesimo_run_game (an
+// asynchronous call: the program yields to the browser at its waits).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "chooser/chooser.h"
+#include "collection/collection_tool.h"
+#include "collection/genre_config.h"
+#include "dos/console.h"
+#include "text/dos_names.h"
+#include "host/web/screen_model.h"
+#include "text/text.h"
+#include "text/text_lines.h"
+#include "host/web/web_host.h"
+#include "host/web/web_keys.h"
+#include "game/game.h"
+#include "programs/web/json_writer.h"
+
+extern "C" void kesimo_program_ended(int code);
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+WebHost& host() {
+  static WebHost instance;
+  return instance;
+}
+
+bool g_running = false;
+Game* g_game = nullptr;
+Chooser* g_chooser = nullptr;
+std::int32_t g_calibration = 0;
+
+std::string shiftJisOf(const char* utf8) {
+  std::string out;
+  if (utf8 == nullptr || !sjis::fromUtf8(utf8, out)) return {};
+  return out;
+}
+
+int runChooser(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Chooser chooser(console);
+  Chooser* outer = g_chooser;
+  g_chooser = &chooser;
+  int code = runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
+  if (chooser.delayCalibration > 0) g_calibration = chooser.delayCalibration;
+  g_chooser = outer;
+  return code;
+}
+
+int runGame(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Game game(console);
+  g_game = &game;
+  int code = runMainSequence(console.terminal, [&] { game.gameMain(); });
+  if (game.delayCalibration > 0) g_calibration = game.delayCalibration;
+  g_game = nullptr;
+  return code;
+}
+
+template <typename Program>
+int runTopProgram(const char* argsUtf8, Program program) {
+  if (g_running) return -1;
+  g_running = true;
+  int code = 1;
+  try {
+    code = program(shiftJisOf(argsUtf8));
+  } catch (...) {
+    // Nothing else leaves a program; should it, the page can start anew.
+    g_game = nullptr;
+    g_chooser = nullptr;
+  }
+  g_running = false;
+  WebHost::syncFiles();
+  kesimo_program_ended(code);
+  return code;
+}
+
+}  // namespace
+
+bool runWebProgram(const std::string& dosName, std::string_view commandTail) {
+  if (dosName != "VEXC.COM") return false;
+  runChooser(commandTail);
+  return true;
+}
+
+namespace {
+
+// ---- own collections
+
+constexpr const char* kOwnDirectory = "MINE";
+// Genre names are one word of VEX.CFG.
+constexpr const char* kOwnGenreName = "じぶんのもんだい";
+
+bool readFile(const fs::path& path, std::string& bytes, std::size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return bytes.size() <= limit;
+}
+
+bool writeFile(const fs::path& path, std::string_view bytes) {
+  fs::path temporary = path;
+  temporary += ".TMP";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  return !error;
+}
+
+// The host name (UTF-8) of a DOS name (Shift-JIS).
+std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
+
+// A DOS base name for an uploaded file: the allowed characters of its own
+// base name, letters in capitals, at most 8 bytes; "MINE" and a number when
+// nothing of it is left.
+std::string dosBaseName(const char* originalUtf8) {
+  std::string base = fs::path(originalUtf8 == nullptr ? "" : originalUtf8).stem().string();
+  std::string sjisBase = shiftJisOf(base.c_str());
+  std::string kept;
+  for (std::size_t pos = 0; pos < sjisBase.size();) {
+    std::size_t length = 1;
+    if (dos::allowedCharAt(sjisBase, pos, length)) {
+      if (kept.size() + length > 8) break;
+      kept.append(sjisBase, pos, length);
+    }
+    pos += length;
+  }
+  return dos::foldCase(kept);
+}
+
+// VEX.CFG's lines, whole, as the programs read them (without line ends).
+std::vector<std::string> configLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  TextLines source(bytes);
+  for (TextLine line = source.next(); line.present; line = source.next()) lines.emplace_back(line.whole);
+  return lines;
+}
+
+std::string joinConfig(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// The genre lines of VEX.CFG as the chooser reads them: how many there are,
+// and the index of the own genre's line (-1 when it has none).
+struct GenreLines {
+  std::size_t end = collection::kGenreHeaderLines;  // the index after the last genre line
+  int count = 0;
+  int own = -1;
+};
+
+GenreLines genreLines(const std::string& bytes) {
+  GenreLines g;
+  for (const collection::GenreLine& genre : collection::readGenreLines(bytes)) {
+    std::string path = dos::foldCase(genre.path);
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") g.own = genre.line - 1;
+    ++g.count;
+    g.end = static_cast<std::size_t>(genre.line);
+  }
+  return g;
+}
+
+// Adds the own genre to VEX.CFG when it is not listed. False when it cannot
+// (ten genres are listed already, or the file cannot be written).
+bool listOwnGenre(std::string& problem) {
+  std::string bytes;
+  readFile("VEX.CFG", bytes, 64 * 1024);
+  std::vector<std::string> lines = configLines(bytes);
+  while (lines.size() < collection::kGenreHeaderLines) lines.emplace_back();
+  GenreLines g = genreLines(bytes);
+  if (g.own >= 0) return true;
+  if (g.count >= collection::kMaxGenres) {
+    problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
+    return false;
+  }
+  std::string line = Terminal::numberToTextPlain(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(g.end), line);
+  if (!writeFile("VEX.CFG", joinConfig(lines))) {
+    problem = "VEX.CFG を書けません (VEX.CFG cannot be written)";
+    return false;
+  }
+  return true;
+}
+
+void unlistOwnGenre() {
+  std::string bytes;
+  if (!readFile("VEX.CFG", bytes, 64 * 1024)) return;
+  std::vector<std::string> lines = configLines(bytes);
+  GenreLines g = genreLines(bytes);
+  if (g.own < 0) return;
+  lines.erase(lines.begin() + g.own);
+  writeFile("VEX.CFG", joinConfig(lines));
+}
+
+bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
+
+// The module's last JSON answer; the page reads it before its next call.
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
+}
+
+}  // namespace
+}  // namespace kesimo
+
+using namespace kesimo;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_game(const char* argsUtf8) { return runTopProgram(argsUtf8, runGame); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_chooser(const char* argsUtf8) { return runTopProgram(argsUtf8, runChooser); }
+
+EMSCRIPTEN_KEEPALIVE void kesimo_key(const char* keyName) {
+  if (keyName != nullptr) host().pushKeyBytes(consoleBytesOfKey(keyName));
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_key_used(const char* keyName) {
+  return keyName != nullptr && !consoleBytesOfKey(keyName).empty() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kesimo_pointer(int kind, int button, int column, int row) {
+  host().pushPointer(kind, button, column, row);
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_screen_cells() {
+  static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
+  const ScreenModel& s = host().screen();
+  std::size_t i = 0;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const ScreenModel::Cell& c = s.cell(row, column);
+      cells[i++] = static_cast<std::uint32_t>(c.character);
+      cells[i++] = c.width;
+      cells[i++] = c.foreground;
+      cells[i++] = c.background;
+    }
+  }
+  return cells;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* kesimo_palette() { return ScreenModel::palette().data(); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_row() { return host().screen().cursorRow(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_column() { return host().screen().cursorColumn(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_visible() { return 1; }
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_screen_text() {
+  static std::string text;
+  text = host().screen().text();
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
+  if (g_game != nullptr && g_game->delayCalibration > 0) return g_game->delayCalibration;
+  if (g_chooser != nullptr && g_chooser->delayCalibration > 0) return g_chooser->delayCalibration;
+  return g_calibration;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
+  using namespace kesimo::collection;
+  std::string bytes;
+  std::string name;
+  bool ok = false;
+  JsonWriter findings;
+  findings.beginArray();
+  auto finding = [&](int line, const char* severity, const std::string& text) {
+    findings.beginObject().key("line").value(line).key("severity").value(severity).key("text").value(text).endObject();
+  };
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
+    finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else {
+    ConvertResult converted = convertCollection(bytes);
+    if (!converted.ok) {
+      for (const Refusal& r : converted.refusals) finding(r.line, "エラー", r.text);
+    } else {
+      CheckResult checked = checkCollection(converted.bytes);
+      for (const Problem& p : checked.problems) {
+        finding(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
+      }
+      std::string problem;
+      if (checked.passes() && listOwnGenre(problem)) {
+        std::error_code error;
+        fs::create_directories(kOwnDirectory, error);
+        std::string base = dosBaseName(originalNameUtf8);
+        if (base.empty()) {
+          for (int n = 1; n < 1000 && base.empty(); ++n) {
+            std::string candidate = "MINE" + std::to_string(n);
+            if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
+          }
+        }
+        std::string stored = hostName(base + ".VEX");
+        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, converted.bytes)) {
+          ok = true;
+          name = stored;
+          WebHost::syncFiles();
+        } else {
+          finding(0, "エラー", "保存できません (the collection cannot be stored)");
+        }
+      } else if (!problem.empty()) {
+        finding(0, "エラー", problem);
+      }
+    }
+  }
+  findings.endArray();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("findings");
+  return answer(json.value(findings).endObject());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
+  struct Own {
+    std::string name;
+    std::string title;
+    bool operator<(const Own& other) const { return name < other.name; }
+  };
+  std::vector<Own> own;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
+    std::string bytes;
+    std::string title;
+    if (readFile(entry.path(), bytes, collection::kFileLimit)) {
+      title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    }
+    own.push_back({entry.path().filename().string(), title});
+  }
+  std::sort(own.begin(), own.end());
+  JsonWriter json;
+  json.beginArray();
+  for (const Own& o : own) json.beginObject().key("name").value(o.name).key("title").value(o.title).endObject();
+  return answer(json.endArray());
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
+  if (name == nullptr) return 0;
+  fs::path file(name);
+  // Only a plain name of a collection in the own folder.
+  if (file.has_parent_path() || !isCollectionName(file) || file.filename() != file) return 0;
+  std::error_code error;
+  if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
+  bool anyLeft = false;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+  }
+  // A genre without collections would only show that it has none.
+  if (!anyLeft) unlistOwnGenre();
+  WebHost::syncFiles();
+  return 1;
+}
+
+}  // extern "C"
