@@ -159,13 +159,4 @@ void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) co
   }
 }
 
-std::int32_t rememberedCalibration(Terminal& terminal, const std::function<std::int32_t()>& measure) {
-  DelayMemory memory(terminal.platform());
-  std::int32_t remembered = memory.recall(terminal.delayLoopCount);
-  if (remembered > 0) return remembered;
-  std::int32_t measured = measure();
-  memory.remember(terminal.delayLoopCount, measured);
-  return measured;
-}
-
 }  // namespace kesimo

@@ -16,14 +16,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "dos/platform.h"
+#include "dos/terminal.h"
 
 namespace kesimo {
-
-class Terminal;
 
 class DelayMemory {
  public:
@@ -44,7 +42,17 @@ class DelayMemory {
 };
 
 // The calibration for the terminal's tick length: the remembered one, or
-// else the one `measure` gives, which is then remembered.
-std::int32_t rememberedCalibration(Terminal& terminal, const std::function<std::int32_t()>& measure);
+// else the one `measure` gives, which is then remembered. (A template, so
+// the measurement, which sleeps, is called directly: the web edition can
+// only pause inside its own functions.)
+template <typename Measure>
+std::int32_t rememberedCalibration(Terminal& terminal, Measure&& measure) {
+  DelayMemory memory(terminal.platform());
+  std::int32_t remembered = memory.recall(terminal.delayLoopCount);
+  if (remembered > 0) return remembered;
+  std::int32_t measured = measure();
+  memory.remember(terminal.delayLoopCount, measured);
+  return measured;
+}
 
 }  // namespace kesimo
