@@ -2,36 +2,38 @@
 // and the chooser's screen around them.
 #include "chooser/chooser.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace kesimo {
 
 int Chooser::cellRow(int row) { return row + 9; }
 int Chooser::cellColumn(int column) { return (column - 1) * 15 + 5; }
 
 // Fills the grid with the page pageNumber of the files whose extension begins
-// with VE, in the order the directory search gives them. Each page is found
-// by searching again from the first file.
+// with VE, in the order the directory search gives them. The search goes
+// straight to the page's first file, so every page costs the same; a folder
+// that has fewer pages than that by now shows its last page.
 void Chooser::scanCollections() {
-  auto emptyPage = [this] {
-    for (auto& row : nameGrid)
-      for (auto& cell : row) cell.clear();
-    entryCount = 0;
-    morePages = 0;
-  };
-  emptyPage();
+  for (auto& row : nameGrid)
+    for (auto& cell : row) cell.clear();
+  entryCount = 0;
+  morePages = 0;
   searchPattern.clear();
   if (!searchPattern.store(Files::joinText(genrePath[currentGenre], "*.VE*"))) return;
   if (!files.findFirst(searchPattern)) return;
-  for (std::int32_t page = 1; page <= pageNumber; ++page) {
-    emptyPage();
-    for (int row = 1; row <= kGridRows; ++row) {
-      for (int column = 1; column <= kGridColumns; ++column) {
-        nameGrid[row][column].store(files.foundEntry().baseName);
-        ++entryCount;
-        if (!files.findNext()) return;
-      }
+  std::size_t names = files.entriesLeft() + 1;
+  std::size_t pages = (names + kEntriesPerPage - 1) / kEntriesPerPage;
+  std::size_t page = std::min(static_cast<std::size_t>(std::max(pageNumber, 1)), pages);
+  if (page > 1 && !files.findNextAfter((page - 1) * kEntriesPerPage - 1)) return;
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      nameGrid[row][column].store(files.foundEntry().baseName);
+      ++entryCount;
+      if (!files.findNext()) return;
     }
-    morePages = 1;
   }
+  morePages = 1;
 }
 
 void Chooser::showPage() {

@@ -55,6 +55,9 @@ class Game {
   void drainKeys();
   void waitLeftRelease();  // until the left mouse button is let go
   void waitEscOrEnter();
+  // A long right press: the button still down at each of this many checks,
+  // a tenth of a second apart.
+  static constexpr int kLongPressChecks = 15;
   bool longRightPress();
   [[noreturn]] void farewell();
   std::string titleLine() const;
@@ -89,6 +92,7 @@ class Game {
   std::int32_t numberPadInput();
   void padAddDigit();
   void padDeleteDigit();
+  bool pointerOnPad();
   static std::string_view padLabel(int k);
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;

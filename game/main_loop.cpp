@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::int32_t kStartPoints = 10;
 constexpr std::int32_t kStartSeed = 900429;
-constexpr int kLongPressChecks = 15;
 // At the end prompts a click left of this pixel quits, from it on plays again.
 constexpr int kEndPromptSplit = 190;
 constexpr int kRowHeight = 16;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "collection/settings_reading.h"
 #include "game/game.h"
 
 namespace kesimo {
@@ -13,8 +14,10 @@ namespace {
 
 constexpr std::string_view kSettingsName = "KESMO.CFG";
 constexpr std::size_t kSettingsBuffer = 1024;
-constexpr int kHeaderLines = 4;
-constexpr int kSlots = 7;
+using settings::kHeaderLines;
+using settings::kSlots;
+static_assert(decltype(Game::marks)::value_type::capacity() == settings::kMarkLimit);
+static_assert(decltype(Game::messages)::value_type::capacity() == settings::kMessageLimit);
 
 // The four lines that open the file and explain its layout.
 std::string_view headerLine(int line) {
@@ -42,16 +45,12 @@ void Game::loadSettings() {
       setDefaultSettings();
       return;
     }
-    for (int line = 1; line <= kHeaderLines; ++line) files.readTextLine(settingsFile);
     // A line too long for its slot is not stored; the slot keeps what it had.
-    auto displayable = [&] {
-      std::string line = files.readTextLine(settingsFile);
-      sjis::makeDisplayable(line);
-      return line;
-    };
-    for (int slot = 1; slot <= kSlots; ++slot) {
-      marks[slot].store(displayable());
-      messages[slot].store(displayable());
+    for (int line = 1; line <= settings::kLines; ++line) {
+      const std::string text = files.readTextLine(settingsFile);
+      const settings::LineRole role = settings::roleOfLine(line);
+      if (role.kind == settings::LineRole::Kind::Mark) marks[role.slot].store(settings::slotText(text));
+      if (role.kind == settings::LineRole::Kind::Message) messages[role.slot].store(settings::slotText(text));
     }
     files.closeFile(settingsFile);
     return;

@@ -492,6 +492,41 @@ TEST_F(CollectionToolCli, CheckGivesStatusPerFileSet) {
   EXPECT_NE(err.str().find("vexc --check FILE"), std::string::npos);
 }
 
+// The bytes this process has read so far (read() and the like), from the
+// kernel's count.
+long long bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(CollectionToolCli, ATooLargeFileIsRefusedByItsSizeBeforeReading) {
+  // 50 MB that take no room on the disk.
+  std::filesystem::resize_file((write("huge.VEX", ""), path("huge.VEX")), 50u * 1000 * 1000);
+  std::filesystem::resize_file((write("edge.VEX", ""), path("edge.VEX")), kFileLimit + 1);
+  for (const char* name : {"huge.VEX", "edge.VEX"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", path(name)}, {"--convert", path(name), path("out.VEX")}}) {
+      SCOPED_TRACE(args[0] + " " + name);
+      long long before = bytesReadSoFar();
+      ASSERT_GE(before, 0);
+      EXPECT_EQ(run(args), 1);
+      EXPECT_LT(bytesReadSoFar() - before, 4096);
+      EXPECT_NE(err.str().find("the file is larger than 1 MiB"), std::string::npos) << err.str();
+    }
+  }
+  // A file of exactly the limit is still read and checked.
+  std::filesystem::resize_file((write("full.VEX", ""), path("full.VEX")), kFileLimit);
+  EXPECT_EQ(run({"--check", path("full.VEX")}), 1);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find(path("full.VEX") + ":"), std::string::npos) << out.str();
+  EXPECT_FALSE(std::filesystem::exists(path("out.VEX")));
+}
+
 TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
   std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
@@ -625,6 +660,60 @@ TEST_F(CollectionToolCli, ConvertNeverOverwritesItsInput) {
   EXPECT_EQ(run({"--convert", path("in.txt"), dir.string()}), 1);
   EXPECT_EQ(run({"--convert", path("in.txt")}), 1);
   EXPECT_EQ(entries(), (std::vector<std::string>{"alias.txt", "in.txt", "other.txt"}));
+}
+
+}  // namespace
+}  // namespace kesimo::collection
+
+// ---- An uploaded KESMO.CFG, read as the game reads it.
+
+namespace kesimo::collection {
+namespace {
+
+std::vector<std::string> defaultSettingsLines() {
+  return {"◆ ＫＥＳＩＭＯ 設定ファイル", "◆", "◆ マークは全角一文字、メッセージは全角１５文字まで", "◆ ５行目から本文 ↓",
+          "↓", " #### い じ ょ う な し ####", "★", "★★ ポイント・アップ 5 ★★", "△", "×× ポイント・ダウン-3 ××",
+          "△", "×× ポイント・ダウン-4 ××", "△", "×× ポイント・ダウン-5 ××", "▲", "×× ポイント・ダウン-6 ××",
+          "▲", "×× ポイント・ダウン-7 ××"};
+}
+
+TEST(SettingsCheck, FilesAreCheckedByTheGamesReadingLineByLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<int> lines;  // the lines of the findings; none: the file is sound
+  };
+  const std::vector<std::string> lines = defaultSettingsLines();
+  const std::vector<std::string> four(lines.begin(), lines.begin() + 4);
+  const Case cases[] = {
+      {"the game's own file", file(lines), {}},
+      {"the same in UTF-8 with LF", utf8Text(lines), {}},
+      {"a mark of 2 single-byte characters", file(with(lines, 5, "ab")), {}},
+      {"a message of 15 full-width characters", file(with(lines, 6, "あいうえおかきくけこさしすせそ")), {}},
+      {"an empty file", "", {1}},
+      {"only the header", file(four), {5}},
+      {"no last message", file(std::vector<std::string>(lines.begin(), lines.end() - 1)), {18}},
+      {"a mark of two full-width characters", file(with(lines, 7, "★★")), {7}},
+      {"a message of 16 full-width characters", file(with(lines, 8, "あいうえおかきくけこさしすせそた")), {8}},
+      {"neither UTF-8 nor Shift-JIS", file(lines) + "\x80\x80\r\n", {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsCheck check = checkSettingsFile(c.bytes);
+    std::vector<int> found;
+    for (const Refusal& r : check.findings) found.push_back(r.line);
+    EXPECT_EQ(found, c.lines);
+    EXPECT_EQ(check.ok, c.lines.empty());
+    if (check.ok) {
+      EXPECT_EQ(std::count(check.bytes.begin(), check.bytes.end(), '\n'), 18);
+    } else {
+      EXPECT_EQ(check.bytes, "");
+    }
+  }
+  // A sound file is kept as the game writes its own: Shift-JIS, CR LF.
+  EXPECT_EQ(checkSettingsFile(file(lines)).bytes, file(lines));
+  EXPECT_EQ(checkSettingsFile(utf8Text(lines)).bytes, file(lines));
+  EXPECT_NE(checkSettingsFile(file(with(lines, 7, "★★"))).findings[0].text.find("mark 2 is 4 bytes"), std::string::npos);
 }
 
 }  // namespace
