@@ -35,7 +35,8 @@ class Chooser {
   void flushKeys();
   void waitButtonsUp();
   void showMessage(int n);
-  void showMessageText(std::string_view text);
+  // reason: why, on the row below the text (Files::fileErrorReason).
+  void showMessageText(std::string_view text, std::string_view reason = {});
   void loadGenres();
   void checkGenreDirectory();
   void checkGenrePath();

@@ -1,6 +1,7 @@
 // The chooser's main sequence, its options, pauses and message box, and the
 // genres read from VEX.CFG.
 #include "chooser/chooser.h"
+#include "dos/delay_memory.h"
 
 namespace kesimo {
 
@@ -8,7 +9,12 @@ bool Chooser::mouseMode() const { return mouseModeText == "ﾏｳｽ"_sj; }
 
 void Chooser::chooserMain() {
   parseChooserOptions();
-  if (delayCalibration == 0) calibrateDelay();
+  if (delayCalibration == 0) {
+    delayCalibration = rememberedCalibration(term, [this] {
+      calibrateDelay();
+      return delayCalibration;
+    });
+  }
   term.clearScreen();
   currentGenre = 1;
   loadGenres();
@@ -58,13 +64,11 @@ void Chooser::parseChooserOptions() {
   }
 }
 
-// Counts how many cycles of one clock reading and one delayTicks(5) fit into
-// one whole second of the clock.
+// Sleeps until the clock's next second begins, then counts how many cycles
+// of one clock reading and one delayTicks(5) fit into that second.
 void Chooser::calibrateDelay() {
+  term.waitForNextSecond();
   int s = term.getTime().second;
-  int now = s;
-  while (now == s) now = term.getTime().second;
-  s = now;
   delayCalibration = 0;
   while (term.getTime().second == s) {
     term.delayTicks(5);
@@ -106,8 +110,9 @@ void Chooser::waitButtonsUp() {
 }
 
 // The message box: a beep, a blank box over the middle of the screen and the
-// text in it. It stays until the next screen or message replaces it.
-void Chooser::showMessageText(std::string_view text) {
+// text in it, with the reason (when there is one) on the row below. It stays
+// until the next screen or message replaces it.
+void Chooser::showMessageText(std::string_view text, std::string_view reason) {
   term.beep();
   for (int row = 11; row <= 15; ++row) {
     term.moveCursor(row, 16);
@@ -115,6 +120,9 @@ void Chooser::showMessageText(std::string_view text) {
   }
   term.moveCursor(13, 19);
   term.writeText(text);
+  if (reason.empty()) return;
+  term.moveCursor(14, 19);
+  term.writeText(reason);
 }
 
 void Chooser::showMessage(int n) {
@@ -133,7 +141,7 @@ void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
   if (!files.fileErrorText().empty()) {
-    showMessageText(files.fileErrorText());
+    showMessageText(files.fileErrorText(), files.fileErrorReason());
     messagePause();
     return;
   }

@@ -151,7 +151,7 @@ void Chooser::takeCollection() {
   collectionExtension();
   files.copyFile(chooserResult, "VEX.DAT");
   if (!files.fileErrorText().empty()) {
-    showMessageText(files.fileErrorText());
+    showMessageText(files.fileErrorText(), files.fileErrorReason());
     messagePause();
     term.exitCode = 1;
   }

@@ -23,6 +23,7 @@
 #include <new>
 #include <type_traits>
 
+#include "text/error_reason.h"
 #include "text/dos_names.h"
 #include "text/text_lines.h"
 
@@ -716,8 +717,10 @@ int openHostFile(const std::string& path, bool forWriting, int& code) {
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool folder = S_ISDIR(st.st_mode);
     ::close(fd);
     code = kOtherError;
+    errno = folder ? EISDIR : 0;
     return -1;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -726,7 +729,9 @@ int openHostFile(const std::string& path, bool forWriting, int& code) {
 
 // driveAndPath: the drive and every directory on the way exist; ok: the
 // name has a host form as well.
+// On failure errno holds the system's reason, or 0 when the message says it all.
 int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWriting, int& code) {
+  errno = 0;
   if (!driveAndPath) {
     code = kPathNotFound;
     return -1;
@@ -749,7 +754,9 @@ void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSi
   int code = 0;
   int fd = openResolved(r.path(), r.ok(), r.driveMapped && r.directoryFound, forWriting, code);
   if (fd < 0) {
-    fileErrorText_.store(openMessage(code, forWriting));
+    // A missing file or folder is what the message says already.
+    bool said = code == kPathNotFound || (code == kFileNotFound && !forWriting);
+    fail(openMessage(code, forWriting), said ? 0 : errno, forWriting);
     return;
   }
   if (openFiles_.size() >= kMaxOpenFiles) {
@@ -821,9 +828,10 @@ void Files::writeBuffer(TextFile& file) {
   std::size_t size = file.filled_;
   file.filled_ = 0;
   if (size == 0 || file.failed_) return;
+  errno = 0;
   std::string_view failure = writeFailure(writeAll(file.fd_, file.buffer_.data(), size));
   if (failure.empty()) return;
-  fileErrorText_.store(failure);
+  fail(failure, errno, true);
   file.failed_ = true;
 }
 
@@ -880,6 +888,17 @@ void Files::closeFile(TextFile& file) {
   detach(file);
 }
 
+void Files::fail(std::string_view message, int error, bool writing) {
+  fileErrorText_.store(message);
+  reasonMessage_ = fileErrorText_.str();
+  reason_ = sjis::fromUtf8(japaneseReason(error, writing));
+}
+
+std::string_view Files::fileErrorReason() const {
+  if (reason_.empty() || fileErrorText_.view() != reasonMessage_) return {};
+  return reason_;
+}
+
 void Files::closeQuietly(TextFile& file) {
   if (!file.isOpen()) return;
   if (file.forWriting_) writeBuffer(file);
@@ -903,7 +922,8 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
   int code = 0;
   Descriptor in(openResolved(from.path(), from.ok(), from.driveMapped && from.directoryFound, false, code));
   if (in.fd < 0) {
-    fileErrorText_.store(openMessage(code, false));
+    bool said = code == kPathNotFound || code == kFileNotFound;
+    fail(openMessage(code, false), said ? 0 : errno, false);
     return;
   }
 
@@ -1080,7 +1100,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) {
-    fileErrorText_.store(openMessage(kOtherError, true));
+    fail(openMessage(kOtherError, true), EISDIR, true);
     return false;
   }
   removeAbandonedTemporaries(to.directory, to.name);
@@ -1103,7 +1123,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   };
   std::string temporary;  // the temporary file's name, once it has one
   auto abandon = [&](std::string_view message) {
-    fileErrorText_.store(message);
+    fail(message, errno, true);
     if (!temporary.empty()) ::unlink(temporary.c_str());
     return false;
   };
@@ -1117,7 +1137,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   if (!unnamed) {
     out.fd = createNamedTemporary(to.directory, to.name, temporary);
     if (out.fd < 0) {
-      fileErrorText_.store(openMessage(dosErrorCode(errno), true));
+      fail(openMessage(dosErrorCode(errno), true), errno, true);
       return false;
     }
   }
@@ -1125,6 +1145,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   // fsync is called in this function itself: called from a helper or a
   // lambda it traps in the web module (built with Asyncify).
   const std::string_view notSynced = writeFailure(WriteResult::Refused);
+  errno = 0;  // a write that stores nothing more tells no reason
   std::string_view failure = fill(out.fd);
   if (failure.empty() && ::fsync(out.fd) != 0) failure = diskFull(errno) ? writeFailure(WriteResult::Full) : notSynced;
   if (!failure.empty()) return abandon(failure);

@@ -107,6 +107,11 @@ class Files {
   // did not.
   const FixedText<80>& fileErrorText() const { return fileErrorText_; }
   void clearFileErrorText() { fileErrorText_.clear(); }
+  // Why the operation that set fileErrorText failed, in Japanese words a
+  // user can act on ("書きこみが許可されていません", "空きがありません"), when
+  // the system told it; empty otherwise (also once fileErrorText changed).
+  // Shown after fileErrorText.
+  std::string_view fileErrorReason() const;
   // The attribute mask of the next findFirst: 0 ordinary files, 0x10 also
   // directories.
   void setSearchAttribute(std::uint16_t mask) { searchAttribute_ = mask; }
@@ -133,6 +138,9 @@ class Files {
   void writeBuffer(TextFile& file);
   void detach(TextFile& file);
   void closeQuietly(TextFile& file);
+  // Stores the message in fileErrorText with the reason for errno value
+  // `error` (none for 0).
+  void fail(std::string_view message, int error, bool writing);
 
   Terminal& terminal_;
   FixedText<80> fileErrorText_;
@@ -143,6 +151,8 @@ class Files {
   // Folder snapshots for the directory search, most recently used first.
   mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
   std::vector<TextFile*> openFiles_;
+  std::string reason_;            // Shift-JIS
+  std::string reasonMessage_;     // the fileErrorText it belongs to
 };
 
 }  // namespace kesimo

@@ -13,6 +13,8 @@ constexpr std::size_t kMaxPendingReports = 256;
 // Key bytes kept while the mouse is read. Beyond them keys are dropped, as a
 // full keyboard buffer drops them, so a flood of typing stays bounded.
 constexpr std::size_t kMaxPendingKeyBytes = 256;
+// The exit code after Ctrl-C: 128 + SIGINT.
+constexpr int kInterruptedExitCode = 130;
 }  // namespace
 
 Input::Input(Terminal& terminal) : terminal_(terminal) {}
@@ -85,6 +87,8 @@ bool Input::keyAvailable(PollSite where) {
   if (b == 127 || b == 0) b = 27;
   if (b == 3 && breakChecking_) {
     terminal_.writeText("^C");
+    // As a shell shows a program that SIGINT ended.
+    terminal_.exitCode = kInterruptedExitCode;
     terminal_.exitProgram();
   }
   if (sjis::isLeadByte(b)) {

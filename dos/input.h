@@ -56,7 +56,8 @@ class Input {
   std::int16_t mouseY() const { return mouseY_; }
   std::int16_t mouseX() const { return mouseX_; }
   std::int16_t mouseButtons() const { return mouseButtons_; }
-  // Ctrl-C ends the program while this is on (it always is in both programs).
+  // Ctrl-C ends the program (exit code 130) while this is on (it always is
+  // in both programs).
   void setBreakChecking(bool on) { breakChecking_ = on; }
 
  private:

@@ -60,6 +60,10 @@ class Platform {
   virtual InputEvent nextInput(int waitMilliseconds) = 0;
   // Turns the terminal's mouse reports on or off.
   virtual void setMouseReporting(bool on) = 0;
+  // The program's last screen begins (its farewell, and the erase before
+  // it): from here on the Linux host draws in the terminal's own default
+  // colours instead of the console's, so the shell goes on in them.
+  virtual void lastScreen() {}
   // Whether the mouse reports give where the player's pointer really is (a
   // terminal's pointer, which the program cannot move), so that what is under
   // it can be pointed at; otherwise only their movements count.
@@ -67,12 +71,22 @@ class Platform {
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;
+  // Sleeps until the clock's next second begins (timeOfDay then tells the
+  // new second). A host that knows the clock finer than timeOfDay wakes
+  // right at the change; this form looks at the clock a hundred times a
+  // second.
+  virtual void sleepUntilNextSecond() {
+    int second = timeOfDay().second;
+    while (timeOfDay().second == second) sleepMicroseconds(10000);
+  }
 
   virtual std::optional<std::string> environment(const char* name) = 0;
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,
-  // otherwise a DOS error code: 2 not found, 3 path not found, other.
+  // otherwise a DOS error code: 2 not found, 3 path not found, other. When
+  // the program was stopped (Ctrl-C in it, or a signal that ends this program
+  // as well), this program ends too: the Linux host throws ProgramExit.
   virtual int runProgram(const std::vector<std::string>& words) = 0;
 };
 

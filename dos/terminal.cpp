@@ -92,6 +92,11 @@ void Terminal::flush() {
   pending_.clear();
 }
 
+void Terminal::lastScreen() {
+  flush();
+  platform_.lastScreen();
+}
+
 void Terminal::clearScreen() {
   out("\x1b[2J");
 }
@@ -235,6 +240,12 @@ std::string Terminal::takeTokenFrom(std::string& text) {
 TimeOfDay Terminal::getTime() {
   pollWatch_.activity();
   return platform_.timeOfDay();
+}
+
+void Terminal::waitForNextSecond() {
+  pollWatch_.activity();
+  flush();
+  platform_.sleepUntilNextSecond();
 }
 
 void Terminal::delayTicks(std::int32_t n) {

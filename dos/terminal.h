@@ -105,6 +105,8 @@ class Terminal {
   static bool isSeparatorAt(std::string_view text, std::size_t pos);
 
   TimeOfDay getTime();
+  // Sleeps until the clock's second changes, without using the processor.
+  void waitForNextSecond();
   void delayTicks(std::int32_t n);
   // The tick length an MDELAY value gives, from 1 to kMaxDelayLoopCount
   // microseconds; nothing when the value is no such number (the tick then
@@ -114,6 +116,10 @@ class Terminal {
   static constexpr std::int32_t kMaxDelayLoopCount = 100000;
   [[noreturn]] void exitProgram();
   [[noreturn]] void fatalError(std::string_view message);
+
+  // What is written from here on is the program's last screen: the host
+  // draws it in the terminal's own colours (Platform::lastScreen).
+  void lastScreen();
 
   // Sends what has been written so far to the screen. Called before every
   // input poll, wait, child program and program end, so nothing is held back.

@@ -58,6 +58,7 @@ void Game::askCourseNumber() {
   }
 
   if (courseNumber == 0) {
+    term.lastScreen();
     term.clearScreen();
     farewell();
   }

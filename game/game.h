@@ -84,7 +84,8 @@ class Game {
   void loadQuestions();
   static bool fitTextLine(std::string& line, int k);
   void showLoadError(int code);
-  void errorBox(std::string_view text);
+  // reason: why, on the row below the text (Files::fileErrorReason).
+  void errorBox(std::string_view text, std::string_view reason = {});
   void askQuestion();
   void showQuestion();
   void drawQuestionFrame();

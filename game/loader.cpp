@@ -23,7 +23,7 @@ bool Game::fitTextLine(std::string& line, int k) {
   return cut;
 }
 
-void Game::errorBox(std::string_view text) {
+void Game::errorBox(std::string_view text, std::string_view reason) {
   term.beep();
   const std::string blankRow = " " + std::string("　　　　　　　　　　　　　　　　　　"_sj) + " ";
   for (int row = 11; row <= 15; ++row) {
@@ -32,6 +32,9 @@ void Game::errorBox(std::string_view text) {
   }
   term.moveCursor(13, 19);
   term.writeText(text);
+  if (reason.empty()) return;
+  term.moveCursor(14, 19);
+  term.writeText(reason);
 }
 
 void Game::showLoadError(int code) {
@@ -59,7 +62,8 @@ void Game::loadQuestions() {
   files.openForReading(questionFile, kQuestionFileName, kQuestionFileBuffer);
   if (!files.fileErrorText().empty() || !questionFile.isOpen()) {
     errorBox(files.fileErrorText().empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
-                                         : files.fileErrorText().view());
+                                           : files.fileErrorText().view(),
+             files.fileErrorReason());
     pauseSecond();
     questionsEnabled = 0;
     return;

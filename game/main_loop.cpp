@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/delay_memory.h"
 #include "game/game.h"
 
 namespace kesimo {
@@ -36,7 +37,12 @@ void Game::gameMain() {
         setDefaultTiles();
         parseOptions();
         loadSettings();
-        if (delayCalibration == 0) calibrateDelay();
+        if (delayCalibration == 0) {
+          delayCalibration = rememberedCalibration(term, [this] {
+            calibrateDelay();
+            return delayCalibration;
+          });
+        }
         if (questionsEnabled == 1) loadQuestions();
       }
       points = kStartPoints;
@@ -94,12 +100,12 @@ void Game::parseOptions() {
   in.setPixelsPerRow(rowHeight);
 }
 
+// Sleeps until the clock's next second begins, then counts the cycles of
+// one clock reading and one delayTicks(5) that fit into that second.
 void Game::calibrateDelay() {
   delayCalibration = 0;
+  term.waitForNextSecond();
   int second = term.getTime().second;
-  int now = second;
-  while (now == second) now = term.getTime().second;
-  second = now;
   while (term.getTime().second == second) {
     term.delayTicks(5);
     ++delayCalibration;
@@ -158,6 +164,7 @@ bool Game::longRightPress() {
 }
 
 void Game::farewell() {
+  term.lastScreen();
   term.beep();
   if (mouseMode != 0) in.mouseEnd();
   for (int i = 0; i < 4; ++i) term.newLine();

@@ -1,5 +1,6 @@
 #include "print/printer_device.h"
 
+#include "text/error_reason.h"
 #include "print/pdf_printer.h"
 #include "text/dos_names.h"
 #include "text/text.h"
@@ -62,7 +63,7 @@ WriteOutcome writeWithin(int fd, std::string_view bytes, int milliseconds) {
       std::int64_t left = deadline - nowMs();
       if (left <= 0) {
         outcome.timedOut = true;
-        outcome.reason = "timed out";
+        outcome.reason = "時間内に終わりませんでした (timed out)";
         break;
       }
       pollfd p{fd, POLLOUT, 0};
@@ -70,7 +71,7 @@ WriteOutcome writeWithin(int fd, std::string_view bytes, int milliseconds) {
       continue;
     }
     outcome.broken = error == EPIPE;
-    outcome.reason = std::strerror(error);
+    outcome.reason = reasonWithSystemText(error, true);
     break;
   }
   if (outcome.broken) {
@@ -81,6 +82,15 @@ WriteOutcome writeWithin(int fd, std::string_view bytes, int milliseconds) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   outcome.whole = bytes.empty();
   return outcome;
+}
+
+// A command that ended with a status other than 0, as the shell tells
+// it: 127 is a command the shell did not find, 126 one it could not run.
+std::string commandFailure(int status) {
+  std::string code = "exit status " + std::to_string(status);
+  if (status == 127) return "コマンドが見つかりません (" + code + ")";
+  if (status == 126) return "コマンドを実行できません (" + code + ")";
+  return "コマンドが失敗しました (" + code + ")";
 }
 
 // Waits until the child has ended or the time is up; true when it ended
@@ -121,7 +131,7 @@ bool FilePrinter::openPage() {
   // Without blocking: a FIFO that nobody reads is refused (ENXIO) instead
   // of holding the program until a reader comes.
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-  if (fd_ < 0) fail(std::strerror(errno));
+  if (fd_ < 0) fail(reasonWithSystemText(errno, true));
   return fd_ >= 0;
 }
 
@@ -150,12 +160,12 @@ bool CommandPrinter::openPage() {
   failure_.clear();
   writeBroken_ = writeTimedOut_ = false;
   if (arguments_.empty() || arguments_.back().find_first_not_of(" \t") == std::string::npos) {
-    fail("no command");
+    fail("コマンドがありません (no command)");
     return false;
   }
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
-    fail(std::strerror(errno));
+    fail(reasonWithSystemText(errno, true));
     return false;
   }
 
@@ -187,7 +197,7 @@ bool CommandPrinter::openPage() {
   ::close(pipeFds[0]);
   if (rc != 0) {
     ::close(pipeFds[1]);
-    fail(std::strerror(rc));
+    fail(reasonWithSystemText(rc, true));
     return false;
   }
   child_ = pid;
@@ -222,15 +232,16 @@ void CommandPrinter::closePage() {
   if (!writeTimedOut_ && waitForChild(child_, finishMilliseconds_, status)) {
     lastPageSucceeded_ = whole && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-      fail("exit status " + std::to_string(WEXITSTATUS(status)));
+      fail(commandFailure(WEXITSTATUS(status)));
     } else if (WIFSIGNALED(status)) {
       const char* name = ::strsignal(WTERMSIG(status));
-      fail(name != nullptr ? name : "signal " + std::to_string(WTERMSIG(status)));
+      fail("コマンドが止められました (" +
+           (name != nullptr ? std::string(name) : "signal " + std::to_string(WTERMSIG(status))) + ")");
     } else if (writeBroken_) {
-      fail(std::strerror(EPIPE));
+      fail(reasonWithSystemText(EPIPE, true));
     }
   } else {
-    fail("timed out");
+    fail("時間内に終わりませんでした (timed out)");
     ::kill(-child_, SIGKILL);
     ::kill(child_, SIGKILL);
     int ignored = 0;

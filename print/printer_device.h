@@ -93,9 +93,11 @@ std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination);
 std::string printerDestinationName(const char* destination);
 
 // The line that reports a page the destination did not take (UTF-8):
-// "印刷できません: PRN.TXT: Permission denied". A destination's name that
-// would not leave the line within one screen line (79 columns) is cut to
-// what fits, but to no less than 40 columns, and "..." follows it.
+// "印刷できません: PRN.TXT: 書きこみが許可されていません (Permission denied)":
+// the reason in Japanese where one is known, then the system's own words.
+// A destination's name that would not leave the line within one screen line
+// (79 columns) is cut to what fits, but to no less than 40 columns, and
+// "..." follows it.
 std::string printerFailureLine(std::string_view destination, std::string_view reason);
 // A failure line as Shift-JIS screen bytes for row 25: characters without a
 // Shift-JIS form as "?", made displayable, cut to 79 columns so that the row

@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
   int rc = 0;
   if (kesimo::answerInfoRequest(argc, argv, kesimo::gameProgramInfo(), rc)) return rc;
   kesimo::HostSession host(argc, argv);
-  if (host.quitBeforeStart()) return 0;  // Esc at the notice of a too small window
+  // Esc or Ctrl-C at the notice of a too small window.
+  if (host.quitBeforeStart()) return host.exitCodeBeforeStart();
   kesimo::Console console(host.platform(), host.commandLine());
   kesimo::Game game(console);
   return kesimo::runMainSequence(console.terminal, [&] { game.gameMain(); });

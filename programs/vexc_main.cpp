@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   // terminal is touched.
   if (kesimo::answerInfoRequest(argc, argv, kesimo::chooserProgramInfo(), rc)) return rc;
   kesimo::HostSession host(argc, argv);
-  if (host.quitBeforeStart()) return 0;  // Esc at the notice of a too small window
+  // Esc or Ctrl-C at the notice of a too small window.
+  if (host.quitBeforeStart()) return host.exitCodeBeforeStart();
   kesimo::Console console(host.platform(), host.commandLine());
   kesimo::Chooser chooser(console);
   return kesimo::runMainSequence(console.terminal, [&] { chooser.chooserMain(); });

@@ -20,6 +20,8 @@
 //                               cleared last (again, in the terminal's colours)
 //   ESC [0;37;40m               the console's default attributes, after a
 //                               child program (ESC [0m with KESIMO_COLOURS=terminal)
+//   ESC [0m                     before the program's last screen (its farewell):
+//                               from there on the terminal's own colours
 #include "host/terminal/host.h"
 
 #include <fcntl.h>
@@ -158,6 +160,39 @@ constexpr std::size_t kSignalCount = sizeof kEndingSignals / sizeof kEndingSigna
 
 void restoreAtExit() { restoreTerminalNow(); }
 
+// ---- Signals while a child program runs --------------------------------------
+// The signals that stop a program (kill, the terminal hanging up, Ctrl-C
+// while the terminal is not in raw mode) end a child program together with
+// this one: they are passed on to the child, which gives the terminal back
+// as it got it, and this program ends once the child has ended.
+constexpr int kStoppingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// How long a child that was passed a stopping signal is given to end.
+constexpr int kChildEndingMs = 2000;
+// The exit code of a program stopped by Ctrl-C, as a shell shows one ended by SIGINT.
+constexpr int kInterruptedExitCode = 128 + SIGINT;
+
+volatile sig_atomic_t g_childPid = 0;
+volatile sig_atomic_t g_passedOn = 0;  // the first stopping signal passed on to the child
+
+void onStoppingSignalDuringChild(int sig) {
+  int saved = errno;
+  if (g_passedOn == 0) g_passedOn = sig;
+  if (g_childPid > 0) ::kill(static_cast<pid_t>(g_childPid), sig);
+  errno = saved;
+}
+
+bool isStoppingSignal(int sig) {
+  for (int s : kStoppingSignals) {
+    if (s == sig) return true;
+  }
+  return false;
+}
+
+bool sameTerminalSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 // A window resize interrupts a wait for input (poll is never restarted after
 // a handler), so the program gets control back at once; other calls restart.
 void onResize(int) {}
@@ -272,14 +307,17 @@ struct HostSession::Impl final : Platform {
   void writePrinter(std::string_view bytes) override { printer.write(bytes); }
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override;
+  void lastScreen() override;
   bool pointerPositionIsReal() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
+  void sleepUntilNextSecond() override;
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 
   void reportPrinterFailure(const std::string& line);
   void noteBadDelaySetting();
+  [[noreturn]] void endAfterStoppedChild(int signal, bool childKilled);
   void sayNotStarted(int code, const std::string& name, const std::string& where);
   void noteScreenState() {
     g_restore.usedRows = converter.usedRows();
@@ -308,6 +346,9 @@ struct HostSession::Impl final : Platform {
   std::string lateFailures;  // for standard error once the screen is given back
   std::string commandLine;
   bool quitBeforeStart = false;
+  int exitCodeBeforeStart = 0;
+  // The stopping signal that ended a child program and so ends this one (0: none).
+  int endingSignal = 0;
   struct sigaction previous[kSignalCount]{};
   bool installed[kSignalCount]{};
 };
@@ -351,8 +392,10 @@ HostSession::Impl::Impl(int argc, char** argv)
   if (haveTermios && outputIsTerminal) {
     // Before anything is drawn: a window smaller than 80 x 25 is reported
     // and waited for.
-    if (waitForLargeEnoughWindow(0, 1, &charset) == WindowAnswer::Quit) {
+    WindowAnswer answer = waitForLargeEnoughWindow(0, 1, &charset);
+    if (answer != WindowAnswer::Start) {
       quitBeforeStart = true;
+      exitCodeBeforeStart = answer == WindowAnswer::Interrupted ? kInterruptedExitCode : 0;
       return;
     }
     writeAll(1, kScrollRegion);  // for the window's size now
@@ -368,6 +411,16 @@ HostSession::Impl::~Impl() {
   restoreTerminalNow();
   removeSignalHandlers();
   writeAll(2, lateFailures);
+  if (endingSignal != 0) {
+    // Ended as the signal ends a program, so that a shell (and a script
+    // that started the game) sees the same as for the child.
+    ::signal(endingSignal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, endingSignal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(endingSignal);
+  }
 }
 
 // An MDELAY that gives no tick length (the program then waits with the usual
@@ -559,11 +612,43 @@ void HostSession::Impl::setMouseReporting(bool on) {
   if (outputIsTerminal && inputIsTerminal) writeAll(1, on ? kMouseOn : kMouseOff);
 }
 
+// The last screen on the terminal's theme: the attributes are reset to the
+// terminal's own before its erase and its lines, and the console's colours
+// are no longer put in.
+void HostSession::Impl::lastScreen() {
+  if (!outputIsTerminal || !converter.consoleColours()) return;
+  converter.setConsoleColours(false);
+  writeAll(1, "\x1b[0m");
+}
+
+// The clock read to the nanosecond (time() may lag behind it by a few
+// milliseconds), so that it agrees with sleepUntilNextSecond.
 TimeOfDay HostSession::Impl::timeOfDay() {
-  time_t t = ::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t t = now.tv_sec;
   tm local{};
   ::localtime_r(&t, &local);
   return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+// Local time changes its second when the system clock does: one sleep to
+// the next whole second of the system clock.
+void HostSession::Impl::sleepUntilNextSecond() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  timespec until{now.tv_sec + 1, 0};
+  while (true) {
+    int rc = ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr);
+    if (rc == EINTR) continue;
+    clock_gettime(CLOCK_REALTIME, &now);
+    // The clock set back meanwhile: the second it shows now is waited out.
+    if (rc == 0 && now.tv_sec < until.tv_sec) {
+      until.tv_sec = now.tv_sec + 1;
+      continue;
+    }
+    return;
+  }
 }
 
 // A pause is a run of tick waits one right after the other. Each wait of
@@ -607,46 +692,111 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // Like system(): while the child runs, the keyboard's signals are for it.
-  // They are ignored before the terminal is handed over and taken back into
-  // raw mode before they count again, so a Ctrl-C or Ctrl-\ typed as the
-  // child starts or ends never reaches this program through the terminal.
-  struct sigaction ignore{}, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGINT, &ignore, &oldInt);
-  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  // While the child runs, the stopping signals are passed on to it (a Ctrl-C
+  // typed while the terminal is not in raw mode reaches both programs
+  // anyway). They are held back from here until the child's number is
+  // known, so none is lost in between; the child starts with them unblocked
+  // and at their default.
+  sigset_t stopping, oldMask;
+  sigemptyset(&stopping);
+  for (int sig : kStoppingSignals) sigaddset(&stopping, sig);
+  ::sigprocmask(SIG_BLOCK, &stopping, &oldMask);
+  struct sigaction passOn{};
+  passOn.sa_handler = onStoppingSignalDuringChild;
+  sigemptyset(&passOn.sa_mask);
+  passOn.sa_flags = 0;  // interrupts the wait below
+  struct sigaction oldActions[sizeof kStoppingSignals / sizeof kStoppingSignals[0]]{};
+  bool replaced[sizeof kStoppingSignals / sizeof kStoppingSignals[0]]{};
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (std::size_t i = 0; i < sizeof kStoppingSignals / sizeof kStoppingSignals[0]; ++i) {
+    struct sigaction old{};
+    if (::sigaction(kStoppingSignals[i], nullptr, &old) != 0) continue;
+    // A signal this program was started to ignore stays ignored, by the child too.
+    if (old.sa_handler == SIG_IGN) continue;
+    sigaddset(&defaults, kStoppingSignals[i]);
+    replaced[i] = ::sigaction(kStoppingSignals[i], &passOn, &oldActions[i]) == 0;
+  }
+  g_passedOn = 0;
   bool terminalHeld = g_restore.armed != 0;
   if (terminalHeld) handTerminalOver();
 
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  if (oldInt.sa_handler != SIG_IGN) sigaddset(&defaults, SIGINT);
-  if (oldQuit.sa_handler != SIG_IGN) sigaddset(&defaults, SIGQUIT);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setsigmask(&attr, &oldMask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
   int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   int result = 0;
+  int status = 0;
+  bool childKilled = false;
+  if (rc == 0) g_childPid = pid;
+  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);  // a signal held back is passed on now
   if (rc != 0) {
     result = rc == ENOENT ? 2 : (rc == ENOTDIR ? 3 : 5);
-    if (terminalHeld) takeTerminal();
-    terminalHeld = false;
-    sayNotStarted(result, name, path);
   } else {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    std::int64_t deadline = 0;
+    while (true) {
+      pid_t r = ::waitpid(pid, &status, g_passedOn != 0 ? WNOHANG : 0);
+      if (r == pid || (r < 0 && errno != EINTR)) break;
+      if (g_passedOn == 0) continue;
+      // Stopping: the child is given a moment to end and give the terminal
+      // back, then it is ended for good.
+      if (deadline == 0) deadline = nowMs() + kChildEndingMs;
+      if (nowMs() >= deadline) {
+        ::kill(pid, SIGKILL);
+        childKilled = true;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      timespec nap{0, 10 * 1000 * 1000};
+      ::nanosleep(&nap, nullptr);
     }
+    g_childPid = 0;
   }
+  for (std::size_t i = 0; i < sizeof kStoppingSignals / sizeof kStoppingSignals[0]; ++i) {
+    if (replaced[i]) ::sigaction(kStoppingSignals[i], &oldActions[i], nullptr);
+  }
+
+  // A child stopped by one of the stopping signals or by Ctrl-C stops this
+  // program too, with the same outcome.
+  int stoppedBy = g_passedOn;
+  g_passedOn = 0;
+  if (rc == 0 && stoppedBy == 0 && WIFSIGNALED(status) && isStoppingSignal(WTERMSIG(status))) {
+    stoppedBy = WTERMSIG(status);
+  }
+  bool interrupted = rc == 0 && stoppedBy == 0 && WIFEXITED(status) && WEXITSTATUS(status) == kInterruptedExitCode;
+  if (terminalHeld && (stoppedBy != 0 || interrupted)) endAfterStoppedChild(stoppedBy, childKilled);
+
   if (terminalHeld) takeTerminal();
-  // The child ended with the terminal's own default attributes.
-  if (terminalHeld && outputIsTerminal) writeAll(1, converter.defaultAttributes());
-  ::sigaction(SIGINT, &oldInt, nullptr);
-  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (rc != 0) {
+    sayNotStarted(result, name, path);
+  } else if (terminalHeld && outputIsTerminal) {
+    // The child ended with the terminal's own default attributes.
+    writeAll(1, converter.defaultAttributes());
+  }
   return result;
+}
+
+// The child has given the terminal back as it got it, unless it had no time
+// to (it was ended for good, or was ended some other way while it held the
+// terminal in raw mode): then it is given back here, on a screen cleared in
+// the terminal's own colours. Either way the terminal is restored once, and
+// this program ends without drawing anything more: with the signal that
+// stopped it, or with the exit code of Ctrl-C.
+void HostSession::Impl::endAfterStoppedChild(int signal, bool childKilled) {
+  termios now{};
+  bool leftRaw = haveTermios && ::tcgetattr(0, &now) == 0 && !sameTerminalSettings(now, original);
+  if (childKilled || leftRaw) {
+    g_restore.armed = 1;
+    g_restore.clearedInBlack = 1;
+    restoreTerminalNow();
+  }
+  endingSignal = signal;
+  throw ProgramExit{signal != 0 ? 128 + signal : kInterruptedExitCode};
 }
 
 // A program that could not be started: the host says so as the command
@@ -675,5 +825,6 @@ HostSession::~HostSession() = default;
 Platform& HostSession::platform() { return *impl_; }
 const std::string& HostSession::commandLine() const { return impl_->commandLine; }
 bool HostSession::quitBeforeStart() const { return impl_->quitBeforeStart; }
+int HostSession::exitCodeBeforeStart() const { return impl_->exitCodeBeforeStart; }
 
 }  // namespace kesimo

@@ -22,8 +22,10 @@ class HostSession {
   // The program's arguments joined by single blanks, in Shift-JIS.
   const std::string& commandLine() const;
   // True when the window was too small at start and the player chose to
-  // quit (window_size.h): the program ends at once with exit code 0.
+  // quit (window_size.h): the program ends at once, with exitCodeBeforeStart
+  // (0 after Esc, 130 after Ctrl-C).
   bool quitBeforeStart() const;
+  int exitCodeBeforeStart() const;
 
  private:
   struct Impl;

@@ -43,26 +43,44 @@ void OutputConverter::putSingleByte(unsigned char b, std::string& out) const {
 
 namespace {
 
-// ESC [...m with the console's default colours in place of the terminal's:
-// a reset (0 or an empty parameter) also sets light grey on black, and the
-// default foreground and background (39, 49) are grey and black.
-std::string consoleAttributes(std::string_view sequence) {
+// ESC [...m for the terminal. With the console's default colours in place
+// of the terminal's, a reset (0 or an empty parameter) also sets light grey
+// on black, and the default foreground and background (39, 49) are grey and
+// black. With the terminal's own colours, the console's white and bright
+// white text (37, 97) are the terminal's default foreground (39), so they
+// follow its theme, light or dark. The numbers of an extended colour
+// (38;5;n, 48;2;r;g;b) are no attributes of their own and stay as they are.
+std::string terminalAttributes(std::string_view sequence, bool consoleColours) {
   std::string out = "\x1b[";
   std::string_view params = sequence.substr(2);
   std::size_t start = 0;
   bool first = true;
+  int colourNumbersLeft = 0;  // of an extended colour
+  bool extendedKind = false;  // the next number says which extended form
   while (true) {
     std::size_t semi = params.find(';', start);
     std::string_view p = params.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
     while (p.size() > 1 && p.front() == '0') p.remove_prefix(1);
     if (!first) out += ';';
     first = false;
-    if (p.empty() || p == "0") {
+    if (extendedKind) {
+      extendedKind = false;
+      colourNumbersLeft = p == "5" ? 1 : p == "2" ? 3 : 0;
+      out += p;
+    } else if (colourNumbersLeft > 0) {
+      --colourNumbersLeft;
+      out += p;
+    } else if (p == "38" || p == "48") {
+      extendedKind = true;
+      out += p;
+    } else if (consoleColours && (p.empty() || p == "0")) {
       out += "0;37;40";
-    } else if (p == "39") {
+    } else if (consoleColours && p == "39") {
       out += "37";
-    } else if (p == "49") {
+    } else if (consoleColours && p == "49") {
       out += "40";
+    } else if (!consoleColours && (p == "37" || p == "97")) {
+      out += "39";
     } else {
       out += p;
     }
@@ -77,8 +95,8 @@ std::string consoleAttributes(std::string_view sequence) {
 void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std::string& out) {
   if (!isConsoleCommand(final) || !ConsoleStreamReader::plainParameters(sequence)) return;
   cursor_.command(sequence, final);
-  if (final == 'm' && consoleColours_) {
-    out += consoleAttributes(sequence);
+  if (final == 'm') {
+    out += terminalAttributes(sequence, consoleColours_);
     return;
   }
   out += sequence;

@@ -22,7 +22,10 @@
 // terminal's own default colours: the output starts with ESC [0;37;40m, a
 // reset in ESC [...m (0 or an empty parameter) becomes 0;37;40, and the
 // default colours 39 and 49 become 37 and 40. Erasing then fills with
-// black, as the terminal erases with the current background.
+// black, as the terminal erases with the current background. With the
+// terminal's own colours, the console's white and bright white text (37,
+// 97; bold 37 stays bold) become the terminal's default foreground 39, so
+// that they show on a light theme as on a dark one.
 // The converter keeps its state between calls, so a character or a sequence
 // split across two writes converts as if written at once.
 #pragma once

@@ -20,9 +20,6 @@ namespace {
 
 constexpr char kClear[] = "\x1b[2J\x1b[H";
 constexpr const char* kAcceptedVariable = "KESIMO_WINDOW_ACCEPTED";
-// A size change is normally seen through SIGWINCH at once; the window is
-// looked at again this often all the same.
-constexpr int kRecheckMs = 1000;
 
 volatile sig_atomic_t g_windowChanged = 0;
 
@@ -118,14 +115,17 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* char
   writeAll(outFd, encoded(kClear + smallWindowMessage(shown)));
   std::optional<WindowAnswer> answer;
   while (!answer) {
-    int timeoutMs = kRecheckMs;
+    // Only a size change (SIGWINCH) or input ends the wait; a key whose
+    // bytes have not all come yet is given the time to settle.
+    timespec timeout{};
+    const timespec* until = nullptr;
     if (decoder.waiting()) {
-      timeoutMs = static_cast<int>(std::min<std::int64_t>(timeoutMs, decoder.millisecondsUntilSettled(nowMs())));
-      if (timeoutMs < 0) timeoutMs = 0;
+      std::int64_t settleMs = std::clamp<std::int64_t>(decoder.millisecondsUntilSettled(nowMs()), 0, 1000);
+      timeout = {static_cast<time_t>(settleMs / 1000), static_cast<long>(settleMs % 1000) * 1000000L};
+      until = &timeout;
     }
-    timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     pollfd p{inFd, POLLIN, 0};
-    int r = ::ppoll(&p, 1, &timeout, watch.waitMask());
+    int r = ::ppoll(&p, 1, until, watch.waitMask());
     if (r < 0 && errno != EINTR && errno != EAGAIN) {
       answer = WindowAnswer::Quit;
       break;
@@ -155,8 +155,10 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* char
         // the decision.
         ::setenv(kAcceptedVariable, "1", 1);
         answer = WindowAnswer::Start;
-      } else if (event.byte == 27 || event.byte == 3) {
+      } else if (event.byte == 27) {
         answer = WindowAnswer::Quit;
+      } else if (event.byte == 3) {
+        answer = WindowAnswer::Interrupted;
       }
     }
     if (answer) break;

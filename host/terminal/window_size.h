@@ -3,8 +3,8 @@
 // looks at the window's size and, when it is too small, says so (in Japanese
 // and English, with the size needed and the size it has) and waits until the
 // window is large enough (then the program starts), or for Enter (start
-// anyway) or Esc (quit). The wait is idle: it sleeps in poll() until a key,
-// a size change (SIGWINCH) or a periodic re-check.
+// anyway) or Esc (quit). The wait is idle: it sleeps in ppoll() until a key
+// or a size change (SIGWINCH), with no timeout.
 //
 // Escape sequences sent while waiting:
 //   ESC [2J ESC [H   clear the window and home the cursor (before the line,
@@ -37,13 +37,14 @@ std::string smallWindowMessage(WindowSize have);
 // terminal tells no size (0 × 0, as some pseudo-terminals do).
 std::optional<WindowSize> terminalWindowSize(int fd);
 
-enum class WindowAnswer { Start, Quit };
+// Interrupted: Ctrl-C, which ends the program as Ctrl-C does elsewhere (exit code 130).
+enum class WindowAnswer { Start, Quit, Interrupted };
 
 // With the terminal on inFd already in raw mode: returns Start at once when
 // the window on outFd is large enough or tells no size; otherwise shows the
 // line, keeps it up to date while the window changes and waits. Enter (or a
-// window that has become large enough) gives Start, Esc or Ctrl-C Quit; so
-// does the end of the input (Quit). The screen is cleared when it returns
+// window that has become large enough) gives Start, Esc Quit, Ctrl-C
+// Interrupted; the end of the input gives Quit. The screen is cleared when it returns
 // after a wait.
 //
 // Programs started from a run that was started anyway (the chooser started

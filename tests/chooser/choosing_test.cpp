@@ -210,7 +210,10 @@ TEST(ChooserTake, FailedCopyIsReported) {
   r.makeDirectory("VEX.DAT");
   r.when(kBanner, "\r");
   EXPECT_EQ(r.run("/L350"), 1);
-  EXPECT_NE(r.platform.screen.find(sjis::fromUtf8("ファイルの生成に異常が有ります。")), std::string::npos);
+  EXPECT_NE(r.platform.screen.find("\x1b[13;19H" + sjis::fromUtf8("ファイルの生成に異常が有ります。")),
+            std::string::npos);
+  // Why, on the row below.
+  EXPECT_NE(r.platform.screen.find("\x1b[14;19H" + sjis::fromUtf8("フォルダです")), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_directory(r.dir / "VEX.DAT"));
   EXPECT_TRUE(std::filesystem::is_empty(r.dir / "VEX.DAT"));
   // The message stays about three seconds (on the virtual clock).

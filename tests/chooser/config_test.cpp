@@ -47,6 +47,36 @@ TEST(ChooserOptions, DelayMouseAndColours) {
   }
 }
 
+// Started on its own without /L, the chooser measures the pause once and
+// then takes the value remembered for the user, as the game does; the
+// count is shared with the game.
+TEST(ChooserOptions, MeasuredDelayIsRememberedForTheNextStart) {
+  TempDir state("vexc-state");
+  std::int32_t measured = 0;
+  for (const char* commandLine : {"", "", "/L120"}) {
+    SCOPED_TRACE(commandLine);
+    ChooserRun r;
+    r.platform.env["XDG_STATE_HOME"] = state.path().string();
+    r.collection("A.VEX");
+    r.when(kBanner, kEsc);
+    EXPECT_EQ(r.run(commandLine), 0);
+    if (*commandLine) {
+      EXPECT_EQ(r.chooser->delayCalibration, 120);
+    } else if (measured == 0) {
+      measured = r.chooser->delayCalibration;
+      EXPECT_GT(r.platform.now, 1000000) << "the first start measures";
+      EXPECT_LT(r.platform.clockReads, 1000) << "the clock was read in a loop";
+    } else {
+      EXPECT_EQ(r.chooser->delayCalibration, measured);
+      EXPECT_LT(r.platform.now, 1000000) << "the second start measured again";
+    }
+  }
+  std::ifstream file(state.path() / "kesimo" / "calibration");
+  std::string line;
+  std::getline(file, line);
+  EXPECT_EQ(line, "tick 532 calibration " + std::to_string(measured));
+}
+
 struct GenreCase {
   const char* what;
   std::vector<std::string> lines;       // genre lines of VEX.CFG (UTF-8)

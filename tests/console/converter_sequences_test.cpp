@@ -63,6 +63,24 @@ TEST(ConverterConsoleColours, ResetsBecomeGreyOnBlack) {
   }
 }
 
+// With the terminal's own colours, the console's white text is drawn in the
+// terminal's default foreground, so it shows on a light theme; every other
+// colour stays.
+TEST(ConverterTerminalColours, WhiteIsTheTerminalsForeground) {
+  const Case cases[] = {
+      {"bright white text", "\x1b[1;37mA\x1b[0m", "\x1b[1;39mA\x1b[0m"},
+      {"white text", "\x1b[37mA", "\x1b[39mA"},
+      {"bright white by its own number", "\x1b[97mA", "\x1b[39mA"},
+      {"white background stays", "\x1b[47mA", "\x1b[47mA"},
+      {"other colours stay", "\x1b[1;33;7mA\x1b[36m", "\x1b[1;33;7mA\x1b[36m"},
+      {"an extended colour's numbers stay", "\x1b[38;5;37mA\x1b[48;2;37;97;0;37m",
+       "\x1b[38;5;37mA\x1b[48;2;37;97;0;39m"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convertAll(c.input), c.output) << c.what;
+  }
+}
+
 TEST(ConverterConsoleColours, DefaultAttributesComeFirstOnce) {
   OutputConverter converter;
   converter.setConsoleColours(true);

@@ -101,6 +101,7 @@ struct FilesTest : ::testing::Test {
     return platform.screen;
   }
   std::string error() const { return sjis::toUtf8(files.fileErrorText().view()); }
+  std::string reason() const { return sjis::toUtf8(files.fileErrorReason()); }
 
   // Everything a search delivers, as "BASE.EXT" in UTF-8.
   std::vector<std::string> found(std::string_view pattern, std::uint16_t attribute = 0) {
@@ -762,9 +763,18 @@ TEST_F(FilesTest, FailedCopyLeavesTheOldDestinationWhole) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"QUIZ.VEX", "SRC.VEX", "SUB", "VEX.DAT"}));
   }
 
-  // A disk that fills up halfway through the copy.
+  // A disk that fills up halfway through the copy; the message comes with
+  // the reason the system gave.
   withFileSizeLimit(2048, [&] { files.copyFile("SRC.VEX", "VEX.DAT"); });
   EXPECT_EQ(error(), "ディスク容量限界です。");
+  EXPECT_EQ(reason(), "ファイルが大きすぎます");
+  files.copyFile("SRC.VEX", "SUB");
+  EXPECT_EQ(error(), "ファイルの生成に異常が有ります。");
+  EXPECT_EQ(reason(), "フォルダです");
+  // A missing file is what the message says: no reason is added.
+  files.copyFile("MISSING.VEX", "VEX.DAT");
+  EXPECT_EQ(error(), "ファイルが有りません。");
+  EXPECT_EQ(reason(), "");
   EXPECT_EQ(get("VEX.DAT"), "old\r\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"QUIZ.VEX", "SRC.VEX", "SUB", "VEX.DAT"}));
 }
@@ -860,7 +870,7 @@ TEST_F(FilesTest, CopyIntoAnUnwritableDirectoryLeavesItUntouched) {
   std::string message;
   if (::geteuid() != 0) {
     files.copyFile("SRC.VEX", "RO\\VEX.DAT");
-    message = error();
+    message = error() + " " + reason();
   } else {
     // Permissions do not stop the superuser: copy as an ordinary user.
     int pipeFds[2];
@@ -871,7 +881,7 @@ TEST_F(FilesTest, CopyIntoAnUnwritableDirectoryLeavesItUntouched) {
       ::close(pipeFds[0]);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
       files.copyFile("SRC.VEX", "RO\\VEX.DAT");
-      std::string text = error();
+      std::string text = error() + " " + reason();
       ssize_t written = ::write(pipeFds[1], text.data(), text.size());
       ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
     }
@@ -885,7 +895,7 @@ TEST_F(FilesTest, CopyIntoAnUnwritableDirectoryLeavesItUntouched) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
   }
-  EXPECT_EQ(message, "ファイルの生成に異常が有ります。");
+  EXPECT_EQ(message, "ファイルの生成に異常が有ります。 書きこみが許可されていません");
   EXPECT_EQ(get("RO/VEX.DAT"), "old\r\n");
   EXPECT_EQ(listing("RO"), (std::vector<std::string>{"VEX.DAT"}));
 }

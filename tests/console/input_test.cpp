@@ -113,7 +113,12 @@ TEST_F(InputTest, EscapePairs) {
 
 TEST_F(InputTest, CtrlCEndsTheProgram) {
   platform.send("\x03");
-  EXPECT_THROW(in.readKey(), ProgramExit);
+  try {
+    in.readKey();
+    ADD_FAILURE() << "Ctrl-C did not end the program";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 130);
+  }
   term.flush();
   EXPECT_EQ(platform.screen, "^C");
 }

@@ -116,7 +116,7 @@ TEST(PdfPrinter, AFolderThatCannotBeWrittenDropsThePage) {
   }
   EXPECT_TRUE(dir.names().empty());
   ASSERT_EQ(lines.size(), 1u);
-  const std::string why = pdfRenderingAvailable() ? "PDF を作れません (kesimo-pdf: exit status" : "PDF を作れません (cairo/pango";
+  const std::string why = pdfRenderingAvailable() ? "PDF を作れません (kesimo-pdf: コマンドが失敗しました (exit status" : "PDF を作れません (cairo/pango";
   EXPECT_EQ(lines[0].rfind("印刷できません: page.pdf: " + why, 0), 0u) << lines[0];
 }
 

@@ -120,25 +120,25 @@ TEST_F(PrinterTest, APageTheDestinationDoesNotTakeIsReportedWithTheReason) {
   const std::string folder = (dir / "folder").string();
   const std::string missing = (dir / "missing" / "PRN.TXT").string();
   const Case cases[] = {
-      {"a folder", [&] { return std::make_unique<FilePrinter>(folder); }, folder, "page\f", "Is a directory"},
+      {"a folder", [&] { return std::make_unique<FilePrinter>(folder); }, folder, "page\f", "フォルダです (Is a directory)"},
       {"a missing folder", [&] { return std::make_unique<FilePrinter>(missing); }, missing, "page\f",
-       "No such file or directory"},
+       "見つかりません (No such file or directory)"},
       {"a full device", [] { return std::make_unique<FilePrinter>("/dev/full"); }, "/dev/full", "page\f",
-       "No space left on device"},
+       "空きがありません (No space left on device)"},
       {"a FIFO nobody reads", [&] { return std::make_unique<FilePrinter>(fifo, 300); }, "prn.fifo", "page\f",
-       "No such device or address"},
+       "受け取る相手がいません (No such device or address)"},
       {"a file", [&] { return std::make_unique<FilePrinter>((dir / "PRN.TXT").string()); }, "PRN.TXT", bigPage, ""},
       {"a command that is not there", [] { return std::make_unique<CommandPrinter>("no-such-printer-command", 300); },
-       "|no-such-printer-command", "page\f", "exit status 127"},
+       "|no-such-printer-command", "page\f", "コマンドが見つかりません (exit status 127)"},
       {"a command that fails", [] { return std::make_unique<CommandPrinter>("cat >/dev/null; exit 3", 300); },
-       "|cat >/dev/null; exit 3", bigPage, "exit status 3"},
+       "|cat >/dev/null; exit 3", bigPage, "コマンドが失敗しました (exit status 3)"},
       {"a command that is killed", [] { return std::make_unique<CommandPrinter>("kill -9 $$", 300); }, "|kill",
-       "page\f", "Killed"},
+       "page\f", "コマンドが止められました (Killed)"},
       {"a command that never ends", [] { return std::make_unique<CommandPrinter>("exec sleep 30", 300); },
-       "|sleep", "page\f", "timed out"},
+       "|sleep", "page\f", "時間内に終わりませんでした (timed out)"},
       {"a command that never reads", [] { return std::make_unique<CommandPrinter>("exec sleep 30", 300); },
-       "|sleep", bigPage, "timed out"},
-      {"no command", [] { return std::make_unique<CommandPrinter>("  "); }, "|  ", "page\f", "no command"},
+       "|sleep", bigPage, "時間内に終わりませんでした (timed out)"},
+      {"no command", [] { return std::make_unique<CommandPrinter>("  "); }, "|  ", "page\f", "コマンドがありません (no command)"},
       {"a command", [] { return std::make_unique<CommandPrinter>("cat >/dev/null"); }, "|cat", bigPage, ""},
   };
   for (const Case& c : cases) {
@@ -173,7 +173,7 @@ TEST_F(PrinterTest, AFifoWithAReaderThatTakesNothingIsGivenUpInBoundedTime) {
   }
   alarm(0);
   ::close(reader);
-  EXPECT_EQ(lines, std::vector<std::string>{"印刷できません: prn.fifo: timed out"});
+  EXPECT_EQ(lines, std::vector<std::string>{"印刷できません: prn.fifo: 時間内に終わりませんでした (timed out)"});
 }
 
 TEST_F(PrinterTest, DestinationNames) {

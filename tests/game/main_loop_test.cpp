@@ -2,7 +2,12 @@
 // screen, the farewell, and what a restart keeps.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/game/game_fixture.h"
 
@@ -104,6 +109,161 @@ TEST(Delay, SmallAndNegativeCountsDoNotWait) {
       EXPECT_EQ(run.platform.now, before) << count;
     }
   }
+}
+
+// The calibration sleeps until the clock's next second begins instead of
+// reading the clock over and over: one second's worth of ticks and a few
+// reads of the clock, not tens of thousands.
+TEST(Delay, CalibrationSleepsToTheNextSecondRatherThanReadingTheClock) {
+  GameRun run("/G");
+  run.when("なんばんのケシモでゲームする？"_sj, "0\r");
+  run.run();
+  EXPECT_GT(run.game->delayCalibration, 100);
+  EXPECT_LT(run.platform.clockReads, 1000);
+}
+
+// One start of the game on /G that ends at the course prompt, with the
+// environment given; what it took as its calibration and how long (in the
+// scripted clock) the start took.
+struct Start {
+  std::int32_t calibration = 0;
+  std::int64_t microseconds = 0;
+};
+
+Start startGame(const std::map<std::string, std::string>& env, const std::string& commandLine = "/G") {
+  GameRun run(commandLine);
+  run.platform.env = env;
+  run.restart(commandLine);  // the environment is read as the program starts
+  run.when("なんばんのケシモでゲームする？"_sj, "0\r");
+  run.run();
+  return {run.game->delayCalibration, run.platform.now};
+}
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The measured value is kept per user, so the next start does not measure
+// again; /L still wins, and another tick length (MDELAY) is measured anew.
+TEST(Delay, MeasuredOnceThenRememberedPerUser) {
+  testing::TempDir state("kesimo-state");
+  std::map<std::string, std::string> env{{"XDG_STATE_HOME", state.path().string()}};
+  Start first = startGame(env);
+  EXPECT_GT(first.microseconds, 1000000) << "the first start measures";
+  EXPECT_EQ(readAll(state.path() / "kesimo" / "calibration"),
+            "tick 532 calibration " + std::to_string(first.calibration) + "\n");
+
+  Start second = startGame(env);
+  EXPECT_EQ(second.calibration, first.calibration);
+  EXPECT_LT(second.microseconds, 100000) << "nothing was measured";
+
+  EXPECT_EQ(startGame(env, "/G /L350").calibration, 350);
+  EXPECT_EQ(startGame(env).calibration, first.calibration) << "/L leaves the remembered value";
+
+  env["MDELAY"] = "1000";
+  Start otherTick = startGame(env);
+  EXPECT_GT(otherTick.microseconds, 1000000) << "another tick length is measured";
+  EXPECT_LT(otherTick.calibration, first.calibration);
+  EXPECT_EQ(readAll(state.path() / "kesimo" / "calibration"),
+            "tick 1000 calibration " + std::to_string(otherTick.calibration) + "\n");
+  EXPECT_LT(startGame(env).microseconds, 100000);
+}
+
+// Without an absolute XDG_STATE_HOME the value is kept under the home
+// folder; without a home nothing is kept and every start measures.
+TEST(Delay, RememberedUnderTheHomeFolderWithoutAStateFolder) {
+  testing::TempDir home("kesimo-home");
+  for (const char* state : {"", "relative/state"}) {
+    SCOPED_TRACE(state);
+    std::map<std::string, std::string> env{{"HOME", home.path().string()}};
+    if (*state) env["XDG_STATE_HOME"] = state;
+    Start first = startGame(env);
+    EXPECT_EQ(readAll(home.path() / ".local" / "state" / "kesimo" / "calibration"),
+              "tick 532 calibration " + std::to_string(first.calibration) + "\n");
+    EXPECT_LT(startGame(env).microseconds, 100000);
+  }
+  EXPECT_FALSE(std::filesystem::exists("relative"));
+  EXPECT_GT(startGame({}).microseconds, 1000000);
+  EXPECT_GT(startGame({{"HOME", "relative-home"}}).microseconds, 1000000);
+  EXPECT_FALSE(std::filesystem::exists("relative-home"));
+}
+
+// A state file that is not a small regular file of ours with one good line
+// is no value: the start measures, then puts a good file in its place. A
+// link is replaced, never followed, and what it points at stays as it was.
+TEST(Delay, AStateFileThatCannotBeTrustedIsMeasuredOver) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file, const fs::path& outside)> make;
+  };
+  auto write = [](const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  const Case cases[] = {
+      {"empty", [&](const fs::path& f, const fs::path&) { write(f, ""); }},
+      {"no line end", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 300"); }},
+      {"text", [&](const fs::path& f, const fs::path&) { write(f, "calibration = 300\n"); }},
+      {"a negative count", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration -300\n"); }},
+      {"a zero count", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 0\n"); }},
+      {"a huge count", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 999999999\n"); }},
+      {"an overflowing count",
+       [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 99999999999999999999\n"); }},
+      {"a second line", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 300\nx\n"); }},
+      {"a megabyte", [&](const fs::path& f, const fs::path&) { write(f, "tick 532 calibration 300\n" + std::string(1 << 20, '7')); }},
+      {"binary", [&](const fs::path& f, const fs::path&) { write(f, std::string("tick 532\0calibration 300\n", 26)); }},
+      {"a folder", [&](const fs::path& f, const fs::path&) { fs::create_directory(f); }},
+      {"a FIFO", [&](const fs::path& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      {"a link to a good file outside",
+       [&](const fs::path& f, const fs::path& outside) {
+         write(outside, "tick 532 calibration 300\n");
+         fs::create_symlink(outside, f);
+       }},
+      {"a dangling link", [&](const fs::path& f, const fs::path& outside) { fs::create_symlink(outside, f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir state("kesimo-state");
+    testing::TempDir elsewhere("kesimo-elsewhere");
+    fs::create_directory(state.path() / "kesimo");
+    const fs::path file = state.path() / "kesimo" / "calibration";
+    const fs::path outside = elsewhere.path() / "target";
+    c.make(file, outside);
+    std::string outsideBefore = fs::exists(outside) ? readAll(outside) : "";
+    std::map<std::string, std::string> env{{"XDG_STATE_HOME", state.path().string()}};
+    Start start = startGame(env);
+    EXPECT_GT(start.microseconds, 1000000) << "the file was trusted";
+    EXPECT_NE(start.calibration, 300);
+    EXPECT_EQ(fs::exists(outside) ? readAll(outside) : "", outsideBefore) << "written through a link";
+    if (!fs::is_directory(file)) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+      EXPECT_LT(startGame(env).microseconds, 100000) << "no good file was put in its place";
+    }
+    for (const auto& entry : fs::directory_iterator(state.path() / "kesimo")) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";
+    }
+  }
+}
+
+// A state folder that others may write to, or a link in place of the
+// game's folder, is not used.
+TEST(Delay, AStateFolderOthersMayWriteToIsNotUsed) {
+  namespace fs = std::filesystem;
+  testing::TempDir state("kesimo-state");
+  testing::TempDir elsewhere("kesimo-elsewhere");
+  std::map<std::string, std::string> env{{"XDG_STATE_HOME", state.path().string()}};
+  fs::create_directory(state.path() / "kesimo");
+  std::ofstream(state.path() / "kesimo" / "calibration") << "tick 532 calibration 300\n";
+  fs::permissions(state.path() / "kesimo", fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+  EXPECT_GT(startGame(env).microseconds, 1000000);
+  EXPECT_EQ(readAll(state.path() / "kesimo" / "calibration"), "tick 532 calibration 300\n");
+
+  fs::remove_all(state.path() / "kesimo");
+  fs::create_directory_symlink(elsewhere.path(), state.path() / "kesimo");
+  EXPECT_GT(startGame(env).microseconds, 1000000);
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
 }
 
 TEST(TitleScreen, TitleLineIsEightyColumns) {

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,13 @@ struct ExecImage {
       if (!replaced) env.emplace_back(entry);
     }
     for (const auto& [name, value] : options.environment) env.push_back(name + "=" + value);
+    // What the programs remember per user never goes to the home folder of
+    // whoever runs the tests.
+    bool stateGiven = std::any_of(env.begin(), env.end(),
+                                  [](const std::string& e) { return e.rfind("XDG_STATE_HOME=", 0) == 0; });
+    if (!stateGiven) {
+      env.push_back("XDG_STATE_HOME=" + (std::filesystem::temp_directory_path() / "kesimo-test-state").string());
+    }
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (std::string& e : env) envp.push_back(e.data());

@@ -81,6 +81,7 @@ InputEvent ScriptedPlatform::nextInput(int waitMilliseconds) {
 }
 
 TimeOfDay ScriptedPlatform::timeOfDay() {
+  ++clockReads;
   now += 50;  // reading the clock takes a little time, so clock loops end
   std::int64_t total = start.hour * 3600LL + start.minute * 60LL + start.second + now / 1000000;
   total %= 86400;

@@ -61,6 +61,8 @@ class ScriptedPlatform : public Platform {
   std::int64_t now = 0;
   // Time of day at now == 0.
   TimeOfDay start{10, 0, 0};
+  // How often the program has read the clock.
+  long clockReads = 0;
   // The script ends (End is reported) once this much virtual time has gone
   // by or this many polls were made: a program stuck in a loop ends too.
   std::int64_t timeLimit = 6LL * 3600 * 1000000;

@@ -149,6 +149,9 @@ TmuxTerminal::TmuxTerminal(std::vector<std::string> command, TmuxOptions options
   std::vector<std::string> args = {"-f", config, "new-session", "-d", "-s", kSession,
                                    "-x", std::to_string(options.columns), "-y", std::to_string(options.rows),
                                    "-c", directory_, "env"};
+  // What the programs remember per user goes to the test's own folder,
+  // never to the home folder of whoever runs the tests.
+  args.push_back("XDG_STATE_HOME=" + stateDir_ + "/state");
   for (const auto& [name, value] : options.environment) args.push_back(name + "=" + value);
   args.insert(args.end(), {"sh", "-c", script, "sh"});
   args.insert(args.end(), command.begin(), command.end());

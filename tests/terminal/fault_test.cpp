@@ -302,6 +302,83 @@ TEST(Faults, HangUpWhileTheGameRunsTheChooserEndsBoth) {
   EXPECT_TRUE(processGone(chooser)) << "the chooser still waits on the dead terminal";
 }
 
+// ---- Stopping the game while it runs the chooser ------------------------------
+
+// The terminal's restoring sequence: mouse reports off, scrolling over the
+// whole window, attributes and cursor back.
+const std::string kTerminalRestored =
+    "\x1b[?1003l\x1b[?1006l\x1b[?1000l\x1b[?1002l\x1b" "7\x1b[r\x1b" "8\x1b[0m\x1b[?25h";
+
+std::size_t occurrences(const std::string& text, const std::string& part, std::size_t from) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part, from); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+struct StopCase {
+  const char* name;
+  int signal;  // sent to the game; 0: Ctrl-C typed in the chooser
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopWithChooser : public ::testing::TestWithParam<StopCase> {};
+
+// Whatever stops the game stops the chooser it runs, and Ctrl-C in the
+// chooser stops both: both end, the terminal is given back once, as it was
+// before the game, and the game's exit status is the shell's for the signal
+// (130 for Ctrl-C).
+TEST_P(StopWithChooser, EndsBothAndRestoresTheTerminalOnce) {
+  const StopCase& c = GetParam();
+  Folder folder;
+  folder.withSamples();
+  // Started from a shell that stays, as from a user's shell: the game is
+  // not the terminal's session leader, whose end would hang the terminal up
+  // and so end the chooser anyway.
+  PtyProcess p({"/bin/sh", "-c", "\"$@\"; echo \"ENDED $?\"; read line", "sh", programPath("kesimo"), "/L20", "/M"},
+               optionsFor(folder));
+  ASSERT_TRUE(p.waitFor(kCoursePrompt, 10000)) << p.output();
+  ASSERT_TRUE(pressUntil(p, "\t", kHighlight));
+  ASSERT_TRUE(waitForChooserList(p)) << p.output();
+  pid_t game = childOf(p.pid());
+  ASSERT_GT(game, 0);
+  pid_t chooser = childOf(game);
+  ASSERT_GT(chooser, 0);
+  std::size_t before = p.mark();
+  if (c.signal != 0) {
+    ::kill(game, c.signal);
+  } else {
+    ASSERT_TRUE(p.write("\x03"));
+  }
+  const std::string ended = "ENDED " + std::to_string(c.signal != 0 ? 128 + c.signal : 130);
+  ASSERT_TRUE(p.waitFor("ENDED ", kPromptly, before)) << "the game still runs";
+  EXPECT_NE(p.output().find(ended, before), std::string::npos) << p.output().substr(before);
+  EXPECT_TRUE(processGone(chooser)) << "the chooser still runs";
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
+  EXPECT_EQ(occurrences(p.output(), kTerminalRestored, before), 1u) << p.output().substr(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StopWithChooser,
+                         ::testing::Values(StopCase{"TermToTheGame", SIGTERM}, StopCase{"HupToTheGame", SIGHUP},
+                                           StopCase{"IntToTheGame", SIGINT}, StopCase{"CtrlCInTheChooser", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Faults, CtrlCEndsEitherProgramWithTheShellsStatusForAnInterrupt) {
+  for (bool game : {true, false}) {
+    SCOPED_TRACE(game ? "kesimo" : "vexc");
+    Folder folder;
+    folder.withSamples();
+    PtyProcess p({programPath(game ? "kesimo" : "vexc"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForFirstPrompt(p, game)) << p.output();
+    ASSERT_TRUE(p.write("\x03"));
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    EXPECT_FALSE(p.end().signalled);
+    EXPECT_EQ(p.end().code, 130);
+    EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+  }
+}
+
 // ---- The chooser killed while it copies ---------------------------------------
 
 std::string patternFile(std::size_t size, char fill) {
@@ -696,8 +773,9 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   ASSERT_TRUE(p.write("-1\r"));
   ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
   // A name too long for one screen line is cut to what fits beside the
-  // reason (16 columns before the name, all names and reasons here ASCII).
-  std::size_t room = std::max<std::size_t>(79 - 18 - c.reason.size(), 40);
+  // reason, but to no less than 40 columns (16 columns before the name; the
+  // reasons here, in Japanese and English, leave the name those 40).
+  std::size_t room = 40;
   std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
   const std::string line = "印刷できません: " + shownName + ": " + c.reason;
   ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
@@ -724,11 +802,11 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFailure,
-    ::testing::Values(PrinterCase{"Folder", "folder", "Is a directory"},
-                      PrinterCase{"FifoWithoutReader", "prn.fifo", "No such device or address"},
-                      PrinterCase{"MissingCommand", "|no-such-printer-command", "exit status 127"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"},
-                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "File name too long"}),
+    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------
@@ -751,6 +829,53 @@ TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
     const std::string& out = p.output();
     ASSERT_GE(out.size(), ending.size());
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
+  }
+}
+
+// The last SGR sequence (ESC [...m) that begins before pos.
+std::string lastAttributesBefore(const std::string& out, std::size_t pos) {
+  std::size_t at = pos;
+  while (at > 0) {
+    at = out.rfind("\x1b[", at - 1);
+    if (at == std::string::npos) return {};
+    std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'm') return out.substr(at, end - at + 1);
+  }
+  return {};
+}
+
+// The farewell is the last screen: it, and the erase before it when there
+// is one, is drawn in the terminal's own attributes, so a light terminal
+// theme is not left black when the shell goes on.
+TEST(Faults, FarewellIsDrawnInTheTerminalsOwnAttributes) {
+  const std::string kTitle = "Ｋｅｓｉｍｏ";
+  for (bool atCoursePrompt : {true, false}) {
+    SCOPED_TRACE(atCoursePrompt ? "course 0" : "Esc at the lane prompt");
+    Folder folder;
+    folder.withSamples();
+    PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+    if (atCoursePrompt) {
+      ASSERT_TRUE(p.write("0\r"));
+    } else {
+      ASSERT_TRUE(p.write("1\r"));
+      ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+      ASSERT_TRUE(pressUntil(p, "\x1b", "ま た ね"));
+    }
+    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    const std::string& out = p.output();
+    std::size_t title = out.rfind(kTitle);
+    ASSERT_NE(title, std::string::npos);
+    std::size_t from = title;
+    if (atCoursePrompt) {
+      std::size_t erase = out.rfind("\x1b[2J");
+      ASSERT_NE(erase, std::string::npos);
+      ASSERT_LT(erase, title);
+      from = erase;
+    }
+    EXPECT_EQ(lastAttributesBefore(out, from), "\x1b[0m");
+    EXPECT_EQ(out.find(kReset, from), std::string::npos) << "the console's grey on black after the farewell began";
+    EXPECT_EQ(out.find("40m", from), std::string::npos);
   }
 }
 

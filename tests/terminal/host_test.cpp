@@ -150,7 +150,7 @@ TEST_F(HostInTerminal, TerminalRestoredAfterEveryWayOut) {
   };
   const Way ways[] = {
       {"normal end", "mouse", 0, "q", 0, nullptr},
-      {"Ctrl-C", "mouse", 0, "C-c", 0, "^C"},
+      {"Ctrl-C", "mouse", 0, "C-c", 130, "^C"},
       {"fatal error", "fatal", 0, nullptr, 1, "boom"},
       {"SIGTERM", "mouse", SIGTERM, nullptr, 128 + SIGTERM, nullptr},
       {"SIGHUP", "mouse", SIGHUP, nullptr, 128 + SIGHUP, nullptr},
@@ -419,9 +419,9 @@ TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
     std::string reason;
   };
   const Case cases[] = {
-      {dir + "/folder", "", "Is a directory"},
-      {dir + "/prn.fifo", "", "No such device or address"},
-      {"|exit 3", "", "exit status 3"},
+      {dir + "/folder", "", "フォルダです (Is a directory)"},
+      {dir + "/prn.fifo", "", "受け取る相手がいません (No such device or address)"},
+      {"|exit 3", "", "コマンドが失敗しました (exit status 3)"},
       {dir + "/out.pdf", dir + "/bin/console_probe", "PDF を作れません (cairo/pango なしでビルド)"},
   };
   for (const Case& c : cases) {

@@ -117,8 +117,12 @@ TEST_F(Programs, ConsoleColoursOnALightTheme) {
     const char* colours;  // KESIMO_COLOURS, or empty
     const char* foreground;  // of plain text
     const char* background;
+    const char* brightWhite;  // the foreground of bright white text
   };
-  const Case cases[] = {{"", "37", "40"}, {"console", "37", "40"}, {"terminal", "default", "default"}};
+  // With the terminal's own colours, white text is drawn in the terminal's
+  // foreground, so it shows on the light theme.
+  const Case cases[] = {
+      {"", "37", "40", "37"}, {"console", "37", "40", "37"}, {"terminal", "default", "default", "default"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.colours);
     PlayFolder play;
@@ -131,7 +135,7 @@ TEST_F(Programs, ConsoleColoursOnALightTheme) {
     int question = columnOf(term.row(12), "？");
     ASSERT_GT(question, 0) << term.screen();
     testing::CellColours prompt = term.cellColours(12, question);
-    EXPECT_EQ(prompt.foreground, "37");
+    EXPECT_EQ(prompt.foreground, c.brightWhite);
     EXPECT_EQ(prompt.background, c.background);
     EXPECT_TRUE(prompt.bold);
     int points = columnOf(term.row(4), "１０");

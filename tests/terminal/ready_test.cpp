@@ -1,6 +1,7 @@
 // The programs as a user meets them first: --help and --version on the
 // command line, a terminal window that is too small, and the installed
 // files.
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/pdf_tools.h"
+#include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -139,6 +141,43 @@ TEST(SmallWindow, SaysSoAndStartsOnceTheWindowIsLargeEnough) {
   term.sendKeys({"Escape"});
   ASSERT_TRUE(term.waitForEnd());
   EXPECT_EQ(term.exitStatus(), 0);
+}
+
+// The system call a process is blocked in and its arguments, as
+// /proc/<pid>/syscall tells them ("running" while it is not in one).
+std::vector<std::string> blockedIn(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::vector<std::string> fields;
+  for (std::string field; in >> field;) fields.push_back(field);
+  return fields;
+}
+
+// The notice waits for a key or a change of the window's size and for
+// nothing else: the program sleeps in ppoll() without a timeout (the third
+// argument is no time), so it does not wake until one of them comes.
+TEST(SmallWindow, WaitsWithoutATimeoutAndCtrlCEndsIt) {
+  PlayFolder play;
+  testing::ProcessOptions options;
+  options.columns = 80;
+  options.rows = 24;
+  options.directory = play.path.string();
+  testing::PtyProcess p({program("kesimo"), "/L350"}, options);
+  ASSERT_TRUE(p.waitFor("(now 80 × 24)", 10000)) << p.output();
+  std::vector<std::string> call;
+  std::int64_t deadline = testing::monotonicMicros() + 10 * 1000000LL;
+  while (testing::monotonicMicros() < deadline) {
+    call = blockedIn(p.pid());
+    if (!call.empty() && call[0] == std::to_string(SYS_ppoll)) break;
+    p.pump(10);
+  }
+  ASSERT_GE(call.size(), 4u) << "no system call seen";
+  EXPECT_EQ(call[0], std::to_string(SYS_ppoll));
+  EXPECT_EQ(call[3], "0x0") << "the wait has a timeout";
+  // Ctrl-C here ends the program as it does at any prompt.
+  ASSERT_TRUE(p.write("\x03"));
+  ASSERT_TRUE(p.waitForEnd(10000));
+  EXPECT_EQ(p.end().shellStatus(), 130);
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
 TEST(SmallWindow, EscQuitsWithTheTerminalRestored) {

@@ -418,6 +418,30 @@ void measureStartup() {
   double v = median(game), r = median(reference);
   addRow("Start-up to the complete title screen (/L350)", millis(v), "one-screen program: " + millis(r),
          "< 2 × reference and < 20 ms", v < 2 * r && v < 20);
+
+  // Without /L: the first start measures the delay (sleeping to the next
+  // second, then one second of ticks) and remembers it for the user; later
+  // starts take the remembered value.
+  std::vector<std::pair<std::string, std::string>> state{{"XDG_STATE_HOME", g.work + "/state-startup"}};
+  double firstMs = NAN, firstCpuMs = NAN;
+  std::vector<double> later;
+  for (int run = -1; run < g.shortRuns; ++run) {
+    PtyProcess p({program("kesimo")}, inDirectory(play, state));
+    bool ok = p.waitFor(marker, 10000) && p.waitFor("？ " + kPlain, 10000);
+    double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
+    if (!ok) continue;
+    if (run < 0) {
+      firstMs = ms;
+      firstCpuMs = cpuMicros(p.pid()) / 1000.0;
+    } else {
+      later.push_back(ms);
+    }
+  }
+  addRow("First start without /L (measures the delay)", millis(firstMs) + ", processor " + millis(firstCpuMs),
+         "the clock's next second, then one second", "processor < 50 ms", firstCpuMs < 50);
+  double second = median(later);
+  addRow("Later starts without /L (the remembered delay)", millis(second), "with /L350: " + millis(v),
+         "< /L350 + 5 ms", second < v + 5);
 }
 
 // ---- Pauses -----------------------------------------------------------------

@@ -1,0 +1,162 @@
+#include "dos/delay_memory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "dos/terminal.h"
+
+namespace kesimo {
+namespace {
+
+constexpr char kFileName[] = "calibration";
+// A line of the file is far shorter; anything longer is no file of ours.
+constexpr std::size_t kMaxFileSize = 64;
+// Counts of a second's ticks beyond this are no measurement.
+constexpr std::int32_t kMaxCalibration = 10000000;
+
+bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Takes a decimal number of 1 to 9 digits from the front of text.
+bool takeNumber(std::string_view& text, std::int32_t& value) {
+  std::size_t digits = 0;
+  std::int32_t n = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    if (digits == 9) return false;
+    n = n * 10 + (text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0) return false;
+  text.remove_prefix(digits);
+  value = n;
+  return true;
+}
+
+bool takeWord(std::string_view& text, std::string_view word) {
+  if (text.substr(0, word.size()) != word) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// The folder, opened without following a link, when it is the user's and
+// no one else may write to it; -1 otherwise.
+int openOwnFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool writeWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+DelayMemory::DelayMemory(Platform& platform) {
+  std::optional<std::string> state = platform.environment("XDG_STATE_HOME");
+  if (state && absolute(*state)) {
+    base_ = withoutTrailingSlashes(*state);
+    folder_ = base_ + "/kesimo";
+    // The state folder itself is made when missing, inside its parent.
+    std::size_t slash = base_.rfind('/');
+    base_ = slash == 0 ? std::string("/") : base_.substr(0, slash);
+    return;
+  }
+  std::optional<std::string> home = platform.environment("HOME");
+  if (home && absolute(*home)) {
+    base_ = withoutTrailingSlashes(*home);
+    folder_ = (base_ == "/" ? std::string() : base_) + "/.local/state/kesimo";
+  }
+}
+
+std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
+  if (folder_.empty()) return 0;
+  Descriptor folder(openOwnFolder(folder_));
+  if (folder.get() < 0) return 0;
+  // Without blocking, so a FIFO put in its place cannot hold the start up.
+  Descriptor file(::openat(folder.get(), kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return 0;
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      st.st_size > static_cast<off_t>(kMaxFileSize)) {
+    return 0;
+  }
+  char buffer[kMaxFileSize + 1];
+  std::size_t filled = 0;
+  while (filled < sizeof buffer) {
+    ssize_t n = ::read(file.get(), buffer + filled, sizeof buffer - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled > kMaxFileSize) return 0;
+  std::string_view text(buffer, filled);
+  std::int32_t tick = 0;
+  std::int32_t calibration = 0;
+  bool wellFormed = takeWord(text, "tick ") && takeNumber(text, tick) && takeWord(text, " calibration ") &&
+                    takeNumber(text, calibration) && takeWord(text, "\n") && text.empty();
+  if (!wellFormed || tick != tickLength || calibration < 1 || calibration > kMaxCalibration) return 0;
+  return calibration;
+}
+
+void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) const {
+  if (folder_.empty() || tickLength < 1 || calibration < 1 || calibration > kMaxCalibration) return;
+  // The folders on the way are made as the user's own.
+  if (::access(base_.c_str(), F_OK) != 0) return;
+  for (std::size_t slash = base_.size() == 1 ? 1 : base_.size() + 1; slash <= folder_.size(); ++slash) {
+    if (slash != folder_.size() && folder_[slash] != '/') continue;
+    std::string part = folder_.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+  Descriptor folder(openOwnFolder(folder_));
+  if (folder.get() < 0) return;
+  std::string line = "tick " + std::to_string(tickLength) + " calibration " + std::to_string(calibration) + "\n";
+  // A name of this process's own, begun with a dot, beside the file.
+  std::string temporary = "." + std::string(kFileName) + "." + std::to_string(::getpid());
+  ::unlinkat(folder.get(), temporary.c_str(), 0);
+  int fd = ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  bool written = writeWhole(fd, line) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  // The rename replaces whatever has the file's name (a link included)
+  // without following it.
+  if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), kFileName) != 0) {
+    ::unlinkat(folder.get(), temporary.c_str(), 0);
+  }
+}
+
+}  // namespace kesimo
