@@ -447,7 +447,8 @@ TEST(HostOnPipes, AHundredKilobytePrinterNameIsCutToOneScreenLine) {
   PipeRun run = runOnPipes({"print"}, "q", {"KESIMO_PRINTER=" + destination}, "", errors);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "READY\r\n");
-  const std::string line = "印刷できません: " + destination.substr(0, 40) + "...: File name too long\n";
+  // The reason leaves the name its 40 columns at the least, "..." in them.
+  const std::string line = "印刷できません: " + destination.substr(0, 37) + "...: 名前が長すぎます (File name too long)\n";
   EXPECT_EQ(readAll(errors), line + line);
   std::filesystem::remove_all(dir);
 }
