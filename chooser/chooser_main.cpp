@@ -47,7 +47,7 @@ void Chooser::parseChooserOptions() {
     if (option == "/L" || option == "/l") {
       // A count of pauses only makes sense when positive; anything else is
       // measured as if no value had been given.
-      NumberResult r = Terminal::stringToNumber(value);
+      NumberResult r = stringToNumber(value);
       if (r.ok && r.value > 0) delayCalibration = r.value;
     } else if (option == "/M" || option == "/m") {
       in.mouseInit();
@@ -143,14 +143,14 @@ void Chooser::loadGenres() {
   for (int line = 0; line < kMaxGenres; ++line) {
     std::string text = files.readTextLine(configFile);
     if (text.empty()) break;
-    std::string label = Terminal::takeTokenFrom(text);
+    std::string label = takeToken(text);
     if (label == "ゲームキャラクタ"_sj) break;
     FixedText<80>& path = genrePath[genreCount];
     FixedText<20>& name = genreName[genreCount];
     path.clear();
     name.clear();
-    path.store(Terminal::takeTokenFrom(text));
-    std::string shown = Terminal::takeTokenFrom(text);
+    path.store(takeToken(text));
+    std::string shown = takeToken(text);
     sjis::makeDisplayable(shown);
     name.store(shown);
     if (name.empty()) {

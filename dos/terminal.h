@@ -17,6 +17,7 @@
 #include "dos/platform.h"
 #include "dos/poll_watch.h"
 #include "text/text.h"
+#include "text/words.h"
 
 namespace kesimo {
 
@@ -39,16 +40,6 @@ enum class Colour {
   BrightGreenBack,
   BrightYellowBack,
   BrightCyanBack,
-};
-
-struct NumberResult {
-  std::int32_t value = 0;
-  bool ok = false;
-};
-
-struct DigitResult {
-  bool ok = false;
-  int value = 0;
 };
 
 // Something that must be closed when the program ends (an open TextFile).
@@ -77,12 +68,7 @@ class Terminal {
   void beep();
   void writeReverse(std::string_view text);
   void writeColoured(std::string_view text, Colour colour);
-  void writeNumber(std::int32_t n);
-  std::string numberToText(std::int32_t n) const;
-  // Decimal text with plain digits, whatever fullWidthDigits says.
-  static std::string numberToTextPlain(std::int32_t n);
-  static NumberResult stringToNumber(std::string_view text);
-  static DigitResult digitValue(std::uint16_t code);
+  void writeNumber(std::int32_t n, Digits digits = Digits::Plain);
   static std::string colourSequence(Colour colour, bool backgroundColours);
 
   // Printer device.
@@ -91,17 +77,10 @@ class Terminal {
   void printerChar(std::uint16_t code);
 
   // Program frame.
-  std::string nextToken() { return takeToken(commandTail); }
-  template <std::size_t N>
-  static std::string takeToken(FixedText<N>& text) {
-    std::string rest(text.view());
-    std::string word = takeTokenFrom(rest);
-    text.store(rest);
-    return word;
-  }
-  // Removes and returns the next word of text (same separators).
-  static std::string takeTokenFrom(std::string& text);
-  static bool isSeparatorAt(std::string_view text, std::size_t pos);
+  // Removes and returns the next word of the command tail (text/words.h).
+  std::string nextToken();
+  // Removes and returns the whole command tail.
+  std::string takeCommandTail();
 
   TimeOfDay getTime();
   void delayTicks(std::int32_t n);
@@ -120,7 +99,6 @@ class Terminal {
   // Told of everything the program does besides polling for input.
   PollWatch& pollWatch() { return pollWatch_; }
 
-  bool fullWidthDigits = false;
   bool backgroundColours = false;
   FixedText<128> commandTail;
   std::int32_t delayLoopCount = 532;

@@ -54,7 +54,7 @@ void Game::askCourseNumber() {
     in.pushBackKey(key);
     std::string text = in.readLine(kEntryColumns);
     // Anything that is no number counts as 0 and ends the game.
-    courseNumber = Terminal::stringToNumber(text).value;
+    courseNumber = stringToNumber(text).value;
   }
 
   if (courseNumber == 0) {

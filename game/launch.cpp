@@ -11,7 +11,7 @@ std::string Game::chooserCommandLine() const {
   // chooser runs without the mouse.
   if (mouseMode == 1) command += "/M ";
   if (!term.backgroundColours) command += "/F ";
-  if (delayCalibration != 0) command += "/L" + Terminal::numberToTextPlain(delayCalibration);
+  if (delayCalibration != 0) command += "/L" + numberToText(delayCalibration);
   return command;
 }
 

@@ -71,7 +71,7 @@ void Game::parseOptions() {
     switch (optionLetter(word, value)) {
       case 'L': {
         // A count of 0 or less is no pause length: the pause is measured.
-        NumberResult n = Terminal::stringToNumber(value);
+        NumberResult n = stringToNumber(value);
         if (n.ok && n.value > 0) delayCalibration = n.value;
         break;
       }
@@ -206,9 +206,7 @@ void Game::drawTitleScreen() {
   term.writeColoured(bar, Colour::Green);
   term.moveCursor(4, 57);
   term.writeColoured("ポイント:"_sj, Colour::Cyan);
-  term.fullWidthDigits = true;
-  term.writeNumber(points);
-  term.fullWidthDigits = false;
+  term.writeNumber(points, Digits::FullWidth);
 
   // collectionFrame
   if (questionsEnabled != 1) return;
@@ -238,9 +236,7 @@ void Game::drawGoalScreen() {
   term.newLine();
   term.writeColoured("  ＊＊  ゴール！！  ＊＊    "_sj, Colour::BrightCyan);
   term.writeColoured("◆ポイント:"_sj, Colour::Cyan);
-  term.fullWidthDigits = true;
-  term.writeNumber(points);
-  term.fullWidthDigits = false;
+  term.writeNumber(points, Digits::FullWidth);
   for (int i = 0; i < 3; ++i) term.newLine();
   term.writeText("  ［ESC］... おわり      ［ENTER］... もういちど      "_sj);
 }

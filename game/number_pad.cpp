@@ -28,7 +28,7 @@ std::int32_t buttonColumn(std::int32_t button) { return 18 + 4 * button; }
 
 // The value 0..9 of a digit key (half- or full-width), or -1.
 int digitKey(KeyCode key) {
-  DigitResult d = Terminal::digitValue(key);
+  DigitResult d = digitValue(key);
   return d.ok ? d.value : -1;
 }
 
@@ -164,7 +164,7 @@ std::int32_t Game::numberPadInput() {
     finished = padDigitCount == kMaxDigits;
   }
 
-  const std::int32_t number = Terminal::stringToNumber(padText).value;
+  const std::int32_t number = stringToNumber(padText).value;
   term.moveCursor(23, 2);
   term.writeSpaces(65);
   term.moveCursor(24, 2);

@@ -51,15 +51,14 @@ std::string_view Game::markFor(int lane) const { return marks[slotFor(laneValues
 
 void Game::drawStepHeader() {
   laneValues.fill(0);
-  term.fullWidthDigits = true;
   term.writeColoured(tileRows[junctionRow], Colour::Green);
   term.writeColoured("  Ｎｏ．"_sj, Colour::Magenta);
-  term.writeNumber(stepNumber);
+  term.writeNumber(stepNumber, Digits::FullWidth);
   term.writeColoured("  （のこり"_sj, Colour::Magenta);
-  term.writeNumber(kStepsPerCourse - stepNumber);
+  term.writeNumber(kStepsPerCourse - stepNumber, Digits::FullWidth);
   term.writeColoured("）"_sj, Colour::Magenta);
   term.writeColoured("    ◆ポイント:"_sj, Colour::Cyan);
-  term.writeNumber(points);
+  term.writeNumber(points, Digits::FullWidth);
   term.newLine();
   for (int i = 0; i < 2; ++i) {
     term.writeColoured(tileRows[threeLanesRow], Colour::Green);
@@ -74,7 +73,6 @@ void Game::drawStepHeader() {
   term.writeReverse("→"_sj);
   term.writeColoured(tileRows[treeBlock], Colour::Green);
   term.writeColoured("      どのみちにする？    "_sj, Colour::BrightWhite);
-  term.fullWidthDigits = false;
 }
 
 int Game::laneInput() {

@@ -199,9 +199,9 @@ GenreLines genreLines(const std::vector<std::string>& lines) {
   for (; i < lines.size() && g.count < kMaxGenres; ++i) {
     std::string text = lines[i];
     if (text.empty()) break;
-    std::string label = Terminal::takeTokenFrom(text);
+    std::string label = takeToken(text);
     if (label == "ゲームキャラクタ"_sj) break;
-    std::string path = dos::foldCase(Terminal::takeTokenFrom(text));
+    std::string path = dos::foldCase(takeToken(text));
     if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
       g.own = static_cast<int>(i);
     }
@@ -224,7 +224,7 @@ bool listOwnGenre(std::string& problem) {
     problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
     return false;
   }
-  std::string line = Terminal::numberToTextPlain(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
+  std::string line = numberToText(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(g.end), line);
   if (!writeFile("VEX.CFG", joinConfig(lines))) {
     problem = "VEX.CFG を書けません (VEX.CFG cannot be written)";

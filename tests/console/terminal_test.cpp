@@ -60,12 +60,11 @@ TEST_F(TerminalTest, ColourTable) {
 }
 
 TEST_F(TerminalTest, NumbersToText) {
-  EXPECT_EQ(term.numberToText(0), "0");
-  EXPECT_EQ(term.numberToText(-45), "-45");
-  EXPECT_EQ(term.numberToText(INT32_MIN), "-2147483648");
-  term.fullWidthDigits = true;
-  EXPECT_EQ(term.numberToText(10), "\x82\x50\x82\x4f");
-  EXPECT_EQ(term.numberToText(-7), "\x81\x7c\x82\x56");
+  EXPECT_EQ(numberToText(0), "0");
+  EXPECT_EQ(numberToText(-45), "-45");
+  EXPECT_EQ(numberToText(INT32_MIN), "-2147483648");
+  EXPECT_EQ(numberToText(10, Digits::FullWidth), "\x82\x50\x82\x4f");
+  EXPECT_EQ(numberToText(-7, Digits::FullWidth), "\x81\x7c\x82\x56");
 }
 
 TEST(StringToNumber, Cases) {
@@ -91,7 +90,7 @@ TEST(StringToNumber, Cases) {
       {"4294967297", 1, true},  // wraps as 32-bit arithmetic
   };
   for (const Case& c : cases) {
-    NumberResult r = Terminal::stringToNumber(c.text);
+    NumberResult r = stringToNumber(c.text);
     EXPECT_EQ(r.ok, c.ok) << c.text;
     EXPECT_EQ(r.value, c.value) << c.text;
   }
@@ -107,10 +106,10 @@ TEST(NextToken, SeparatorsAndWords) {
   // Full-width blank, ideographic comma and half-width comma separate too;
   // a double-byte character whose trail byte looks like a comma does not.
   std::string text = "\x81\x40" "a\x81\x41" "b\xa4" "c\x81\x43" "\x83\x2c" "d";
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "a");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "b");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "c");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "\x83\x2c" "d");
+  EXPECT_EQ(takeToken(text), "a");
+  EXPECT_EQ(takeToken(text), "b");
+  EXPECT_EQ(takeToken(text), "c");
+  EXPECT_EQ(takeToken(text), "\x83\x2c" "d");
 }
 
 TEST(ProgramFrame, DelayAndFatalError) {

@@ -160,7 +160,11 @@ TEST(TitleScreen, ExactBytes) {
                   coloured("[36m", "作者:"_sj) + std::string("やまだ"_sj);
     }
     EXPECT_EQ(run.platform.screen, expected) << c.options << c.questions << c.mouseMode;
-    EXPECT_FALSE(run.console->terminal.fullWidthDigits);
+    // Numbers written after it have plain digits.
+    run.platform.screen.clear();
+    run.console->terminal.writeNumber(7);
+    run.console->terminal.flush();
+    EXPECT_EQ(run.platform.screen, "7");
   }
 }
 

@@ -191,14 +191,14 @@ TEST_F(SamplesTest, GenresNameFoldersWithCollections) {
   int genres = 0;
   for (std::string line = files.readTextLine(config); !line.empty(); line = files.readTextLine(config)) {
     ++genres;
-    std::string label = Terminal::takeTokenFrom(line);
-    std::string directory = Terminal::takeTokenFrom(line);
-    std::string name = Terminal::takeTokenFrom(line);
+    std::string label = takeToken(line);
+    std::string directory = takeToken(line);
+    std::string name = takeToken(line);
     SCOPED_TRACE(sjis::toUtf8(directory));
     EXPECT_FALSE(label.empty());
     EXPECT_FALSE(name.empty());
     EXPECT_LE(name.size(), 20u);
-    EXPECT_TRUE(Terminal::takeTokenFrom(line).empty()) << "more than three words";
+    EXPECT_TRUE(takeToken(line).empty()) << "more than three words";
     ASSERT_TRUE(files.fileNameValid(directory));
 
     files.searchAttribute = 0x10;
