@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "dos/console.h"
+#include "dos/options.h"
+#include "dos/pauses.h"
 
 namespace kesimo {
 
@@ -26,11 +28,6 @@ class Chooser {
   // ---- start-up, timing, messages and VEX.CFG (chooser/chooser_main.cpp)
   void chooserMain();
   void parseChooserOptions();
-  void calibrateDelay();
-  void pauseTenth();
-  void pauseHalf();
-  void messagePause();
-  bool longRightPress();
   void flushKeys();
   void waitButtonsUp();
   void showMessage(int n);
@@ -38,7 +35,8 @@ class Chooser {
   void loadGenres();
   void checkGenreDirectory();
   void checkGenrePath();
-  bool mouseMode() const;
+  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
+  Pauses& pauses() { return pauses_; }
 
   // ---- the list of collections and the screen (chooser/listing.cpp)
   void scanCollections();
@@ -74,8 +72,6 @@ class Chooser {
   Files& files;
 
   // Start-up and settings.
-  FixedText<3> mouseModeText;
-  std::int32_t delayCalibration = 0;
   std::array<FixedText<80>, kMaxGenres + 1> genrePath{};  // 1..10
   std::array<FixedText<20>, kMaxGenres + 1> genreName{};  // 1..10
   std::int32_t genreCount = 0;
@@ -98,6 +94,10 @@ class Chooser {
   std::int32_t mouseRefY = 0;
   std::int32_t mouseRefX = 0;
   std::int32_t genreCursor = 1;
+
+ private:
+  Pauses pauses_;
+  MouseMode mouseMode_ = MouseMode::Off;
 };
 
 }  // namespace kesimo

@@ -4,11 +4,9 @@
 
 namespace kesimo {
 
-bool Chooser::mouseMode() const { return mouseModeText == "ﾏｳｽ"_sj; }
-
 void Chooser::chooserMain() {
   parseChooserOptions();
-  if (delayCalibration == 0) calibrateDelay();
+  if (pauses_.delayCalibration() == 0) pauses_.calibrateDelay();
   term.clearScreen();
   currentGenre = 1;
   loadGenres();
@@ -28,7 +26,7 @@ void Chooser::chooserMain() {
       break;
     }
     showMessage(1);
-    if (genrePath[2].empty()) messagePause();
+    if (genrePath[2].empty()) pauses_.messagePause();
     if (!genreMenu()) break;
   }
   term.clearScreen();
@@ -36,63 +34,15 @@ void Chooser::chooserMain() {
 }
 
 void Chooser::parseChooserOptions() {
-  term.backgroundColours = true;
+  ProgramOptions options = ProgramOptions::parse(term.takeCommandTail(), kChooserOptionLetters);
+  term.backgroundColours = options.backgroundColours();
   cellUnitWidth = 16;
   cellUnitHeight = 16;
-  while (true) {
-    std::string word = term.nextToken();
-    if (word.empty()) break;
-    std::string_view option = std::string_view(word).substr(0, 2);
-    std::string_view value = std::string_view(word).substr(option.size());
-    if (option == "/L" || option == "/l") {
-      // A count of pauses only makes sense when positive; anything else is
-      // measured as if no value had been given.
-      NumberResult r = stringToNumber(value);
-      if (r.ok && r.value > 0) delayCalibration = r.value;
-    } else if (option == "/M" || option == "/m") {
-      in.mouseInit();
-      mouseModeText.store("ﾏｳｽ"_sj);
-    } else if (option == "/F" || option == "/f") {
-      term.backgroundColours = false;
-    }
+  if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());
+  if (options.mouseMode() != MouseMode::Off) {
+    in.mouseInit();
+    mouseMode_ = MouseMode::Full;
   }
-}
-
-// Counts how many cycles of one clock reading and one delayTicks(5) fit into
-// one whole second of the clock.
-void Chooser::calibrateDelay() {
-  int s = term.getTime().second;
-  int now = s;
-  while (now == s) now = term.getTime().second;
-  s = now;
-  delayCalibration = 0;
-  while (term.getTime().second == s) {
-    term.delayTicks(5);
-    ++delayCalibration;
-  }
-}
-
-void Chooser::pauseTenth() {
-  for (std::int32_t i = 0; i < delayCalibration / 10; ++i) term.delayTicks(5);
-}
-
-void Chooser::pauseHalf() {
-  for (int i = 0; i < 5; ++i) pauseTenth();
-}
-
-void Chooser::messagePause() {
-  for (std::int32_t i = 0; i < delayCalibration; ++i) {
-    term.delayTicks(10);
-    term.delayTicks(5);
-  }
-}
-
-bool Chooser::longRightPress() {
-  for (int i = 0; i < 15; ++i) {
-    pauseTenth();
-    if (!in.mouseRightDown()) return false;
-  }
-  return true;
 }
 
 void Chooser::flushKeys() {
@@ -134,7 +84,7 @@ void Chooser::loadGenres() {
   files.openForReading(configFile, "VEX.CFG", 1024);
   if (!files.fileErrorText.empty()) {
     showMessageText(files.fileErrorText);
-    messagePause();
+    pauses_.messagePause();
     return;
   }
   files.readTextLine(configFile);
@@ -187,7 +137,7 @@ void Chooser::checkGenreDirectory() {
     found = files.findNext();
   }
   showMessage(2);
-  messagePause();
+  pauses_.messagePause();
   genreName[genreCount].clear();
   genrePath[genreCount].clear();
   files.searchAttribute = 0;
@@ -200,7 +150,7 @@ void Chooser::checkGenrePath() {
   genreName[genreCount].clear();
   genrePath[genreCount].clear();
   showMessage(3);
-  messagePause();
+  pauses_.messagePause();
 }
 
 }  // namespace kesimo

@@ -21,7 +21,7 @@ void Chooser::showPlain() {
 void Chooser::selectFirst() {
   mouseRefY = cellUnitHeight * 10;
   mouseRefX = (cellUnitWidth / 2) * 5;
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   listRow = 1;
   listColumn = 1;
   showHighlighted();
@@ -37,7 +37,7 @@ void Chooser::moveSelection(int delta) {
   listColumn = n - (listRow - 1) * kGridColumns;
   mouseRefY = 16 * cellRow(listRow);
   mouseRefX = 8 * cellColumn(listColumn);
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   showHighlighted();
 }
 
@@ -47,9 +47,9 @@ void Chooser::chooseCollection() {
     if (!in.keyAvailable()) break;
     // Keys typed before the page was shown are not meant for it.
     flushKeys();
-    pauseHalf();
+    pauses_.pauseHalf();
   }
-  if (mouseMode()) waitButtonsUp();
+  if (usesMouse()) waitButtonsUp();
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
@@ -75,10 +75,10 @@ void Chooser::chooseCollection() {
       }
       continue;
     }
-    if (!mouseMode()) continue;
+    if (!usesMouse()) continue;
     if (in.mouseRightDown()) {
       // Held for about 1.5 s it asks for the genre menu; a short press quits.
-      if (longRightPress()) chooserResult.store("パス変更"_sj);
+      if (pauses_.longRightPress()) chooserResult.store("パス変更"_sj);
       return;
     }
     if (pointerIsReal()) {
@@ -144,7 +144,7 @@ void Chooser::takeCollection() {
   files.copyFile(chooserResult, "VEX.DAT");
   if (!files.fileErrorText.empty()) {
     showMessageText(files.fileErrorText);
-    messagePause();
+    pauses_.messagePause();
     term.exitCode = 1;
   }
 }
@@ -170,11 +170,11 @@ bool Chooser::genreMenu() {
     term.moveCursor(g + 9, 56);
     term.writeText(genreName[g]);
   }
-  if (mouseMode()) waitButtonsUp();
+  if (usesMouse()) waitButtonsUp();
   genreCursor = currentGenre;
   mouseRefY = 16 * (currentGenre + 9);
   mouseRefX = cellUnitWidth * 28;
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   moveGenreCursor(0);
   while (true) {
     if (in.keyAvailable()) {
@@ -188,7 +188,7 @@ bool Chooser::genreMenu() {
       }
       continue;
     }
-    if (!mouseMode()) continue;
+    if (!usesMouse()) continue;
     if (in.mouseRightDown()) return false;
     if (pointerIsReal()) {
       pointToGenre();
@@ -213,7 +213,7 @@ void Chooser::moveGenreCursor(int delta) {
   term.writeText(genreName[genreCursor]);
   if (genreCursor + delta >= 1 && genreCursor + delta <= genreCount) genreCursor += delta;
   mouseRefY = 16 * (genreCursor + 9);
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   term.moveCursor(genreCursor + 9, 56);
   term.writeColoured(genreName[genreCursor], Colour::BrightCyanBack);
   flushKeys();

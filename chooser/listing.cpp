@@ -122,7 +122,7 @@ void Chooser::drawGenreBox() {
   term.moveCursor(4, 56);
   term.writeReverse(genreName[currentGenre]);
   term.moveCursor(5, 56);
-  if (mouseMode()) {
+  if (usesMouse()) {
     term.writeColoured("変更→右ﾛﾝｸﾞｸﾘｯｸ,F5"_sj, Colour::Yellow);
   } else {
     term.writeColoured("変えるときは､［F5］"_sj, Colour::Yellow);

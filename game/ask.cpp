@@ -38,7 +38,7 @@ int choiceForPointer(std::int32_t y, std::int32_t h) {
 
 void Game::drawQuestionFrame() {
   term.beep();
-  pauseTenth();
+  pauses_.pauseTenth();
   // Without background colours the box stands out less; a second beep
   // draws the player's eye to it.
   if (!term.backgroundColours) term.beep();
@@ -88,8 +88,8 @@ void Game::askQuestion() {
     if (in.keyAvailable()) {
       in.translateKey();
       choice = choiceForKey(in.lastKey);
-    } else if (mouseMode != 0 && in.mouseLeftDown()) {
-      choice = choiceForPointer(in.mouseY, rowHeight);
+    } else if (mouseMode_ != MouseMode::Off && in.mouseLeftDown()) {
+      choice = choiceForPointer(in.mouseY, rowHeight_);
     }
   }
   const bool right = choice == questionAnswer[stepNumber];

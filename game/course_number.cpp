@@ -45,12 +45,12 @@ void Game::askCourseNumber() {
   term.moveCursor(12, 1);
   term.writeColoured("       ？ "_sj, Colour::BrightWhite);
 
-  if (mouseMode == 1) {
+  if (mouseMode_ == MouseMode::Full) {
     waitLeftRelease();
     courseNumber = numberPadInput();
   } else {
     KeyCode key = in.readKey();
-    if (key == keys::Tab && questionsEnabled == 1) launchChooser();
+    if (key == keys::Tab && questionsEnabled_) launchChooser();
     in.pushBackKey(key);
     std::string text = in.readLine(kEntryColumns);
     // Anything that is no number counts as 0 and ends the game.

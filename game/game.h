@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include "dos/console.h"
+#include "dos/options.h"
+#include "dos/pauses.h"
 
 namespace kesimo {
 
@@ -48,14 +50,12 @@ class Game {
   // ---- start-up and main loop (game/main_loop.cpp)
   [[noreturn]] void gameMain();
   [[noreturn]] void restartGame();
+  // Reads the options of the command tail (once: the tail is used up).
   void parseOptions();
-  void calibrateDelay();
-  void pauseSecond();
-  void pauseTenth();
+  void applyOptions(const ProgramOptions& options);
   void drainKeys();
   void waitLeftRelease();  // until the left mouse button is let go
   void waitEscOrEnter();
-  bool longRightPress();
   [[noreturn]] void farewell();
   std::string titleLine() const;
   void drawTitleScreen();
@@ -108,12 +108,13 @@ class Game {
   Files& files;
 
   // Game-wide.
+  Pauses& pauses() { return pauses_; }
+  MouseMode mouseMode() const { return mouseMode_; }
+  std::int32_t rowHeight() const { return rowHeight_; }
+  bool questionsEnabled() const { return questionsEnabled_; }
+  void setQuestionsEnabled(bool on) { questionsEnabled_ = on; }
   std::int32_t points = 0;
   std::int32_t stepNumber = 0;
-  std::int32_t mouseMode = 0;
-  std::int16_t questionsEnabled = 0;
-  std::int32_t rowHeight = 16;
-  std::int32_t delayCalibration = 0;
 
   // Course.
   std::int32_t courseNumber = 0;
@@ -145,6 +146,12 @@ class Game {
   // Printing.
   std::int32_t printRow = 0;
   FixedText<14> printCell;
+
+ private:
+  Pauses pauses_;
+  MouseMode mouseMode_ = MouseMode::Off;
+  std::int32_t rowHeight_ = 16;
+  bool questionsEnabled_ = false;
 };
 
 }  // namespace kesimo

@@ -52,16 +52,16 @@ void Game::loadQuestions() {
   collectionAuthor.clear();
   if (!files.fileExists(kQuestionFileName)) {
     showLoadError(4);
-    pauseSecond();
-    questionsEnabled = 0;
+    pauses_.pauseSecond();
+    questionsEnabled_ = false;
     return;
   }
   files.openForReading(questionFile, kQuestionFileName, kQuestionFileBuffer);
   if (!files.fileErrorText.empty() || !questionFile.isOpen()) {
     errorBox(files.fileErrorText.empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
                                          : files.fileErrorText.view());
-    pauseSecond();
-    questionsEnabled = 0;
+    pauses_.pauseSecond();
+    questionsEnabled_ = false;
     return;
   }
   for (auto& record : questionText)
@@ -86,7 +86,7 @@ void Game::loadQuestions() {
   }
   for (const collection::Message& message : reading.messages) {
     showLoadError(static_cast<int>(message.code));
-    pauseSecond();
+    pauses_.pauseSecond();
   }
   files.closeFile(questionFile);
 }

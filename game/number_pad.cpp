@@ -112,7 +112,7 @@ std::int32_t Game::numberPadInput() {
 
   bool finished = false;
   while (!finished) {
-    if (in.mouseRightDown() && questionsEnabled == 1 && longRightPress()) launchChooser();
+    if (in.mouseRightDown() && questionsEnabled_ && pauses_.longRightPress()) launchChooser();
 
     // The button under the pointer is selected and lit in place of the one
     // lit before. A press's own report places the pointer, so a click that
@@ -143,7 +143,7 @@ std::int32_t Game::numberPadInput() {
       }
       if (key == keys::Enter) {
         if (press()) break;
-      } else if (key == keys::Tab && questionsEnabled == 1) {
+      } else if (key == keys::Tab && questionsEnabled_) {
         launchChooser();
       } else if (key == keys::Backspace) {
         in.mouseSetPosition(kPadPointerRow, 448);  // over "←"

@@ -76,7 +76,7 @@ void Game::drawStepHeader() {
 }
 
 int Game::laneInput() {
-  if (mouseMode != 0) waitLeftRelease();
+  if (mouseMode_ != MouseMode::Off) waitLeftRelease();
   drainKeys();
   while (true) {
     if (in.keyAvailable()) {
@@ -93,11 +93,11 @@ int Game::laneInput() {
       drainKeys();
       return lane;
     }
-    if (mouseMode == 0) continue;
+    if (mouseMode_ == MouseMode::Off) continue;
     if (in.mouseLeftDown()) {
       int lane = laneAtMouseX(in.mouseX);
       if (lane != 0) return lane;
-    } else if (in.mouseRightDown() && longRightPress()) {
+    } else if (in.mouseRightDown() && pauses_.longRightPress()) {
       farewell();
     }
   }
@@ -114,16 +114,16 @@ void Game::playStep() {
   for (int i = 0; i < kRowsPerMove; ++i) {
     term.newLine();
     term.writeColoured(tileRows[threeLanesRow], Colour::Green);
-    pauseTenth();
-    pauseTenth();
+    pauses_.pauseTenth();
+    pauses_.pauseTenth();
   }
 
-  if (questionsEnabled == 1 && laneValues[chosenLane] == 0 && stepNumber >= 1 &&
+  if (questionsEnabled_ && laneValues[chosenLane] == 0 && stepNumber >= 1 &&
       stepNumber <= kStepsPerCourse && questionAnswer[stepNumber] != 0) {
     askQuestion();
     term.moveCursor(24, 1);
-    pauseSecond();
-    pauseSecond();
+    pauses_.pauseSecond();
+    pauses_.pauseSecond();
   }
 
   std::int32_t value = laneValues[chosenLane];
@@ -140,7 +140,7 @@ void Game::playStep() {
   term.writeSpaces(6);
   term.writeColoured(messages[slotFor(value)], messageColour(value));
   term.newLine();
-  pauseSecond();
+  pauses_.pauseSecond();
 
   if (points <= 0) deadEnd();
 
@@ -150,11 +150,11 @@ void Game::playStep() {
   for (int i = 0; i < kRowsPerMove; ++i) {
     term.writeColoured(tileRows[laneRow], Colour::Green);
     term.newLine();
-    pauseTenth();
+    pauses_.pauseTenth();
   }
   term.writeColoured(tileRows[lastRow], lastColour);
   term.newLine();
-  pauseTenth();
+  pauses_.pauseTenth();
 
   Colour walkColour = stepNumber == kStepsPerCourse ? Colour::Cyan : Colour::Green;
   for (int i = 0; i < kRowsPerMove; ++i) {

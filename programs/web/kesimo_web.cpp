@@ -51,7 +51,7 @@ int runChooser(std::string_view commandTail) {
   Chooser* outer = g_chooser;
   g_chooser = &chooser;
   int code = runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
-  if (chooser.delayCalibration > 0) g_calibration = chooser.delayCalibration;
+  if (chooser.pauses().delayCalibration() > 0) g_calibration = chooser.pauses().delayCalibration();
   g_chooser = outer;
   return code;
 }
@@ -61,7 +61,7 @@ int runGame(std::string_view commandTail) {
   Game game(console);
   g_game = &game;
   int code = runMainSequence(console.terminal, [&] { game.gameMain(); });
-  if (game.delayCalibration > 0) g_calibration = game.delayCalibration;
+  if (game.pauses().delayCalibration() > 0) g_calibration = game.pauses().delayCalibration();
   g_game = nullptr;
   return code;
 }
@@ -299,8 +299,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_screen_text() {
 }
 
 EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
-  if (g_game != nullptr && g_game->delayCalibration > 0) return g_game->delayCalibration;
-  if (g_chooser != nullptr && g_chooser->delayCalibration > 0) return g_chooser->delayCalibration;
+  if (g_game != nullptr && g_game->pauses().delayCalibration() > 0) return g_game->pauses().delayCalibration();
+  if (g_chooser != nullptr && g_chooser->pauses().delayCalibration() > 0) return g_chooser->pauses().delayCalibration();
   return g_calibration;
 }
 

@@ -25,6 +25,7 @@ TEST(ChooserOptions, DelayMouseAndColours) {
       {"/L0", 0, false, true},
       {"/L-5", 0, false, true},
       {"/Q /L 7", 0, false, true},
+      {"/T /O /G", 0, false, true},  // letters of the game only
   };
   for (const Case& c : cases) {
     ChooserRun r;
@@ -32,15 +33,15 @@ TEST(ChooserOptions, DelayMouseAndColours) {
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run(c.commandLine), 0) << c.commandLine;
     if (c.delay != 0) {
-      EXPECT_EQ(r.chooser->delayCalibration, c.delay) << c.commandLine;
+      EXPECT_EQ(r.chooser->pauses().delayCalibration(), c.delay) << c.commandLine;
     } else {
       // Measured against the clock: one delayTicks(5) of the default tick
       // and a clock reading make a little under 2.7 ms.
-      EXPECT_GT(r.chooser->delayCalibration, 300) << c.commandLine;
-      EXPECT_LT(r.chooser->delayCalibration, 400) << c.commandLine;
+      EXPECT_GT(r.chooser->pauses().delayCalibration(), 300) << c.commandLine;
+      EXPECT_LT(r.chooser->pauses().delayCalibration(), 400) << c.commandLine;
     }
     EXPECT_EQ(r.platform.mouseReporting, c.mouse) << c.commandLine;
-    EXPECT_EQ(r.chooser->mouseMode(), c.mouse) << c.commandLine;
+    EXPECT_EQ(r.chooser->usesMouse(), c.mouse) << c.commandLine;
     // The highlight is a bright cyan background, or reverse video with /F.
     ScreenModel shown = r.screenAtStep(0);
     EXPECT_EQ(shown.attribute(10, 5), c.background ? "1;46" : "1;36;7") << c.commandLine;

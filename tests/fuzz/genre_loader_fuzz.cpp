@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ScriptedPlatform platform;
   Console console(platform, "", fuzz::scratchFolder());
   Chooser chooser(console);
-  chooser.delayCalibration = 1;
+  chooser.pauses().setDelayCalibration(1);
   try {
     chooser.loadGenres();
   } catch (const ProgramExit&) {

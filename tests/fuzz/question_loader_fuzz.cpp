@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::LoadedGame loaded(data, size);
   const Game& game = loaded.game;
   const Console& console = loaded.console;
-  KESIMO_FUZZ_CHECK(game.questionsEnabled == 1);
+  KESIMO_FUZZ_CHECK(game.questionsEnabled());
   KESIMO_FUZZ_CHECK(console.terminal.openCount() == 0);
   for (int q = 1; q <= kStepsPerCourse; ++q) {
     KESIMO_FUZZ_CHECK(game.questionAnswer[q] <= 3);

@@ -160,7 +160,7 @@ TEST_F(AskTest, PointerBandEdges) {
 }
 
 TEST_F(AskTest, WithoutTheMouseClicksDoNothing) {
-  game.mouseMode = 0;
+  ASSERT_EQ(game.mouseMode(), MouseMode::Off);
   platform.when(kFrameDrawn, ScriptedPlatform::press(40, 7));
   platform.send("3");
   game.askQuestion();  // the mouse is not even set up: looking at it would end the program

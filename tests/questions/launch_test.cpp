@@ -32,10 +32,13 @@ TEST_F(LaunchTest, CommandLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    game.mouseMode = c.mouseMode;
+    // A game of its own for each case: a game keeps its mouse mode.
+    Game fresh(console);
+    const char* mouse[] = {"", "/M", "/T"};
+    fresh.applyOptions(ProgramOptions::parse(mouse[c.mouseMode], kGameOptionLetters));
     console.terminal.backgroundColours = c.backgroundColours;
-    game.delayCalibration = c.delay;
-    EXPECT_EQ(game.chooserCommandLine(), c.command);
+    fresh.pauses().setDelayCalibration(c.delay);
+    EXPECT_EQ(fresh.chooserCommandLine(), c.command);
   }
 }
 
@@ -53,7 +56,7 @@ TEST_F(LaunchTest, ChooserRunsThenTheNewCollectionIsRead) {
   EXPECT_EQ(platform.programsRun, (std::vector<std::vector<std::string>>{{"VEXC.COM", "/L350"}}));
   EXPECT_EQ(game.collectionTitle, sj("ひきざん"));
   EXPECT_EQ(game.questionText[1][1], sj("あたらしいもんだい"));
-  EXPECT_EQ(game.questionsEnabled, 1);
+  EXPECT_TRUE(game.questionsEnabled());
 }
 
 TEST_F(LaunchTest, ChooserThatLeavesNoCollection) {
@@ -64,7 +67,7 @@ TEST_F(LaunchTest, ChooserThatLeavesNoCollection) {
   };
   EXPECT_THROW(game.launchChooser(), RestartGame);
   EXPECT_EQ(boxMessages(screen()), messagesOf({4}));
-  EXPECT_EQ(game.questionsEnabled, 0);
+  EXPECT_FALSE(game.questionsEnabled());
 }
 
 TEST_F(LaunchTest, RightButtonIsLetGoBeforeTheChooserStarts) {

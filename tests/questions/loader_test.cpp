@@ -43,7 +43,7 @@ TEST_F(LoaderTest, AnswerLines) {
     clearScreen();
     game.loadQuestions();
     EXPECT_EQ(game.questionAnswer[1], c.answer);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     if (c.messageCode == 0) {
       EXPECT_TRUE(boxMessages(screen()).empty());
       EXPECT_EQ(game.questionAnswer[25], plainAnswer(25));
@@ -89,7 +89,7 @@ TEST_F(LoaderTest, RecordsMissingOrIncomplete) {
     clearScreen();
     game.loadQuestions();
     EXPECT_EQ(boxMessages(screen()), c.messages);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     for (int q = 1; q <= 25; ++q) {
       SCOPED_TRACE(q);
       EXPECT_EQ(game.questionAnswer[q], q <= c.recordsLoaded ? plainAnswer(q) : 0);
@@ -248,7 +248,7 @@ TEST_F(LoaderTest, ReloadLeavesNothingOfTheEarlierCollection) {
     EXPECT_EQ(game.questionAnswer[q], 0);
     for (int k = 1; k <= 4; ++k) EXPECT_TRUE(game.questionText[q][k].empty());
   }
-  EXPECT_EQ(game.questionsEnabled, 1);
+  EXPECT_TRUE(game.questionsEnabled());
 }
 
 TEST_F(LoaderTest, MissingFileTurnsQuestionsOff) {
@@ -256,7 +256,7 @@ TEST_F(LoaderTest, MissingFileTurnsQuestionsOff) {
   game.collectionTitle.store("OLD");
   game.loadQuestions();
   EXPECT_EQ(boxMessages(screen()), messagesOf({4}));
-  EXPECT_EQ(game.questionsEnabled, 0);
+  EXPECT_FALSE(game.questionsEnabled());
   EXPECT_TRUE(game.collectionTitle.empty());
   EXPECT_EQ(game.questionAnswer[1], 2);  // the store is left as it was, and is not used again
 }
@@ -264,7 +264,7 @@ TEST_F(LoaderTest, MissingFileTurnsQuestionsOff) {
 TEST_F(LoaderTest, DirectoryNamedLikeTheFileTurnsQuestionsOff) {
   std::filesystem::create_directory(dir.path() / "VEX.DAT");
   game.loadQuestions();
-  EXPECT_EQ(game.questionsEnabled, 0);
+  EXPECT_FALSE(game.questionsEnabled());
   EXPECT_EQ(boxMessages(screen()).size(), 1u);
   EXPECT_EQ(console.terminal.openCount(), 0u);
 }
@@ -293,11 +293,11 @@ TEST(LoaderOpenTest, UnreadableFile) {
         PointerPlatform platform;
         Console console(platform, "/L350", dir.path().string());
         Game game(console);
-        game.questionsEnabled = 1;
+        game.setQuestionsEnabled(true);
         game.loadQuestions();
         console.terminal.flush();
         bool shown = boxMessages(platform.screen) == std::vector<std::string>{sj("ファイルのオープンに異常が有ります。")};
-        ::_exit(shown && game.questionsEnabled == 0 ? 0 : 1);
+        ::_exit(shown && !game.questionsEnabled() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -336,9 +336,9 @@ TEST_F(LoaderTest, BadFilesNeverBreakTheScreen) {
     SCOPED_TRACE(name);
     writeQuestions(bytes);
     clearScreen();
-    game.questionsEnabled = 1;
+    game.setQuestionsEnabled(true);
     game.loadQuestions();
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     EXPECT_EQ(console.terminal.openCount(), 0u);
     for (int q = 1; q <= 25; ++q) {
       SCOPED_TRACE(q);

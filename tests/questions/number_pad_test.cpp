@@ -100,7 +100,7 @@ TEST_F(NumberPadTest, Keys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     PadWorld w;
-    w.game.questionsEnabled = 0;
+    w.game.setQuestionsEnabled(false);
     w.platform.when(kPadShown, c.keys);
     EXPECT_EQ(w.game.numberPadInput(), c.number);
     EXPECT_EQ(w.digitsShown(), c.shown);
@@ -201,7 +201,7 @@ TEST_F(NumberPadTest, ChooserFromThePad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PadWorld w;
-    w.game.questionsEnabled = c.questions ? 1 : 0;
+    w.game.setQuestionsEnabled(c.questions);
     bool releasedFirst = false;
     w.platform.onRunProgram = [&](const std::vector<std::string>&) {
       releasedFirst = w.game.in.mouseButtons == 0;

@@ -266,8 +266,8 @@ struct QuestionWorld {
   Game game{console};
 
   QuestionWorld() {
-    game.questionsEnabled = 1;
-    game.delayCalibration = 350;
+    game.setQuestionsEnabled(true);
+    game.pauses().setDelayCalibration(350);
     console.terminal.backgroundColours = true;
     platform.endWhenDone = false;
   }
@@ -295,10 +295,9 @@ struct QuestionWorld {
   }
 
   void useMouse(int rowHeight) {
-    game.mouseMode = rowHeight == 16 ? 1 : 2;
-    game.rowHeight = rowHeight;
-    game.in.mouseInit();
-    game.in.setPixelsPerRow(rowHeight);
+    // "/M" gives rows of 16 pixels, "/T" of 19.
+    game.applyOptions(ProgramOptions::parse(rowHeight == 16 ? "/M" : "/T", kGameOptionLetters));
+    ASSERT_EQ(game.rowHeight(), rowHeight);
   }
 };
 

@@ -93,14 +93,14 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     ScriptedPlatform platform;
     Console console(platform, "", play.path.string());
     Game game(console);
-    game.questionsEnabled = 1;
-    game.delayCalibration = 1;
+    game.setQuestionsEnabled(true);
+    game.pauses().setDelayCalibration(1);
     game.loadQuestions();
     game.term.flush();
 
     // A clean load shows nothing: no beep, no error box.
     EXPECT_TRUE(platform.screen.empty()) << "the loader showed: " << sjis::toUtf8(platform.screen);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     EXPECT_EQ(console.terminal.openCount(), 0u);
     EXPECT_FALSE(game.collectionTitle.empty());
     EXPECT_FALSE(game.collectionAuthor.empty());

@@ -1,0 +1,36 @@
+// The pauses of both programs: busy waits of delayTicks(5), as many to a
+// second as the calibration says. The calibration is given with "/L" or
+// measured once against the clock's seconds.
+#pragma once
+
+#include <cstdint>
+
+#include "dos/input.h"
+#include "dos/terminal.h"
+
+namespace kesimo {
+
+class Pauses {
+ public:
+  Pauses(Terminal& terminal, Input& input) : term_(terminal), in_(input) {}
+
+  std::int32_t delayCalibration() const { return delayCalibration_; }
+  void setDelayCalibration(std::int32_t count) { delayCalibration_ = count; }
+  // Counts how many cycles of one clock reading and one delayTicks(5) fit
+  // into one whole second of the clock.
+  void calibrateDelay();
+
+  void pauseSecond();
+  void pauseTenth();
+  void pauseHalf();     // five tenths (the chooser)
+  void messagePause();  // a message box's pause (the chooser): delayTicks(10) and (5) per count
+  // The right button held for fifteen tenths.
+  bool longRightPress();
+
+ private:
+  Terminal& term_;
+  Input& in_;
+  std::int32_t delayCalibration_ = 0;
+};
+
+}  // namespace kesimo
