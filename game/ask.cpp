@@ -59,6 +59,7 @@ void Game::drawQuestionFrame() {
 
 void Game::showQuestion() {
   // Record 0 is never filled: a step number out of range shows empty texts.
+  const std::int32_t stepNumber = course_.stepNumber();
   const int q = stepNumber >= 1 && stepNumber <= kStepsPerCourse ? stepNumber : 0;
   const auto& texts = questionText[q];
   drawQuestionFrame();
@@ -80,7 +81,9 @@ void Game::showQuestion() {
 }
 
 void Game::askQuestion() {
-  if (stepNumber < 1 || stepNumber > kStepsPerCourse || chosenLane < 1 || chosenLane > 3) return;
+  const std::int32_t stepNumber = course_.stepNumber();
+  const int chosenLane = course_.chosenLane();
+  if (stepNumber < 1 || stepNumber > kStepsPerCourse || !Course::isLane(chosenLane)) return;
   showQuestion();
   drainKeys();
   int choice = 0;
@@ -96,10 +99,10 @@ void Game::askQuestion() {
   term.moveCursor(5 + 2 * choice, 14);
   if (right) {
     term.writeColoured(questionText[stepNumber][choice + 1], Colour::BrightCyanBack);
-    laneValues[chosenLane] = 5;
+    course_.setLaneValue(chosenLane, kBonus);
   } else {
     term.writeColoured(questionText[stepNumber][choice + 1], Colour::MagentaBack);
-    laneValues[chosenLane] = randomPenalty();
+    course_.setLaneValue(chosenLane, course_.randomPenalty());
   }
   term.moveCursor(13, 26);
   if (right) {

@@ -10,34 +10,10 @@
 namespace kesimo {
 namespace {
 
-constexpr std::int32_t kBonus = 5;
 constexpr int kEntryColumns = 6;
 constexpr int kPictureBlanks = 52;
 
 }  // namespace
-
-std::int32_t Game::nextRandom() {
-  // 64-bit arithmetic: for every seed the prompt can give the result is the
-  // same as in 32 bits, and no other seed can overflow.
-  std::int64_t seed = (static_cast<std::int64_t>(randomSeed) * 97 + 3) % 1000000;
-  randomSeed = static_cast<std::int32_t>(seed);
-  std::int32_t range = randomRange < 1 ? 1 : randomRange;
-  return static_cast<std::int32_t>((seed / 1000) % range) + 1;
-}
-
-std::int32_t Game::randomPenalty() {
-  randomRange = 5;
-  return nextRandom() - 8;
-}
-
-void Game::drawLaneValues() {
-  randomRange = 3;
-  std::int32_t bonusLane = nextRandom();
-  laneValues[bonusLane] = kBonus;
-  randomRange = 3;
-  std::int32_t penaltyLane = nextRandom();
-  laneValues[penaltyLane] = randomPenalty();
-}
 
 void Game::askCourseNumber() {
   term.moveCursor(10, 1);
@@ -47,22 +23,21 @@ void Game::askCourseNumber() {
 
   if (mouseMode_ == MouseMode::Full) {
     waitLeftRelease();
-    courseNumber = numberPadInput();
+    course_.startCourse(numberPadInput());
   } else {
     KeyCode key = in.readKey();
     if (key == keys::Tab && questionsEnabled_) launchChooser();
     in.pushBackKey(key);
     std::string text = in.readLine(kEntryColumns);
     // Anything that is no number counts as 0 and ends the game.
-    courseNumber = stringToNumber(text).value;
+    course_.startCourse(stringToNumber(text).value);
   }
 
-  if (courseNumber == 0) {
+  if (course_.courseNumber() == 0) {
     term.clearScreen();
     farewell();
   }
-  randomSeed += courseNumber;
-  if (courseNumber < 0) printCourse();
+  if (course_.courseNumber() < 0) printCourse();
   drawStartPicture();
 }
 

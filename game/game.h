@@ -21,14 +21,13 @@
 #include "dos/console.h"
 #include "dos/options.h"
 #include "dos/pauses.h"
+#include "game/course.h"
 
 namespace kesimo {
 
 // Thrown by restartGame, caught by gameMain: every nested call is abandoned
 // and the game begins again at its start.
 struct RestartGame {};
-
-constexpr int kStepsPerCourse = 25;
 
 // Indices into the tile rows.
 enum TileRow : int {
@@ -64,9 +63,6 @@ class Game {
   // ---- course prompt and random numbers (game/course_number.cpp)
   void askCourseNumber();
   void drawStartPicture();
-  std::int32_t nextRandom();
-  std::int32_t randomPenalty();
-  void drawLaneValues();  // the three draws that open a step
 
   // ---- the walk (game/walk.cpp)
   void drawStepHeader();
@@ -113,15 +109,9 @@ class Game {
   std::int32_t rowHeight() const { return rowHeight_; }
   bool questionsEnabled() const { return questionsEnabled_; }
   void setQuestionsEnabled(bool on) { questionsEnabled_ = on; }
-  std::int32_t points = 0;
-  std::int32_t stepNumber = 0;
 
-  // Course.
-  std::int32_t courseNumber = 0;
-  std::int32_t randomSeed = 0;
-  std::int32_t randomRange = 1;
-  std::array<std::int32_t, 5> laneValues{};  // entries 1..4 used
-  std::int32_t chosenLane = 1;
+  Course& course() { return course_; }
+  const Course& course() const { return course_; }
 
   // Question store.
   std::array<std::array<FixedText<62>, 5>, 26> questionText{};  // [q 1..25][k 1..4]
@@ -143,12 +133,9 @@ class Game {
   std::array<FixedText<30>, 8> messages{};      // 1..7
   TextFile settingsFile;
 
-  // Printing.
-  std::int32_t printRow = 0;
-  FixedText<14> printCell;
-
  private:
   Pauses pauses_;
+  Course course_;
   MouseMode mouseMode_ = MouseMode::Off;
   std::int32_t rowHeight_ = 16;
   bool questionsEnabled_ = false;

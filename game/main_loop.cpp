@@ -9,8 +9,6 @@
 namespace kesimo {
 namespace {
 
-constexpr std::int32_t kStartPoints = 10;
-constexpr std::int32_t kStartSeed = 900429;
 // At the end prompts a click left of this pixel quits, from it on plays again.
 constexpr int kEndPromptSplit = 190;
 constexpr int kRowHeight = 16;
@@ -30,13 +28,14 @@ void Game::gameMain() {
         if (pauses_.delayCalibration() == 0) pauses_.calibrateDelay();
         if (questionsEnabled_) loadQuestions();
       }
-      points = kStartPoints;
+      course_.resetPoints();
       while (true) {
         drawTitleScreen();
-        randomSeed = kStartSeed;
+        course_.resetSeed();
         askCourseNumber();
         if (mouseMode_ != MouseMode::Off) in.mouseMoveTo(264, 104);
-        for (stepNumber = 1; stepNumber <= kStepsPerCourse; ++stepNumber) {
+        for (int step = 1; step <= kStepsPerCourse; ++step) {
+          course_.setStepNumber(step);
           drawStepHeader();
           playStep();
         }
@@ -151,7 +150,7 @@ void Game::drawTitleScreen() {
   term.writeColoured(bar, Colour::Green);
   term.moveCursor(4, 57);
   term.writeColoured("ポイント:"_sj, Colour::Cyan);
-  term.writeNumber(points, Digits::FullWidth);
+  term.writeNumber(course_.points(), Digits::FullWidth);
 
   // collectionFrame
   if (!questionsEnabled_) return;
@@ -181,7 +180,7 @@ void Game::drawGoalScreen() {
   term.newLine();
   term.writeColoured("  ＊＊  ゴール！！  ＊＊    "_sj, Colour::BrightCyan);
   term.writeColoured("◆ポイント:"_sj, Colour::Cyan);
-  term.writeNumber(points, Digits::FullWidth);
+  term.writeNumber(course_.points(), Digits::FullWidth);
   for (int i = 0; i < 3; ++i) term.newLine();
   term.writeText("  ［ESC］... おわり      ［ENTER］... もういちど      "_sj);
 }

@@ -3,6 +3,7 @@
 // The page is 4 blocks of 12 lines and ends with a form feed; nothing else is
 // sent to the printer, so any printer that takes plain Shift-JIS text prints
 // it as it is.
+#include <array>
 #include <string_view>
 
 #include "game/game.h"
@@ -30,7 +31,6 @@ void printSameCells(Terminal& term, std::string_view piece) {
 }  // namespace
 
 [[noreturn]] void Game::printCourse() {
-  printRow = 0;
   term.newLine();
   term.writeText("      Ｂ５縦用紙をセットして［ENTER］を押してちょ。"_sj);
   // Esc (or a click on the left) ends the game here, before anything is printed.
@@ -43,17 +43,15 @@ void printSameCells(Terminal& term, std::string_view piece) {
     for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, printPieces[3]);
 
     // Which lane each column's path takes at this fork.
-    for (int column = 1; column <= kColumns; ++column) {
-      randomRange = 3;
-      laneValues[column] = nextRandom();
-    }
+    std::array<std::int32_t, kColumns + 1> columnLanes{};  // 1..4
+    for (int column = 1; column <= kColumns; ++column) columnLanes[column] = course_.nextRandom(kLanes);
 
     // Lines 8 to 11: two lanes end at their marks, the path goes on and turns
     // back into the middle.
-    for (printRow = 1; printRow <= 4; ++printRow) {
+    for (int printRow = 1; printRow <= 4; ++printRow) {
       for (int column = 1; column <= kColumns; ++column) {
-        printCell.clear();
-        switch (laneValues[column]) {
+        FixedText<14> printCell;
+        switch (columnLanes[column]) {
           case goLeft:
             if (printRow == 1) {
               printCell.store(printPieces[4]);

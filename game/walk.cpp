@@ -8,7 +8,6 @@
 namespace kesimo {
 namespace {
 
-constexpr std::int32_t kBonus = 5;
 constexpr int kRowsPerMove = 5;
 
 // Right edges (pixels) of the mouse bands that pick the left, middle and
@@ -47,18 +46,18 @@ int Game::laneAtMouseX(int x) {
   return 0;
 }
 
-std::string_view Game::markFor(int lane) const { return marks[slotFor(laneValues[lane])]; }
+std::string_view Game::markFor(int lane) const { return marks[slotFor(course_.laneValue(lane))]; }
 
 void Game::drawStepHeader() {
-  laneValues.fill(0);
+  course_.clearLaneValues();
   term.writeColoured(tileRows[junctionRow], Colour::Green);
   term.writeColoured("  Ｎｏ．"_sj, Colour::Magenta);
-  term.writeNumber(stepNumber, Digits::FullWidth);
+  term.writeNumber(course_.stepNumber(), Digits::FullWidth);
   term.writeColoured("  （のこり"_sj, Colour::Magenta);
-  term.writeNumber(kStepsPerCourse - stepNumber, Digits::FullWidth);
+  term.writeNumber(kStepsPerCourse - course_.stepNumber(), Digits::FullWidth);
   term.writeColoured("）"_sj, Colour::Magenta);
   term.writeColoured("    ◆ポイント:"_sj, Colour::Cyan);
-  term.writeNumber(points, Digits::FullWidth);
+  term.writeNumber(course_.points(), Digits::FullWidth);
   term.newLine();
   for (int i = 0; i < 2; ++i) {
     term.writeColoured(tileRows[threeLanesRow], Colour::Green);
@@ -104,8 +103,10 @@ int Game::laneInput() {
 }
 
 void Game::playStep() {
-  drawLaneValues();
-  chosenLane = laneInput();
+  course_.drawLaneValues();
+  course_.chooseLane(laneInput());
+  const int chosenLane = course_.chosenLane();
+  const std::int32_t stepNumber = course_.stepNumber();
 
   // The chosen lane scrolls up; the blanks cover the prompt text.
   term.writeChar(13);
@@ -118,7 +119,7 @@ void Game::playStep() {
     pauses_.pauseTenth();
   }
 
-  if (questionsEnabled_ && laneValues[chosenLane] == 0 && stepNumber >= 1 &&
+  if (questionsEnabled_ && course_.laneValue(chosenLane) == 0 && stepNumber >= 1 &&
       stepNumber <= kStepsPerCourse && questionAnswer[stepNumber] != 0) {
     askQuestion();
     term.moveCursor(24, 1);
@@ -126,15 +127,15 @@ void Game::playStep() {
     pauses_.pauseSecond();
   }
 
-  std::int32_t value = laneValues[chosenLane];
-  points += value;
+  std::int32_t value = course_.laneValue(chosenLane);
+  course_.addPoints(value);
 
   // The marks of all three lanes, then the message of the chosen one.
   term.newLine();
   term.writeText("　"_sj);
   for (int lane = 1; lane <= 3; ++lane) {
     term.writeColoured(tileRows[treeBlock], Colour::Green);
-    term.writeColoured(markFor(lane), markColour(laneValues[lane]));
+    term.writeColoured(markFor(lane), markColour(course_.laneValue(lane)));
   }
   term.writeColoured(tileRows[treeBlock], Colour::Green);
   term.writeSpaces(6);
@@ -142,7 +143,7 @@ void Game::playStep() {
   term.newLine();
   pauses_.pauseSecond();
 
-  if (points <= 0) deadEnd();
+  if (course_.points() <= 0) deadEnd();
 
   int laneRow = chosenLane == 1 ? leftLaneRow : chosenLane == 2 ? middleLaneRow : rightLaneRow;
   int lastRow = chosenLane == 1 ? leftJoinRow : chosenLane == 2 ? middleLaneRow : rightJoinRow;
@@ -165,7 +166,7 @@ void Game::playStep() {
 
 void Game::deadEnd() {
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[chosenLane + 3], Colour::Magenta);
+    term.writeColoured(tileRows[course_.chosenLane() + 3], Colour::Magenta);
     term.newLine();
   }
   term.writeColoured(tileRows[wallRow], Colour::Magenta);

@@ -53,7 +53,7 @@ struct PrintTest : ::testing::Test {
   std::string printPage(int seed = kCourseMinusOne) {
     platform.printer.clear();
     platform.when(paperPrompt(), "\r");
-    game->randomSeed = seed;
+    game->course().setRandomSeed(seed);
     EXPECT_THROW(game->printCourse(), RestartGame);
     return platform.printer;
   }
@@ -157,14 +157,14 @@ TEST_F(PrintTest, AlternativeSetPrintsAlternativeCodes) {
 
 TEST_F(PrintTest, EscAtThePaperPromptEndsWithoutPrinting) {
   platform.when(paperPrompt(), "\x1b");
-  game->randomSeed = kCourseMinusOne;
+  game->course().setRandomSeed(kCourseMinusOne);
   EXPECT_THROW(game->printCourse(), ProgramExit);
   EXPECT_EQ(platform.printer, "");
 }
 
 TEST_F(PrintTest, SameNumberPrintsSamePage) {
   std::string first = printPage();
-  game->randomSeed = 12345;  // whatever happened in between
+  game->course().setRandomSeed(12345);  // whatever happened in between
   std::string second = printPage();
   EXPECT_EQ(first, second);
   EXPECT_NE(printPage(900429 - 2), first);

@@ -144,7 +144,7 @@ TEST(TitleScreen, ExactBytes) {
     g.parseOptions();
     if (c.mouseMode == 1) g.applyOptions(ProgramOptions::parse(c.options + std::string(" /M"), kGameOptionLetters));
     g.setQuestionsEnabled(c.questions == 1);
-    g.points = 135;
+    g.course().setPoints(135);
     g.collectionTitle.store("さんすう"_sj);
     g.collectionAuthor.store("やまだ"_sj);
     g.drawTitleScreen();

@@ -8,9 +8,9 @@ namespace {
 struct AskWorld : QuestionWorld {
   AskWorld() {
     setQuestion(3, "りんごはなにいろ？", "あか", "あお", "きいろ", 1);
-    game.stepNumber = 3;
-    game.chosenLane = 2;
-    game.randomSeed = 123456;
+    game.course().setStepNumber(3);
+    game.course().chooseLane(2);
+    game.course().setRandomSeed(123456);
   }
 
   // The choice the player's answer marked, read from the screen: the row
@@ -82,10 +82,10 @@ TEST_F(AskTest, KeysThatAnswer) {
     w.game.askQuestion();
     EXPECT_EQ(w.markedChoice(), choice);
     if (choice == 1) {
-      EXPECT_EQ(w.game.laneValues[2], 5);
+      EXPECT_EQ(w.game.course().laneValue(2), 5);
     } else {
-      EXPECT_GE(w.game.laneValues[2], -7);
-      EXPECT_LE(w.game.laneValues[2], -3);
+      EXPECT_GE(w.game.course().laneValue(2), -7);
+      EXPECT_LE(w.game.course().laneValue(2), -3);
     }
   }
 }
@@ -170,8 +170,8 @@ TEST_F(AskTest, WithoutTheMouseClicksDoNothing) {
 TEST_F(AskTest, RightAnswerDrawsNoRandomNumber) {
   platform.when(kFrameDrawn, "1");
   game.askQuestion();
-  EXPECT_EQ(game.laneValues[2], 5);
-  EXPECT_EQ(game.randomSeed, 123456);
+  EXPECT_EQ(game.course().laneValue(2), 5);
+  EXPECT_EQ(game.course().randomSeed(), 123456);
   ScreenModel model = seen();
   EXPECT_EQ(model.row(13, 26, 30), "◆◆◆◆　あ　た　り　◆◆◆◆");
   EXPECT_EQ(model.sgr(13, 26), "1;36");
@@ -183,15 +183,15 @@ TEST_F(AskTest, WrongAnswerDrawsOnePenalty) {
   PointerPlatform otherPlatform;
   Console otherConsole(otherPlatform, "", otherDir.path().string());
   Game reference(otherConsole);
-  reference.randomSeed = 123456;
-  const std::int32_t penalty = reference.randomPenalty();
+  reference.course().setRandomSeed(123456);
+  const std::int32_t penalty = reference.course().randomPenalty();
 
   platform.when(kFrameDrawn, "3");
   game.askQuestion();
-  EXPECT_EQ(game.laneValues[2], penalty);
-  EXPECT_EQ(game.randomSeed, reference.randomSeed);
-  EXPECT_EQ(game.laneValues[1], 0);
-  EXPECT_EQ(game.laneValues[3], 0);
+  EXPECT_EQ(game.course().laneValue(2), penalty);
+  EXPECT_EQ(game.course().randomSeed(), reference.course().randomSeed());
+  EXPECT_EQ(game.course().laneValue(1), 0);
+  EXPECT_EQ(game.course().laneValue(3), 0);
 }
 
 TEST_F(AskTest, EmptyQuestionIsStillShownAndJudged) {
@@ -203,7 +203,7 @@ TEST_F(AskTest, EmptyQuestionIsStillShownAndJudged) {
   EXPECT_EQ(model.row(9, 11, 2), "→");
   EXPECT_EQ(model.row(11, 10, 2), "↓");
   EXPECT_EQ(model.row(13, 26, 30), "◆◆◆◆　あ　た　り　◆◆◆◆");
-  EXPECT_EQ(game.laneValues[2], 5);
+  EXPECT_EQ(game.course().laneValue(2), 5);
 }
 
 }  // namespace

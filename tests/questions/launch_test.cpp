@@ -110,7 +110,7 @@ TEST_F(LaunchTest, GameStartsAgainWithTheNewCollection) {
     // Points won in an earlier course do not survive the change.
     if (!promptSeen && platform.screen.find(sj("ゲームする？")) != std::string::npos) {
       promptSeen = true;
-      game.points = 77;
+      game.course().setPoints(77);
     }
   };
   platform.onRunProgram = [this](const std::vector<std::string>&) {

@@ -351,7 +351,7 @@ TEST_F(LoaderTest, BadFilesNeverBreakTheScreen) {
       }
       // The question screen stays inside its frame, with nothing stray.
       clearScreen();
-      game.stepNumber = q;
+      game.course().setStepNumber(q);
       game.showQuestion();
       ScreenModel model = seen();
       EXPECT_EQ(model.strayBytes, 0);
