@@ -58,25 +58,24 @@ void Game::drawQuestionFrame() {
 }
 
 void Game::showQuestion() {
-  // Record 0 is never filled: a step number out of range shows empty texts.
-  const std::int32_t stepNumber = course_.stepNumber();
-  const int q = stepNumber >= 1 && stepNumber <= kStepsPerCourse ? stepNumber : 0;
-  const auto& texts = questionText[q];
+  // A step number out of range shows empty texts.
+  const std::int32_t q = course_.stepNumber();
+  auto texts = [&](int k) -> std::string_view { return questions_.questionText(q, k); };
   drawQuestionFrame();
   term.moveCursor(5, 10);
-  term.writeColoured(texts[1], Colour::BrightWhite);
+  term.writeColoured(texts(1), Colour::BrightWhite);
   term.moveCursor(7, 10);
   term.writeReverse("↑"_sj);
   term.moveCursor(7, 14);
-  term.writeColoured(texts[2], Colour::BrightCyan);
+  term.writeColoured(texts(2), Colour::BrightCyan);
   term.moveCursor(9, 11);
   term.writeReverse("→"_sj);
   term.moveCursor(9, 14);
-  term.writeColoured(texts[3], Colour::BrightCyan);
+  term.writeColoured(texts(3), Colour::BrightCyan);
   term.moveCursor(11, 10);
   term.writeReverse("↓"_sj);
   term.moveCursor(11, 14);
-  term.writeColoured(texts[4], Colour::BrightCyan);
+  term.writeColoured(texts(4), Colour::BrightCyan);
   term.moveCursor(13, 78);
 }
 
@@ -95,13 +94,13 @@ void Game::askQuestion() {
       choice = choiceForPointer(in.mouseY, rowHeight_);
     }
   }
-  const bool right = choice == questionAnswer[stepNumber];
+  const bool right = choice == questions_.questionAnswer(stepNumber);
   term.moveCursor(5 + 2 * choice, 14);
   if (right) {
-    term.writeColoured(questionText[stepNumber][choice + 1], Colour::BrightCyanBack);
+    term.writeColoured(questions_.questionText(stepNumber, choice + 1), Colour::BrightCyanBack);
     course_.setLaneValue(chosenLane, kBonus);
   } else {
-    term.writeColoured(questionText[stepNumber][choice + 1], Colour::MagentaBack);
+    term.writeColoured(questions_.questionText(stepNumber, choice + 1), Colour::MagentaBack);
     course_.setLaneValue(chosenLane, course_.randomPenalty());
   }
   term.moveCursor(13, 26);

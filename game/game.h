@@ -22,6 +22,7 @@
 #include "dos/options.h"
 #include "dos/pauses.h"
 #include "game/course.h"
+#include "game/question_store.h"
 
 namespace kesimo {
 
@@ -75,8 +76,7 @@ class Game {
 
   // ---- questions (loader, ask, number_pad, launch)
   void loadQuestions();
-  static bool fitTextLine(std::string& line, int k);
-  void showLoadError(int code);
+  void showLoadError(collection::LoadMessage message);
   void errorBox(std::string_view text);
   void askQuestion();
   void showQuestion();
@@ -113,11 +113,8 @@ class Game {
   Course& course() { return course_; }
   const Course& course() const { return course_; }
 
-  // Question store.
-  std::array<std::array<FixedText<62>, 5>, 26> questionText{};  // [q 1..25][k 1..4]
-  std::array<std::uint8_t, 26> questionAnswer{};                 // [q 1..25]
-  FixedText<8> collectionTitle;
-  FixedText<12> collectionAuthor;
+  QuestionStore& questions() { return questions_; }
+  const QuestionStore& questions() const { return questions_; }
   TextFile questionFile;
 
   // Number pad.
@@ -136,6 +133,7 @@ class Game {
  private:
   Pauses pauses_;
   Course course_;
+  QuestionStore questions_;
   MouseMode mouseMode_ = MouseMode::Off;
   std::int32_t rowHeight_ = 16;
   bool questionsEnabled_ = false;

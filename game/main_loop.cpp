@@ -166,10 +166,10 @@ void Game::drawTitleScreen() {
   term.writeColoured(mouseMode_ == MouseMode::Full ? "右ﾛﾝｸﾞｸﾘｯｸ..問題変更"_sj : "[TAB]...問題を変える"_sj, Colour::Magenta);
   term.moveCursor(8, 57);
   term.writeColoured("問題:"_sj, Colour::Cyan);
-  term.writeText(collectionTitle);
+  term.writeText(questions_.collectionTitle());
   term.moveCursor(9, 57);
   term.writeColoured("作者:"_sj, Colour::Cyan);
-  term.writeText(collectionAuthor);
+  term.writeText(questions_.collectionAuthor());
 }
 
 void Game::drawGoalScreen() {

@@ -119,8 +119,7 @@ void Game::playStep() {
     pauses_.pauseTenth();
   }
 
-  if (questionsEnabled_ && course_.laneValue(chosenLane) == 0 && stepNumber >= 1 &&
-      stepNumber <= kStepsPerCourse && questionAnswer[stepNumber] != 0) {
+  if (questionsEnabled_ && course_.laneValue(chosenLane) == 0 && questions_.hasQuestion(stepNumber)) {
     askQuestion();
     term.moveCursor(24, 1);
     pauses_.pauseSecond();

@@ -145,8 +145,7 @@ TEST(TitleScreen, ExactBytes) {
     if (c.mouseMode == 1) g.applyOptions(ProgramOptions::parse(c.options + std::string(" /M"), kGameOptionLetters));
     g.setQuestionsEnabled(c.questions == 1);
     g.course().setPoints(135);
-    g.collectionTitle.store("さんすう"_sj);
-    g.collectionAuthor.store("やまだ"_sj);
+    g.questions().setCollectionInfo("さんすう"_sj, "やまだ"_sj);
     g.drawTitleScreen();
     run.console->terminal.flush();
 

@@ -54,8 +54,8 @@ TEST_F(LaunchTest, ChooserRunsThenTheNewCollectionIsRead) {
   };
   EXPECT_THROW(game.launchChooser(), RestartGame);
   EXPECT_EQ(platform.programsRun, (std::vector<std::vector<std::string>>{{"VEXC.COM", "/L350"}}));
-  EXPECT_EQ(game.collectionTitle, sj("ひきざん"));
-  EXPECT_EQ(game.questionText[1][1], sj("あたらしいもんだい"));
+  EXPECT_EQ(game.questions().collectionTitle(), sj("ひきざん"));
+  EXPECT_EQ(game.questions().questionText(1, 1), sj("あたらしいもんだい"));
   EXPECT_TRUE(game.questionsEnabled());
 }
 

@@ -102,27 +102,27 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     EXPECT_TRUE(platform.screen.empty()) << "the loader showed: " << sjis::toUtf8(platform.screen);
     EXPECT_TRUE(game.questionsEnabled());
     EXPECT_EQ(console.terminal.openCount(), 0u);
-    EXPECT_FALSE(game.collectionTitle.empty());
-    EXPECT_FALSE(game.collectionAuthor.empty());
+    EXPECT_FALSE(game.questions().collectionTitle().empty());
+    EXPECT_FALSE(game.questions().collectionAuthor().empty());
 
     // Every record was read: even a step without a question has its line.
     int firstUnread = 0;
     for (int q = kStepsPerCourse; q >= 1; --q) {
-      if (game.questionText[q][1].empty()) firstUnread = q;
+      if (game.questions().questionText(q, 1).empty()) firstUnread = q;
     }
     EXPECT_EQ(firstUnread, 0) << "records from " << firstUnread << " on were not read";
 
     std::set<int> rightChoices;
     for (int q = 1; q <= kStepsPerCourse; ++q) {
       SCOPED_TRACE("record " + std::to_string(q));
-      int answer = game.questionAnswer[q];
+      int answer = game.questions().questionAnswer(q);
       ASSERT_LE(answer, 3);
       if (answer == 0) continue;
       rightChoices.insert(answer);
       std::set<std::string> choices;
       for (int k = 2; k <= 4; ++k) {
-        EXPECT_FALSE(game.questionText[q][k].empty());
-        choices.insert(game.questionText[q][k].str());
+        EXPECT_FALSE(game.questions().questionText(q, k).empty());
+        choices.insert(game.questions().questionText(q, k).str());
       }
       EXPECT_EQ(choices.size(), 3u) << "two choices read the same";
     }
