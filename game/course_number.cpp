@@ -51,7 +51,7 @@ void Game::drawStartPicture() {
   term.writeSpaces(kPictureBlanks);
   for (int row = 6; row <= 8; ++row) {
     term.moveCursor(row, 1);
-    term.writeColoured(tileRows[junctionRow], Colour::Yellow);
+    term.writeColoured(tiles_.tileRow(junctionRow), Colour::Yellow);
     term.writeSpaces(kPictureBlanks);
   }
   term.newLine();
@@ -72,7 +72,7 @@ void Game::drawStartPicture() {
       {middleLaneRow, Colour::Green, false}, {middleLaneRow, Colour::Green, false},
   };
   for (const PictureRow& r : rows) {
-    term.writeColoured(tileRows[r.tile], r.colour);
+    term.writeColoured(tiles_.tileRow(r.tile), r.colour);
     if (r.blanks) term.writeSpaces(kPictureBlanks);
     term.newLine();
   }

@@ -23,25 +23,14 @@
 #include "dos/pauses.h"
 #include "game/course.h"
 #include "game/question_store.h"
+#include "game/settings.h"
+#include "game/tiles.h"
 
 namespace kesimo {
 
 // Thrown by restartGame, caught by gameMain: every nested call is abandoned
 // and the game begins again at its start.
 struct RestartGame {};
-
-// Indices into the tile rows.
-enum TileRow : int {
-  junctionRow = 1,
-  threeLanesRow = 2,
-  leftJoinRow = 3,
-  leftLaneRow = 4,
-  middleLaneRow = 5,
-  rightLaneRow = 6,
-  rightJoinRow = 7,
-  wallRow = 8,
-  treeBlock = 9,
-};
 
 class Game {
  public:
@@ -72,7 +61,6 @@ class Game {
   static int laneAtMouseX(int x);  // lane 1..3 a left click picks; 0: none
   [[noreturn]] void deadEnd();
   std::string_view markFor(int lane) const;
-  static int slotFor(std::int32_t laneValue);
 
   // ---- questions (loader, ask, number_pad, launch)
   void loadQuestions();
@@ -89,12 +77,7 @@ class Game {
   std::string chooserCommandLine() const;
 
   // ---- tiles, settings, printing (tiles, settings, print)
-  void setDefaultTiles();
-  void alternativeTiles();
-  static std::string_view defaultMark(int slot);     // slots 1..7
-  static std::string_view defaultMessage(int slot);  // slots 1..7
-  void setDefaultSettings();
-  void loadSettings();
+  void loadSettings() { settings_.loadSettings(files); }
   [[noreturn]] void printCourse();
 
   // ---- state of the whole run
@@ -123,17 +106,17 @@ class Game {
   std::int32_t padDigitCount = 0;
   FixedText<80> chooserCommand;
 
-  // Tiles and marks.
-  std::array<FixedText<24>, 10> tileRows{};     // 1..9
-  std::array<FixedText<14>, 10> printPieces{};  // 1..9
-  std::array<FixedText<2>, 8> marks{};          // 1..7
-  std::array<FixedText<30>, 8> messages{};      // 1..7
-  TextFile settingsFile;
+  Tiles& tiles() { return tiles_; }
+  const Tiles& tiles() const { return tiles_; }
+  Settings& settings() { return settings_; }
+  const Settings& settings() const { return settings_; }
 
  private:
   Pauses pauses_;
   Course course_;
   QuestionStore questions_;
+  Tiles tiles_;
+  Settings settings_;
   MouseMode mouseMode_ = MouseMode::Off;
   std::int32_t rowHeight_ = 16;
   bool questionsEnabled_ = false;

@@ -21,8 +21,8 @@ void Game::restartGame() { throw RestartGame{}; }
 void Game::gameMain() {
   while (true) {
     try {
-      if (marks[1].empty()) {
-        setDefaultTiles();
+      if (settings_.mark(1).empty()) {
+        tiles_.setDefaultTiles();
         parseOptions();
         loadSettings();
         if (pauses_.delayCalibration() == 0) pauses_.calibrateDelay();
@@ -58,7 +58,7 @@ void Game::applyOptions(const ProgramOptions& options) {
   questionsEnabled_ = options.questionsEnabled();
   rowHeight_ = options.tallRows() ? kTallRowHeight : kRowHeight;
   if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());
-  if (options.alternativeTiles()) alternativeTiles();
+  if (options.alternativeTiles()) tiles_.alternativeTiles();
   if (options.mouseMode() != MouseMode::Off) {
     in.mouseInit();
     mouseMode_ = options.mouseMode();
@@ -173,9 +173,9 @@ void Game::drawTitleScreen() {
 }
 
 void Game::drawGoalScreen() {
-  term.writeColoured(tileRows[junctionRow], Colour::Cyan);
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Cyan);
   term.newLine();
-  term.writeColoured(tileRows[junctionRow], Colour::Blue);
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Blue);
   term.newLine();
   term.newLine();
   term.writeColoured("  ＊＊  ゴール！！  ＊＊    "_sj, Colour::BrightCyan);

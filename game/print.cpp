@@ -38,9 +38,9 @@ void printSameCells(Terminal& term, std::string_view piece) {
 
   const std::string_view gap = "　　"_sj;
   for (int block = 1; block <= kBlocks; ++block) {
-    printSameCells(term, printPieces[1]);
-    printSameCells(term, printPieces[2]);
-    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, printPieces[3]);
+    printSameCells(term, tiles_.printPiece(1));
+    printSameCells(term, tiles_.printPiece(2));
+    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, tiles_.printPiece(3));
 
     // Which lane each column's path takes at this fork.
     std::array<std::int32_t, kColumns + 1> columnLanes{};  // 1..4
@@ -54,32 +54,32 @@ void printSameCells(Terminal& term, std::string_view piece) {
         switch (columnLanes[column]) {
           case goLeft:
             if (printRow == 1) {
-              printCell.store(printPieces[4]);
-              printCell.append(marks[6]);
+              printCell.store(tiles_.printPiece(4));
+              printCell.append(settings_.mark(6));
               printCell.append(gap);
-              printCell.append(marks[7]);
+              printCell.append(settings_.mark(7));
             } else {
-              printCell.store(printPieces[printRow == 4 ? 6 : 5]);
+              printCell.store(tiles_.printPiece(printRow == 4 ? 6 : 5));
             }
             break;
           case goMiddle:
             if (printRow == 1) {
-              printCell.store(marks[4]);
-              printCell.append(printPieces[7]);
+              printCell.store(settings_.mark(4));
+              printCell.append(tiles_.printPiece(7));
               printCell.append(gap);
-              printCell.append(marks[5]);
+              printCell.append(settings_.mark(5));
             } else {
-              printCell.store(printPieces[1]);
+              printCell.store(tiles_.printPiece(1));
             }
             break;
           default:  // goRight
             if (printRow == 1) {
-              printCell.store(marks[3]);
+              printCell.store(settings_.mark(3));
               printCell.append(gap);
-              printCell.append(marks[2]);
-              printCell.append(printPieces[7]);
+              printCell.append(settings_.mark(2));
+              printCell.append(tiles_.printPiece(7));
             } else {
-              printCell.store(printPieces[printRow == 4 ? 9 : 8]);
+              printCell.store(tiles_.printPiece(printRow == 4 ? 9 : 8));
             }
             break;
         }
@@ -89,7 +89,7 @@ void printSameCells(Terminal& term, std::string_view piece) {
       term.printerNewLine();
     }
 
-    printSameCells(term, printPieces[1]);
+    printSameCells(term, tiles_.printPiece(1));
   }
   term.printerChar(kFormFeed);
   restartGame();

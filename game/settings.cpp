@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
+#include "game/settings.h"
 
 namespace kesimo {
 namespace {
@@ -14,7 +14,6 @@ namespace {
 constexpr std::string_view kSettingsName = "KESMO.CFG";
 constexpr std::size_t kSettingsBuffer = 1024;
 constexpr int kHeaderLines = 4;
-constexpr int kSlots = 7;
 
 // The four lines that open the file and explain its layout.
 std::string_view headerLine(int line) {
@@ -29,31 +28,64 @@ std::string_view headerLine(int line) {
 
 }  // namespace
 
-void Game::setDefaultSettings() {
-  for (int slot = 1; slot <= kSlots; ++slot) marks[slot].store(defaultMark(slot));
-  for (int slot = 1; slot <= kSlots; ++slot) messages[slot].store(defaultMessage(slot));
+int Settings::slotFor(std::int32_t laneValue) {
+  if (laneValue == 0) return 1;
+  if (laneValue > 0) return 2;
+  // -3 to -7 have slots 3 to 7; any other loss takes the nearest of them.
+  if (laneValue > -3) return 3;
+  if (laneValue < -7) return 7;
+  return static_cast<int>(-laneValue);
 }
 
-void Game::loadSettings() {
+// Slots 1..7 belong to the lane values 0, 5, -3, -4, -5, -6, -7.
+std::string_view Settings::defaultMark(int slot) {
+  switch (slot) {
+    case 1: return "↓"_sj;
+    case 2: return "★"_sj;
+    case 3: case 4: case 5: return "△"_sj;
+    case 6: case 7: return "▲"_sj;
+  }
+  return {};
+}
+
+std::string_view Settings::defaultMessage(int slot) {
+  switch (slot) {
+    case 1: return " #### い じ ょ う な し ####"_sj;
+    case 2: return "★★ ポイント・アップ 5 ★★"_sj;
+    case 3: return "×× ポイント・ダウン-3 ××"_sj;
+    case 4: return "×× ポイント・ダウン-4 ××"_sj;
+    case 5: return "×× ポイント・ダウン-5 ××"_sj;
+    case 6: return "×× ポイント・ダウン-6 ××"_sj;
+    case 7: return "×× ポイント・ダウン-7 ××"_sj;
+  }
+  return {};
+}
+
+void Settings::setDefaultSettings() {
+  for (int slot = 1; slot <= kSlots; ++slot) marks_[slot].store(defaultMark(slot));
+  for (int slot = 1; slot <= kSlots; ++slot) messages_[slot].store(defaultMessage(slot));
+}
+
+void Settings::loadSettings(Files& files) {
   if (files.fileExists(kSettingsName)) {
-    files.openForReading(settingsFile, kSettingsName, kSettingsBuffer);
-    if (!files.fileErrorText.empty() || !settingsFile.isOpen()) {
+    files.openForReading(settingsFile_, kSettingsName, kSettingsBuffer);
+    if (!files.fileErrorText.empty() || !settingsFile_.isOpen()) {
       // The file is there but cannot be read: play with the defaults.
       setDefaultSettings();
       return;
     }
-    for (int line = 1; line <= kHeaderLines; ++line) files.readTextLine(settingsFile);
+    for (int line = 1; line <= kHeaderLines; ++line) files.readTextLine(settingsFile_);
     // A line too long for its slot is not stored; the slot keeps what it had.
     auto displayable = [&] {
-      std::string line = files.readTextLine(settingsFile);
+      std::string line = files.readTextLine(settingsFile_);
       sjis::makeDisplayable(line);
       return line;
     };
     for (int slot = 1; slot <= kSlots; ++slot) {
-      marks[slot].store(displayable());
-      messages[slot].store(displayable());
+      marks_[slot].store(displayable());
+      messages_[slot].store(displayable());
     }
-    files.closeFile(settingsFile);
+    files.closeFile(settingsFile_);
     return;
   }
 
@@ -65,8 +97,8 @@ void Game::loadSettings() {
   };
   for (int line = 1; line <= kHeaderLines; ++line) addLine(headerLine(line));
   for (int slot = 1; slot <= kSlots; ++slot) {
-    addLine(marks[slot]);
-    addLine(messages[slot]);
+    addLine(marks_[slot]);
+    addLine(messages_[slot]);
   }
   // A folder that cannot take the file (read-only, no such folder, a full
   // disk) only means the defaults are not saved; the game goes on with them.

@@ -30,15 +30,6 @@ Colour messageColour(std::int32_t value) {
 
 }  // namespace
 
-int Game::slotFor(std::int32_t laneValue) {
-  if (laneValue == 0) return 1;
-  if (laneValue > 0) return 2;
-  // -3 to -7 have slots 3 to 7; any other loss takes the nearest of them.
-  if (laneValue > -3) return 3;
-  if (laneValue < -7) return 7;
-  return static_cast<int>(-laneValue);
-}
-
 int Game::laneAtMouseX(int x) {
   if (x <= kLeftBandEnd) return 1;
   if (x <= kMiddleBandEnd) return 2;
@@ -46,11 +37,11 @@ int Game::laneAtMouseX(int x) {
   return 0;
 }
 
-std::string_view Game::markFor(int lane) const { return marks[slotFor(course_.laneValue(lane))]; }
+std::string_view Game::markFor(int lane) const { return settings_.mark(Settings::slotFor(course_.laneValue(lane))); }
 
 void Game::drawStepHeader() {
   course_.clearLaneValues();
-  term.writeColoured(tileRows[junctionRow], Colour::Green);
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Green);
   term.writeColoured("  Ｎｏ．"_sj, Colour::Magenta);
   term.writeNumber(course_.stepNumber(), Digits::FullWidth);
   term.writeColoured("  （のこり"_sj, Colour::Magenta);
@@ -60,17 +51,17 @@ void Game::drawStepHeader() {
   term.writeNumber(course_.points(), Digits::FullWidth);
   term.newLine();
   for (int i = 0; i < 2; ++i) {
-    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+    term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
     term.newLine();
   }
   term.writeText("　"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("←"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("↓"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("→"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeColoured("      どのみちにする？    "_sj, Colour::BrightWhite);
 }
 
@@ -110,11 +101,11 @@ void Game::playStep() {
 
   // The chosen lane scrolls up; the blanks cover the prompt text.
   term.writeChar(13);
-  term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+  term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
   term.writeSpaces(30);
   for (int i = 0; i < kRowsPerMove; ++i) {
     term.newLine();
-    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+    term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
     pauses_.pauseTenth();
     pauses_.pauseTenth();
   }
@@ -133,12 +124,12 @@ void Game::playStep() {
   term.newLine();
   term.writeText("　"_sj);
   for (int lane = 1; lane <= 3; ++lane) {
-    term.writeColoured(tileRows[treeBlock], Colour::Green);
+    term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
     term.writeColoured(markFor(lane), markColour(course_.laneValue(lane)));
   }
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeSpaces(6);
-  term.writeColoured(messages[slotFor(value)], messageColour(value));
+  term.writeColoured(settings_.message(Settings::slotFor(value)), messageColour(value));
   term.newLine();
   pauses_.pauseSecond();
 
@@ -148,29 +139,29 @@ void Game::playStep() {
   int lastRow = chosenLane == 1 ? leftJoinRow : chosenLane == 2 ? middleLaneRow : rightJoinRow;
   Colour lastColour = chosenLane == 2 ? Colour::Cyan : Colour::Yellow;
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[laneRow], Colour::Green);
+    term.writeColoured(tiles_.tileRow(laneRow), Colour::Green);
     term.newLine();
     pauses_.pauseTenth();
   }
-  term.writeColoured(tileRows[lastRow], lastColour);
+  term.writeColoured(tiles_.tileRow(lastRow), lastColour);
   term.newLine();
   pauses_.pauseTenth();
 
   Colour walkColour = stepNumber == kStepsPerCourse ? Colour::Cyan : Colour::Green;
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[middleLaneRow], walkColour);
+    term.writeColoured(tiles_.tileRow(middleLaneRow), walkColour);
     term.newLine();
   }
 }
 
 void Game::deadEnd() {
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[course_.chosenLane() + 3], Colour::Magenta);
+    term.writeColoured(tiles_.tileRow(course_.chosenLane() + 3), Colour::Magenta);
     term.newLine();
   }
-  term.writeColoured(tileRows[wallRow], Colour::Magenta);
+  term.writeColoured(tiles_.tileRow(wallRow), Colour::Magenta);
   term.newLine();
-  term.writeColoured(tileRows[wallRow], Colour::Red);
+  term.writeColoured(tiles_.tileRow(wallRow), Colour::Red);
   term.newLine();
   term.newLine();
   term.writeColoured("　＊＊　ざんねん。もう、あるけない。＊＊　　"_sj, Colour::BrightYellow);

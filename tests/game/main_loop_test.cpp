@@ -208,8 +208,8 @@ TEST(Restart, EmptyFirstMarkRunsTheStartUpAgain) {
   EXPECT_EQ(screen.find("VEX.DAT"), screen.find("VEX.DAT", restart));
   EXPECT_NE(screen.find("VEX.DAT", restart), std::string::npos);
   // The settings file was read again and still gives no first mark.
-  EXPECT_TRUE(run.game->marks[1].empty());
-  EXPECT_EQ(run.game->messages[1], " #### い じ ょ う な し ####"_sj);
+  EXPECT_TRUE(run.game->settings().mark(1).empty());
+  EXPECT_EQ(run.game->settings().message(1), " #### い じ ょ う な し ####"_sj);
   EXPECT_EQ(run.game->pauses().delayCalibration(), 350);
 }
 
