@@ -70,9 +70,6 @@ class Game {
   void showQuestion();
   void drawQuestionFrame();
   std::int32_t numberPadInput();
-  void padAddDigit();
-  void padDeleteDigit();
-  static std::string_view padLabel(int k);
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 
@@ -99,12 +96,6 @@ class Game {
   QuestionStore& questions() { return questions_; }
   const QuestionStore& questions() const { return questions_; }
   TextFile questionFile;
-
-  // Number pad.
-  std::int32_t padSelection = 0;
-  FixedText<80> padText;
-  std::int32_t padDigitCount = 0;
-  FixedText<80> chooserCommand;
 
   Tiles& tiles() { return tiles_; }
   const Tiles& tiles() const { return tiles_; }

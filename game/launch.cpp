@@ -18,7 +18,8 @@ std::string Game::chooserCommandLine() const {
 void Game::launchChooser() {
   term.beep();
   term.clearScreen();
-  chooserCommand.store(chooserCommandLine());
+  FixedText<80> command;
+  command.store(chooserCommandLine());
   if (mouseMode_ == MouseMode::Full) {
     // The right button that may have asked for the chooser is let go first,
     // so the chooser does not take it for its own. Keys typed meanwhile are
@@ -26,7 +27,7 @@ void Game::launchChooser() {
     // when the input has ended, so the wait cannot last for ever.
     while (in.mouseRightDown()) in.keyAvailable();
   }
-  files.runProgram(chooserCommand);
+  files.runProgram(command);
   loadQuestions();
   restartGame();
 }

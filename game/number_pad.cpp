@@ -32,9 +32,7 @@ int digitKey(KeyCode key) {
   return d.ok ? d.value : -1;
 }
 
-}  // namespace
-
-std::string_view Game::padLabel(int k) {
+std::string_view padLabel(int k) {
   switch (k) {
     case 0: return "０"_sj;
     case 1: return "１"_sj;
@@ -52,22 +50,31 @@ std::string_view Game::padLabel(int k) {
   }
 }
 
-void Game::padAddDigit() {
-  if (padSelection < 0 || padSelection > 9) return;
-  if (padText.append(padLabel(padSelection))) ++padDigitCount;
+// What has been entered on the pad so far, and the button selected.
+struct PadEntry {
+  std::int32_t selection = 0;
+  FixedText<80> text;
+  std::int32_t digitCount = 0;
+};
+
+void padAddDigit(Terminal& term, PadEntry& pad) {
+  if (pad.selection < 0 || pad.selection > 9) return;
+  if (pad.text.append(padLabel(pad.selection))) ++pad.digitCount;
   term.moveCursor(24, 2);
-  term.writeColoured(padText, Colour::BrightCyan);
+  term.writeColoured(pad.text, Colour::BrightCyan);
 }
 
-void Game::padDeleteDigit() {
-  if (!padText.empty()) {
-    padText.dropBack(2);
-    --padDigitCount;
+void padDeleteDigit(Terminal& term, PadEntry& pad) {
+  if (!pad.text.empty()) {
+    pad.text.dropBack(2);
+    --pad.digitCount;
   }
   term.moveCursor(24, 2);
-  term.writeColoured(padText, Colour::BrightCyan);
+  term.writeColoured(pad.text, Colour::BrightCyan);
   term.writeText("　"_sj);  // erases the digit that was taken away
 }
+
+}  // namespace
 
 std::int32_t Game::numberPadInput() {
   // The button drawn lit. It starts as one that differs from the button
@@ -76,21 +83,19 @@ std::int32_t Game::numberPadInput() {
   // lights it all the same.
   std::int32_t previous = 1;
   bool selectionDrawn = false;
-  padText.clear();
-  padSelection = 0;
-  padDigitCount = 0;
+  PadEntry pad;
   term.moveCursor(23, 2);
   term.writeColoured("◆マウス入力"_sj, Colour::BrightWhite);
   term.writeColoured("　　０  １  ２  ３  ４  ５  ６  ７  ８  ９  ←  ＯＫ　　　"_sj, Colour::Yellow);
   in.mouseSetPosition(kPadPointerRow, 144);
 
   // Presses the selected button; true when that finishes the input.
-  auto press = [this] {
-    if (padSelection == kOkButton) return true;
-    if (padSelection == kDeleteButton) {
-      padDeleteDigit();
+  auto press = [this, &pad] {
+    if (pad.selection == kOkButton) return true;
+    if (pad.selection == kDeleteButton) {
+      padDeleteDigit(term, pad);
     } else {
-      padAddDigit();
+      padAddDigit(term, pad);
     }
     return false;
   };
@@ -118,13 +123,13 @@ std::int32_t Game::numberPadInput() {
     // lit before. A press's own report places the pointer, so a click that
     // came without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
-    padSelection = buttonAt(in.mouseX);
-    if (padSelection != previous || !selectionDrawn) {
+    pad.selection = buttonAt(in.mouseX);
+    if (pad.selection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
-      term.moveCursor(23, buttonColumn(padSelection));
-      term.writeColoured(padLabel(padSelection), Colour::BrightYellowBack);
-      previous = padSelection;
+      term.moveCursor(23, buttonColumn(pad.selection));
+      term.writeColoured(padLabel(pad.selection), Colour::BrightYellowBack);
+      previous = pad.selection;
       selectionDrawn = true;
     }
     if (leftDown) {
@@ -138,7 +143,7 @@ std::int32_t Game::numberPadInput() {
 
     if (KeyCode key = 0; nextKey(key)) {
       if (key == keys::Esc) {
-        padText.clear();
+        pad.text.clear();
         break;
       }
       if (key == keys::Enter) {
@@ -147,24 +152,24 @@ std::int32_t Game::numberPadInput() {
         launchChooser();
       } else if (key == keys::Backspace) {
         in.mouseSetPosition(kPadPointerRow, 448);  // over "←"
-        padDeleteDigit();
+        padDeleteDigit(term, pad);
         continue;
       } else if (key == keys::Right) {
-        in.mouseSetPosition(kPadPointerRow, 32 * padSelection + 160);  // left edge of the next button
+        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 160);  // left edge of the next button
         continue;
       } else if (key == keys::Left) {
-        in.mouseSetPosition(kPadPointerRow, 32 * padSelection + 96);  // left edge of the one before
+        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 96);  // left edge of the one before
         continue;
       } else if (int digit = digitKey(key); digit >= 0) {
-        padSelection = digit;
-        padAddDigit();
+        pad.selection = digit;
+        padAddDigit(term, pad);
         in.mouseSetPosition(kPadPointerRow, 480);  // over "ＯＫ", so Enter finishes
       }
     }
-    finished = padDigitCount == kMaxDigits;
+    finished = pad.digitCount == kMaxDigits;
   }
 
-  const std::int32_t number = stringToNumber(padText).value;
+  const std::int32_t number = stringToNumber(pad.text).value;
   term.moveCursor(23, 2);
   term.writeSpaces(65);
   term.moveCursor(24, 2);
