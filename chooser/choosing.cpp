@@ -60,10 +60,10 @@ void Chooser::chooseCollection() {
       }
       switch (key) {
         case keys::Esc: return;
-        case keys::Right: case 12: moveSelection(1); break;
-        case keys::Left: case 8: moveSelection(-1); break;
-        case keys::Up: case 11: moveSelection(-kGridColumns); break;
-        case keys::Down: case 10: moveSelection(kGridColumns); break;
+        case keys::Right: case keys::AltRight: moveSelection(1); break;
+        case keys::Left: case keys::AltLeft: moveSelection(-1); break;
+        case keys::Up: case keys::AltUp: moveSelection(-kGridColumns); break;
+        case keys::Down: case keys::AltDown: moveSelection(kGridColumns); break;
         case keys::Tab:
           nextPage();
           moveSelection(0);
@@ -181,8 +181,8 @@ bool Chooser::genreMenu() {
       in.translateKey();
       switch (in.lastKey) {
         case keys::Esc: return false;
-        case keys::Up: case 11: moveGenreCursor(-1); break;
-        case keys::Down: case 10: moveGenreCursor(1); break;
+        case keys::Up: case keys::AltUp: moveGenreCursor(-1); break;
+        case keys::Down: case keys::AltDown: moveGenreCursor(1); break;
         case keys::Enter: currentGenre = genreCursor; return true;
         default: break;
       }

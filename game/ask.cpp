@@ -17,9 +17,9 @@ constexpr std::int32_t kFrameInsideColumns = 66;
 // function key of that number. Left and right both pick the middle choice.
 int choiceForKey(KeyCode key) {
   switch (key) {
-    case '1': case keys::Up: case 11: return 1;
-    case '2': case keys::Right: case 12: case keys::Left: case keys::Backspace: return 2;
-    case '3': case keys::Down: case 10: return 3;
+    case '1': case keys::Up: case keys::AltUp: return 1;
+    case '2': case keys::Right: case keys::AltRight: case keys::Left: case keys::AltLeft: return 2;
+    case '3': case keys::Down: case keys::AltDown: return 3;
     default: return 0;
   }
 }

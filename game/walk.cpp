@@ -74,9 +74,9 @@ int Game::laneInput() {
       int lane = 0;
       switch (in.lastKey) {
         case keys::Esc: farewell();
-        case keys::Left: case 8: lane = 1; break;
-        case keys::Down: case 10: lane = 2; break;
-        case keys::Right: case 12: lane = 3; break;
+        case keys::Left: case keys::AltLeft: lane = 1; break;
+        case keys::Down: case keys::AltDown: lane = 2; break;
+        case keys::Right: case keys::AltRight: lane = 3; break;
         default: break;
       }
       if (lane == 0) continue;
