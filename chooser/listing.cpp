@@ -1,6 +1,7 @@
 // The collections of the current genre's directory, fifty names to a page,
 // and the chooser's screen around them.
 #include "chooser/chooser.h"
+#include "versions.h"
 
 namespace kesimo {
 
@@ -104,7 +105,7 @@ void Chooser::drawChooserScreen() {
   term.moveCursor(23, 5);
   term.writeColoured("★［終了(ESC)］... 終わり"_sj, Colour::Magenta);
   term.moveCursor(23, 56);
-  term.writeColoured("VEXC  v1.05", Colour::Green);
+  term.writeColoured("VEXC  v" + std::string(kChooserVersion), Colour::Green);
 }
 
 // The box in the top right corner that names the genre being listed.

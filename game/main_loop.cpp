@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "versions.h"
 
 namespace kesimo {
 namespace {
@@ -115,7 +116,8 @@ void Game::farewell() {
 }
 
 std::string Game::titleLine() const {
-  std::string line(" 　　　Ｋｅｓｉｍｏ　Ｇａｍｅ　　v1.20"_sj);
+  std::string line(" 　　　Ｋｅｓｉｍｏ　Ｇａｍｅ　　v"_sj);
+  line += kGameVersion;
   line += "    ";
   line += "　"_sj;
   line += "こどものクイズ"_sj;
