@@ -1,7 +1,5 @@
-// The course prompt, the start picture and the game's random generator. A
-// course number seeds the generator, and every random decision of a course
-// is drawn from it in a fixed order, so the same number gives the same
-// course.
+// The course prompt and the start picture. The number typed seeds the
+// course's random generator (game/course.h).
 #include <cstdint>
 #include <string>
 

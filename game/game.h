@@ -1,19 +1,22 @@
-// The game KESIMO: all of its state and its operations. The state lives for
-// the whole run and survives restarts; each group of operations is in the
-// source file of its own subsystem piece:
+// The game KESIMO: it owns the state of the whole run, in small types that
+// keep their own rules, and coordinates them. The state survives restarts.
+//   dos/options.h           the options of the command line
+//   dos/pauses.h            the delay calibration and the pauses
+//   game/course.h           course number, random generator, points, step, lanes
+//   game/question_store.h   the questions, title and author of VEX.DAT
+//   game/tiles.h            tile rows and print pieces
+//   game/settings.h         the marks and messages of KESMO.CFG
+// Each group of the game's operations is in a source file of its own:
 //   game/main_loop.cpp      start-up, options, title, goal, end prompt, farewell
-//   game/course_number.cpp  course prompt, start picture, random generator
+//   game/course_number.cpp  course prompt, start picture
 //   game/walk.cpp           step header, lane input, moves, dead end
 //   game/loader.cpp         the collection file VEX.DAT
 //   game/ask.cpp            the question screen and its judge
 //   game/number_pad.cpp     the mouse number pad
 //   game/launch.cpp         starting the chooser
-//   game/tiles.cpp          tile rows, print pieces, marks and messages
-//   game/settings.cpp       KESMO.CFG
 //   game/print.cpp          a printed page of courses
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,11 +81,6 @@ class Game {
   [[noreturn]] void printCourse();
 
   // ---- state of the whole run
-  Console& console;
-  Terminal& term;
-  Input& in;
-  Files& files;
-
   // Game-wide.
   Pauses& pauses() { return pauses_; }
   MouseMode mouseMode() const { return mouseMode_; }
@@ -95,7 +93,6 @@ class Game {
 
   QuestionStore& questions() { return questions_; }
   const QuestionStore& questions() const { return questions_; }
-  TextFile questionFile;
 
   Tiles& tiles() { return tiles_; }
   const Tiles& tiles() const { return tiles_; }
@@ -103,6 +100,10 @@ class Game {
   const Settings& settings() const { return settings_; }
 
  private:
+  Console& console;
+  Terminal& term;
+  Input& in;
+  Files& files;
   Pauses pauses_;
   Course course_;
   QuestionStore questions_;
@@ -111,6 +112,7 @@ class Game {
   MouseMode mouseMode_ = MouseMode::Off;
   std::int32_t rowHeight_ = 16;
   bool questionsEnabled_ = false;
+  TextFile questionFile;
 };
 
 }  // namespace kesimo

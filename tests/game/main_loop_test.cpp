@@ -66,10 +66,10 @@ TEST(Options, MouseRowsAreScaledByTheRowHeight) {
     GameRun run(commandLine);
     run.game->parseOptions();
     run.send(ScriptedPlatform::press(1, 3));
-    for (int poll = 0; poll < 10 && !run.game->in.mouseLeftDown(); ++poll) {
+    for (int poll = 0; poll < 10 && !run.console->input.mouseLeftDown(); ++poll) {
     }
     int expected = run.game->rowHeight() == 19 ? 19 * 3 - 9 : 16 * 3 - 8;
-    EXPECT_EQ(run.game->in.mouseY, expected) << commandLine;
+    EXPECT_EQ(run.console->input.mouseY, expected) << commandLine;
   }
 }
 

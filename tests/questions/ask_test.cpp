@@ -150,7 +150,7 @@ TEST_F(AskTest, PointerBandEdges) {
     w.platform.idlePolls = 10;
     w.useMouse(c.rowHeight);
     w.platform.afterPoll = [&w, &c] {
-      if (!w.platform.deliveredAt.empty()) w.game.in.mouseY = static_cast<std::int16_t>(c.y);
+      if (!w.platform.deliveredAt.empty()) w.console.input.mouseY = static_cast<std::int16_t>(c.y);
     };
     w.platform.when(kFrameDrawn, ScriptedPlatform::press(40, 1));  // held down, then placed at y
     w.platform.send("2");

@@ -74,12 +74,12 @@ TEST_F(LaunchTest, RightButtonIsLetGoBeforeTheChooserStarts) {
   writeQuestions(collectionTitled("たしざん", "もんだい"));
   useMouse(16);
   platform.send(ScriptedPlatform::press(30, 10, 2));
-  while (!game.in.mouseRightDown()) {
+  while (!console.input.mouseRightDown()) {
   }
   platform.when("\x1b[2J", ScriptedPlatform::release(30, 10, 2));
   bool released = false;
   platform.onRunProgram = [&](const std::vector<std::string>& words) {
-    released = !game.in.mouseRightDown();
+    released = !console.input.mouseRightDown();
     EXPECT_EQ(words, (std::vector<std::string>{"VEXC.COM", "/M", "/L350"}));
     return 0;
   };
@@ -93,7 +93,7 @@ TEST_F(LaunchTest, InputEndingWhileTheButtonIsHeldEndsTheProgram) {
   useMouse(16);
   platform.endWhenDone = true;
   platform.send(ScriptedPlatform::press(30, 10, 2) + "abc");
-  while (!game.in.mouseRightDown()) {
+  while (!console.input.mouseRightDown()) {
   }
   EXPECT_THROW(game.launchChooser(), ProgramExit);
   EXPECT_TRUE(platform.programsRun.empty());

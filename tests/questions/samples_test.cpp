@@ -96,7 +96,7 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     game.setQuestionsEnabled(true);
     game.pauses().setDelayCalibration(1);
     game.loadQuestions();
-    game.term.flush();
+    console.terminal.flush();
 
     // A clean load shows nothing: no beep, no error box.
     EXPECT_TRUE(platform.screen.empty()) << "the loader showed: " << sjis::toUtf8(platform.screen);
