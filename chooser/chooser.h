@@ -21,6 +21,13 @@ constexpr int kGridRows = 10;
 constexpr int kGridColumns = 5;
 constexpr int kEntriesPerPage = kGridRows * kGridColumns;
 
+// How the player left the list of collections.
+enum class ListChoice : std::uint8_t {
+  None,         // Esc or a short right press: the chooser ends
+  Collection,   // a collection was taken (copied to VEX.DAT, or its failure shown)
+  GenreChange,  // "5" (F5) or a long right press: the genre menu
+};
+
 class Chooser {
  public:
   explicit Chooser(Console& console);
@@ -37,6 +44,8 @@ class Chooser {
   void checkGenrePath();
   bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
   Pauses& pauses() { return pauses_; }
+  // The file the last collection taken was copied from; empty when none was.
+  std::string_view chosenPath() const { return chosenPath_; }
 
   // ---- the list of collections and the screen (chooser/listing.cpp)
   void scanCollections();
@@ -50,7 +59,7 @@ class Chooser {
   static int cellColumn(int listColumn);
 
   // ---- choosing a collection and a genre (chooser/choosing.cpp)
-  void chooseCollection();
+  ListChoice chooseCollection();
   void selectFirst();
   void moveSelection(int delta);
   void showHighlighted();
@@ -78,7 +87,6 @@ class Chooser {
   std::int32_t currentGenre = 1;
   std::int32_t cellUnitWidth = 16;
   std::int32_t cellUnitHeight = 16;
-  FixedText<80> chooserResult;
   TextFile configFile;
 
   // The page of names.
@@ -98,6 +106,7 @@ class Chooser {
  private:
   Pauses pauses_;
   MouseMode mouseMode_ = MouseMode::Off;
+  FixedText<80> chosenPath_;
 };
 
 }  // namespace kesimo

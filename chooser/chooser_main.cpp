@@ -12,14 +12,13 @@ void Chooser::chooserMain() {
   loadGenres();
   listColumn = 0;
   while (true) {
-    chooserResult.clear();
+    chosenPath_.clear();
     pageNumber = 1;
     scanCollections();
     if (entryCount > 0) {
       drawChooserScreen();
       showPage();
-      chooseCollection();
-      if (chooserResult == "パス変更"_sj) {
+      if (chooseCollection() == ListChoice::GenreChange) {
         genreMenu();
         continue;
       }

@@ -41,7 +41,7 @@ void Chooser::moveSelection(int delta) {
   showHighlighted();
 }
 
-void Chooser::chooseCollection() {
+ListChoice Chooser::chooseCollection() {
   while (true) {
     selectFirst();
     if (!in.keyAvailable()) break;
@@ -54,12 +54,9 @@ void Chooser::chooseCollection() {
     if (in.keyAvailable()) {
       in.translateKey();
       KeyCode key = in.lastKey;
-      if (key == '5') {
-        chooserResult.store("パス変更"_sj);
-        return;
-      }
+      if (key == '5') return ListChoice::GenreChange;
       switch (key) {
-        case keys::Esc: return;
+        case keys::Esc: return ListChoice::None;
         case keys::Right: case keys::AltRight: moveSelection(1); break;
         case keys::Left: case keys::AltLeft: moveSelection(-1); break;
         case keys::Up: case keys::AltUp: moveSelection(-kGridColumns); break;
@@ -70,7 +67,7 @@ void Chooser::chooseCollection() {
           break;
         case keys::Enter:
           takeCollection();
-          return;
+          return ListChoice::Collection;
         default: break;
       }
       continue;
@@ -78,8 +75,7 @@ void Chooser::chooseCollection() {
     if (!usesMouse()) continue;
     if (in.mouseRightDown()) {
       // Held for about 1.5 s it asks for the genre menu; a short press quits.
-      if (pauses_.longRightPress()) chooserResult.store("パス変更"_sj);
-      return;
+      return pauses_.longRightPress() ? ListChoice::GenreChange : ListChoice::None;
     }
     if (pointerIsReal()) {
       // The highlight follows the pointer onto the name under it; a click
@@ -88,7 +84,7 @@ void Chooser::chooseCollection() {
       if (in.mouseLeftDown()) {
         pointToCollection();
         takeCollection();
-        return;
+        return ListChoice::Collection;
       }
       continue;
     }
@@ -109,7 +105,7 @@ void Chooser::chooseCollection() {
     if (dy >= cellUnitHeight || dy <= -cellUnitHeight) moveSelection(dy >= 0 ? kGridColumns : -kGridColumns);
     if (in.mouseLeftDown()) {
       takeCollection();
-      return;
+      return ListChoice::Collection;
     }
   }
 }
@@ -126,11 +122,11 @@ void Chooser::showWaitMessage() {
 // The file behind a listed name: its .VEX file when there is one, else its
 // .VET file.
 void Chooser::collectionExtension() {
-  std::string name(chooserResult.view());
+  std::string name(chosenPath_.view());
   if (files.fileExists(name + ".VEX")) {
-    chooserResult.append(".VEX");
+    chosenPath_.append(".VEX");
   } else {
-    chooserResult.append(".VET");
+    chosenPath_.append(".VET");
   }
 }
 
@@ -139,9 +135,9 @@ void Chooser::collectionExtension() {
 // other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
-  chooserResult.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
+  chosenPath_.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
   collectionExtension();
-  files.copyFile(chooserResult, "VEX.DAT");
+  files.copyFile(chosenPath_, "VEX.DAT");
   if (!files.fileErrorText.empty()) {
     showMessageText(files.fileErrorText);
     pauses_.messagePause();
