@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "collection/genre_config.h"
 #include "dos/console.h"
 #include "dos/options.h"
 #include "dos/pauses.h"
 
 namespace kesimo {
 
-constexpr int kMaxGenres = 10;
+constexpr int kMaxGenres = collection::kMaxGenres;
 constexpr int kGridRows = 10;
 constexpr int kGridColumns = 5;
 constexpr int kEntriesPerPage = kGridRows * kGridColumns;

@@ -74,32 +74,28 @@ void Chooser::showMessage(int n) {
   }
 }
 
-// VEX.CFG: two lines that are not used, then up to ten genre lines of a
-// label, a directory and a name. The list ends at an empty line, the end of
-// the file or a line labelled ゲームキャラクタ. A name is shown in the genre
-// box, so it is made displayable like the question texts.
+// VEX.CFG (collection/genre_config.h): each genre line's directory is
+// checked, and a line whose directory fails leaves its slot to the next. A
+// name is shown in the genre box, so it is made displayable like the
+// question texts.
 void Chooser::loadGenres() {
   if (!files.fileExists("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
-  if (!files.fileErrorText.empty()) {
-    showMessageText(files.fileErrorText);
+  if (!files.fileErrorText().empty()) {
+    showMessageText(files.fileErrorText());
     pauses_.messagePause();
     return;
   }
-  files.readTextLine(configFile);
-  files.readTextLine(configFile);
+  std::vector<collection::GenreLine> genres =
+      collection::readGenreLines([&] { return files.readTextLine(configFile); });
   genreCount = 1;
-  for (int line = 0; line < kMaxGenres; ++line) {
-    std::string text = files.readTextLine(configFile);
-    if (text.empty()) break;
-    std::string label = takeToken(text);
-    if (label == "ゲームキャラクタ"_sj) break;
+  for (const collection::GenreLine& genre : genres) {
     FixedText<80>& path = genrePath[genreCount];
     FixedText<20>& name = genreName[genreCount];
     path.clear();
     name.clear();
-    path.store(takeToken(text));
-    std::string shown = takeToken(text);
+    path.store(genre.path);
+    std::string shown = genre.name;
     sjis::makeDisplayable(shown);
     name.store(shown);
     if (name.empty()) {
@@ -125,12 +121,12 @@ void Chooser::loadGenres() {
 // A directory written as a plain name: it must exist as a directory, and it
 // gets the "\" that makes it a prefix for the names in it.
 void Chooser::checkGenreDirectory() {
-  files.searchAttribute = 0x10;
+  files.setSearchAttribute(0x10);
   bool found = files.findFirst(genrePath[genreCount]);
   while (found) {
     if (files.isDirectory()) {
       genrePath[genreCount].append("\\");
-      files.searchAttribute = 0;
+      files.setSearchAttribute(0);
       return;
     }
     found = files.findNext();
@@ -139,7 +135,7 @@ void Chooser::checkGenreDirectory() {
   pauses_.messagePause();
   genreName[genreCount].clear();
   genrePath[genreCount].clear();
-  files.searchAttribute = 0;
+  files.setSearchAttribute(0);
 }
 
 // A directory ending in "\" or a bare drive: taken as written when it is well

@@ -53,7 +53,7 @@ ListChoice Chooser::chooseCollection() {
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
-      KeyCode key = in.lastKey;
+      KeyCode key = in.lastKey();
       if (key == '5') return ListChoice::GenreChange;
       switch (key) {
         case keys::Esc: return ListChoice::None;
@@ -90,8 +90,8 @@ ListChoice Chooser::chooseCollection() {
     }
     // The mouse works like a joystick: a push far enough from the point where
     // the pointer was last placed moves the highlight by one.
-    const std::int32_t x = in.mouseX;
-    const std::int32_t y = in.mouseY;
+    const std::int32_t x = in.mouseX();
+    const std::int32_t y = in.mouseY();
     std::int32_t dx = x - mouseRefX;
     if (dx >= cellUnitWidth * 5 || dx <= -cellUnitWidth * 5) {
       if (dx >= 0) {
@@ -138,8 +138,8 @@ void Chooser::takeCollection() {
   chosenPath_.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
   collectionExtension();
   files.copyFile(chosenPath_, "VEX.DAT");
-  if (!files.fileErrorText.empty()) {
-    showMessageText(files.fileErrorText);
+  if (!files.fileErrorText().empty()) {
+    showMessageText(files.fileErrorText());
     pauses_.messagePause();
     term.exitCode = 1;
   }
@@ -175,7 +175,7 @@ bool Chooser::genreMenu() {
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
-      switch (in.lastKey) {
+      switch (in.lastKey()) {
         case keys::Esc: return false;
         case keys::Up: case keys::AltUp: moveGenreCursor(-1); break;
         case keys::Down: case keys::AltDown: moveGenreCursor(1); break;
@@ -195,7 +195,7 @@ bool Chooser::genreMenu() {
       }
       continue;
     }
-    std::int32_t dy = in.mouseY - mouseRefY;
+    std::int32_t dy = in.mouseY() - mouseRefY;
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
     if (in.mouseLeftDown()) {
       currentGenre = genreCursor;
@@ -223,8 +223,8 @@ bool Chooser::pointerIsReal() { return term.platform().pointerPositionIsReal(); 
 // The screen cell (1-based) of the pointer as the last report gave it; false
 // when it is off the screen.
 bool Chooser::pointerCell(int& row, int& column) const {
-  column = (in.mouseX + cellUnitWidth / 4) / (cellUnitWidth / 2);
-  row = (in.mouseY + cellUnitHeight / 2) / cellUnitHeight;
+  column = (in.mouseX() + cellUnitWidth / 4) / (cellUnitWidth / 2);
+  row = (in.mouseY() + cellUnitHeight / 2) / cellUnitHeight;
   return row >= 1 && row <= 25 && column >= 1 && column <= 80;
 }
 

@@ -107,15 +107,10 @@ std::string baseNameOf(const std::string& path) {
 enum class OutName { Listed, GameFile, NotListed, NotDos };
 
 OutName judgeOutName(const std::string& hostName) {
+  // Judged by the folder listing's own conversion, so that a name the
+  // chooser would leave out is never taken.
   std::string dosName;
-  bool ascii = true;
-  for (char c : hostName) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    dosName = hostName;
-  } else if (!sjis::fromUtf8(hostName, dosName)) {
-    return OutName::NotDos;
-  }
-  if (!dos::nameValid(dosName)) return OutName::NotDos;
+  if (!dos::fromHostName(hostName, dosName) || !dos::nameValid(dosName)) return OutName::NotDos;
   std::string folded = dos::foldCase(dosName);
   if (folded == "VEX.DAT") return OutName::GameFile;
   return dos::nameMatches("*.VE*", folded) ? OutName::Listed : OutName::NotListed;

@@ -26,7 +26,7 @@ void Chooser::scanCollections() {
     emptyPage();
     for (int row = 1; row <= kGridRows; ++row) {
       for (int column = 1; column <= kGridColumns; ++column) {
-        nameGrid[row][column].store(files.foundEntry.baseName);
+        nameGrid[row][column].store(files.foundEntry().baseName);
         ++entryCount;
         if (!files.findNext()) return;
       }

@@ -4,10 +4,10 @@
 // collection checker of `vexc --check` both read a collection through it, so
 // they can never disagree about what a file means.
 //
-// It is pure: the lines of the file go in one at a time, as the game's text
-// files give them (a line ends at LF, at most 1024 bytes are kept, trailing
-// CR, NUL and Ctrl-Z are dropped, and a read past the end gives an empty
-// text with the end flag). Out come the header fields, the records as the
+// It is pure: the lines of the file go in one at a time, as the programs'
+// one line reading gives them (text/text_lines.h: a line ends at LF, at most
+// 1024 bytes are kept, trailing CR, NUL and Ctrl-Z are dropped, and a read
+// past the end gives an empty text with the end flag). Out come the header fields, the records as the
 // game stores them, what was cut, and the messages the loader shows, each
 // with the line it stands on.
 #pragma once
@@ -26,7 +26,6 @@ constexpr std::size_t kQuestionLimit = 62;
 constexpr std::size_t kChoiceLimit = 57;
 constexpr std::size_t kTitleLimit = 8;
 constexpr std::size_t kAuthorLimit = 12;
-constexpr std::size_t kLineLimit = 1024;
 
 // The loader's messages, by the code it shows them with.
 enum class LoadMessage : std::uint8_t {

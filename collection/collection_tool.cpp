@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "text/text.h"
+#include "text/text_lines.h"
 
 namespace kesimo::collection {
 namespace {
@@ -114,63 +115,6 @@ std::size_t firstUnassigned(std::string_view s) {
   return std::string_view::npos;
 }
 
-// ---- Lines as the game reads them
-
-struct Line {
-  std::string_view text;   // as the game keeps it: at most kLineLimit bytes
-  std::size_t length = 0;  // the length of the whole line in the file
-  int number = 0;          // 1-based; past the end: one more than the last line
-  bool present = false;    // false for the empty text read past the end
-};
-
-// Reads lines the way the game's text files do: a line ends at LF; trailing
-// CR, NUL and Ctrl-Z bytes are dropped; a last line without LF counts; once
-// the data is used up every read gives an empty text and sets the end flag.
-class LineSource {
- public:
-  static void stripLineEnd(std::string_view& line) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\0' || line.back() == '\x1a')) line.remove_suffix(1);
-  }
-
-  explicit LineSource(std::string_view data) : data_(data) {}
-
-  Line next() {
-    if (atEnd_ || position_ >= data_.size()) {
-      atEnd_ = true;
-      return {{}, 0, number_ + 1, false};
-    }
-    std::size_t lf = data_.find('\n', position_);
-    std::size_t end = lf == std::string_view::npos ? data_.size() : lf;
-    std::string_view raw = data_.substr(position_, end - position_);
-    position_ = lf == std::string_view::npos ? data_.size() : lf + 1;
-    std::string_view kept = raw;
-    if (kept.size() > kLineLimit) {
-      // The game keeps the first 1024 bytes, never ending on the first half
-      // of a double-byte character.
-      kept = kept.substr(0, kLineLimit);
-      std::size_t pos = 0;
-      while (pos + sjis::charLength(kept, pos) < kept.size()) pos += sjis::charLength(kept, pos);
-      if (sjis::isLeadByte(kept[pos]) && pos + 1 == kept.size()) kept.remove_suffix(1);
-    }
-    stripLineEnd(raw);
-    stripLineEnd(kept);
-    // A last piece without LF that is nothing but line-end bytes (a Ctrl-Z
-    // end mark) reads as the end of the file.
-    if (lf == std::string_view::npos && kept.empty()) {
-      atEnd_ = true;
-      return {{}, 0, number_ + 1, false};
-    }
-    ++number_;
-    return {kept, raw.size(), number_, true};
-  }
-
- private:
-  std::string_view data_;
-  std::size_t position_ = 0;
-  int number_ = 0;
-  bool atEnd_ = false;
-};
-
 // ---- The checker
 
 std::string recordPart(int record, int k) {
@@ -222,25 +166,25 @@ class Checker {
   }
 
   // Takes the next line and looks at its bytes.
-  Line read() {
-    Line line = source_.next();
+  TextLine read() {
+    TextLine line = source_.next();
     if (!line.present) return line;
-    if (line.length > kLineLimit) {
+    if (line.whole.size() > kLineLimit) {
       add(Issue::LineOver1024, Severity::Error, line.number,
-          "一行が長すぎます (the line is " + number(line.length) + " bytes; the game reads at most " +
+          "一行が長すぎます (the line is " + number(line.whole.size()) + " bytes; the game reads at most " +
               number(kLineLimit) + " bytes of a line)");
     }
-    ShiftJisFault fault = firstShiftJisFault(line.text);
+    ShiftJisFault fault = firstShiftJisFault(line.kept);
     if (fault.fault != ByteFault::None) {
       add(Issue::InvalidShiftJis, Severity::Error, line.number,
-          "Shift-JIS として正しくないバイトがあります (invalid Shift-JIS at " + describeFault(line.text, fault) +
-              "): " + quoted(line.text));
+          "Shift-JIS として正しくないバイトがあります (invalid Shift-JIS at " + describeFault(line.kept, fault) +
+              "): " + quoted(line.kept));
     } else {
-      std::size_t at = firstUnassigned(line.text);
+      std::size_t at = firstUnassigned(line.kept);
       if (at != std::string_view::npos) {
         add(Issue::UnassignedCode, Severity::Note, line.number,
-            "Shift-JIS (CP932) にない文字です (character " + hexBytes(line.text.substr(at, 2)) + " at byte " +
-                number(at + 1) + " is not assigned in CP932; the game shows a stand-in): " + quoted(line.text));
+            "Shift-JIS (CP932) にない文字です (character " + hexBytes(line.kept.substr(at, 2)) + " at byte " +
+                number(at + 1) + " is not assigned in CP932; the game shows a stand-in): " + quoted(line.kept));
       }
     }
     return line;
@@ -250,8 +194,8 @@ class Checker {
     const Reading& reading = reader_.reading();
     while (reader_.wantsLine()) {
       int refusedBefore = reading.refusedFieldCount;
-      Line line = read();
-      reader_.take(line.text, !line.present);
+      TextLine line = read();
+      reader_.take(line.kept, !line.present);
       Reader::Taken taken = reader_.lastTaken();
       if (taken.kind == Reader::Taken::Kind::Header) {
         for (int i = refusedBefore; i < reading.refusedFieldCount; ++i) headerFieldTooLong(i);
@@ -381,8 +325,8 @@ class Checker {
   void noteLinesAfterLastRecord() {
     int first = 0;
     int last = 0;
-    for (Line line = source_.next(); line.present; line = source_.next()) {
-      if (line.text.empty()) continue;
+    for (TextLine line = source_.next(); line.present; line = source_.next()) {
+      if (line.kept.empty()) continue;
       if (!first) first = line.number;
       last = line.number;
     }
@@ -394,7 +338,7 @@ class Checker {
   }
 
   std::string_view bytes_;
-  LineSource source_;
+  TextLines source_;
   Reader reader_;
   CheckResult result_;
 };
@@ -409,21 +353,11 @@ struct Converter {
     if (result.refusals.size() < ConvertResult::kListedRefusals) result.refusals.push_back({line, std::move(text)});
   }
 
-  // The lines of a text, without their LF and trailing CRs. A last piece
-  // without LF that holds nothing but CR, NUL and Ctrl-Z (an old end-of-file
-  // mark) is dropped.
+  // The lines of a text as the programs read them (text/text_lines.h), whole.
   static std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t position = 0;
-    while (position < text.size()) {
-      std::size_t lf = text.find('\n', position);
-      bool last = lf == std::string_view::npos;
-      std::string_view line = text.substr(position, (last ? text.size() : lf) - position);
-      position = last ? text.size() : lf + 1;
-      if (last && line.find_first_not_of(std::string_view("\r\0\x1a", 3)) == std::string_view::npos) break;
-      while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      lines.push_back(line);
-    }
+    TextLines source(text);
+    for (TextLine line = source.next(); line.present; line = source.next()) lines.push_back(line.whole);
     return lines;
   }
 

@@ -20,8 +20,8 @@
 #include <new>
 #include <type_traits>
 
-#include "text/cp932.h"
 #include "text/dos_names.h"
+#include "text/text_lines.h"
 
 namespace kesimo {
 namespace {
@@ -32,7 +32,6 @@ constexpr int kPathNotFound = 3;
 constexpr int kNoHandle = 4;
 constexpr int kOtherError = 5;
 
-constexpr std::size_t kLineLimit = 1024;
 constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
 // Folder snapshots kept for the directory search (see Files::Snapshot).
@@ -58,23 +57,6 @@ std::string joinPath(const std::string& directory, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
-}
-
-// The host (UTF-8) form of one Shift-JIS name component; false when it has
-// none or would not stay one component on the host.
-bool toHostName(std::string_view dosName, std::string& hostName) {
-  if (!sjis::toUtf8(dosName, hostName)) return false;
-  return !hostName.empty() && hostName.find('/') == std::string::npos && hostName.find('\0') == std::string::npos;
-}
-
-// The Shift-JIS form of a host name; false when it has none, or when that
-// form would not lead back to the same host name.
-bool toDosName(std::string_view hostName, std::string& dosName) {
-  if (sjis::isAscii(hostName)) {
-    dosName.assign(hostName);
-    return true;
-  }
-  return cp932::fromUtf8Reversible(hostName, dosName);
 }
 
 int dosErrorCode(int error) {
@@ -211,7 +193,7 @@ Files::Resolved Files::resolve(std::string_view dosName) const {
     rest.remove_prefix(sep + 1);
     std::string host;
     struct stat st {};
-    if (component.empty() || !toHostName(component, host)) {
+    if (component.empty() || !dos::toHostName(component, host)) {
       r.directoryFound = false;
       return r;
     }
@@ -224,7 +206,7 @@ Files::Resolved Files::resolve(std::string_view dosName) const {
   r.directory = current;
   if (!rest.empty()) {
     std::string host;
-    if (!toHostName(rest, host)) {
+    if (!dos::toHostName(rest, host)) {
       r.converted = false;
       return r;
     }
@@ -265,10 +247,10 @@ bool Files::nameValid(std::string_view name) { return dos::nameValid(name); }
 bool Files::directoryPathValid(std::string_view text) { return dos::directoryPathValid(text); }
 
 bool Files::fileNameValid(std::string_view text) {
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (text.size() > dos::kMaxPathBytes) return false;
   if (dos::fileNameValid(text)) return true;
-  fileErrorText.store("ファイル名が誤りです。"_sj);
+  fileErrorText_.store("ファイル名が誤りです。"_sj);
   return false;
 }
 
@@ -277,7 +259,7 @@ bool Files::fileNameValid(std::string_view text) {
 // judge their success by the message alone.
 bool Files::nameUsable(std::string_view name) {
   if (fileNameValid(name)) return true;
-  if (fileErrorText.empty()) fileErrorText.store("ファイル名が誤りです。"_sj);
+  if (fileErrorText_.empty()) fileErrorText_.store("ファイル名が誤りです。"_sj);
   return false;
 }
 
@@ -430,7 +412,7 @@ struct Files::Snapshot {
       std::size_t baseLength = hostName.size();
       if (dots) {
         dosName.assign(hostName);
-      } else if (hostName.size() > kMaxHostNameBytes || !toDosName(hostName, dosName) ||
+      } else if (hostName.size() > kMaxHostNameBytes || !dos::fromHostName(hostName, dosName) ||
                  !dos::nameValid(dosName, baseLength)) {
         continue;
       }
@@ -630,7 +612,7 @@ std::string Files::existingSpelling(const std::string& directory, const std::str
   struct stat st {};
   if (::lstat(joinPath(directory, name).c_str(), &st) == 0) return name;
   std::string dosName;
-  if (toDosName(name, dosName) && dos::nameValid(dosName)) {
+  if (dos::fromHostName(name, dosName) && dos::nameValid(dosName)) {
     // A DOS name: looked up in the folder's snapshot.
     std::shared_ptr<Snapshot> snapshot = snapshotOf(directory.empty() ? "." : directory);
     if (snapshot == nullptr) return name;
@@ -660,20 +642,20 @@ bool Files::deliverFound() {
   }
   const Snapshot::Entry& e = *found;
   dos::NameParts parts = snapshot.parts(e);
-  foundEntry.baseName.store(parts.base);
-  foundEntry.extension.store(parts.extension);
+  foundEntry_.baseName.store(parts.base);
+  foundEntry_.extension.store(parts.extension);
   bool directory = e.type == DT_DIR || (e.flags & Snapshot::kDots);
-  foundEntry.attribute = directory ? 0x10 : 0;
-  foundEntry.size = directory ? 0 : e.size;
+  foundEntry_.attribute = directory ? 0x10 : 0;
+  foundEntry_.size = directory ? 0 : e.size;
   std::tm local{};
   time_t mtime = static_cast<time_t>(e.modified);
   if (::localtime_r(&mtime, &local) != nullptr) {
-    foundEntry.year = local.tm_year + 1900;
-    foundEntry.month = local.tm_mon + 1;
-    foundEntry.day = local.tm_mday;
-    foundEntry.hour = local.tm_hour;
-    foundEntry.minute = local.tm_min;
-    foundEntry.second = local.tm_sec;
+    foundEntry_.year = local.tm_year + 1900;
+    foundEntry_.month = local.tm_mon + 1;
+    foundEntry_.day = local.tm_mday;
+    foundEntry_.hour = local.tm_hour;
+    foundEntry_.minute = local.tm_min;
+    foundEntry_.second = local.tm_sec;
   }
   return true;
 }
@@ -689,7 +671,7 @@ bool Files::findFirst(std::string_view pattern) {
   std::shared_ptr<Snapshot> snapshot = snapshotOf(r.directory);
   if (snapshot == nullptr) return false;
   search_ = std::make_unique<SearchState>();
-  search_->view = snapshot->view(namePattern, (searchAttribute & 0x10) != 0);
+  search_->view = snapshot->view(namePattern, (searchAttribute_ & 0x10) != 0);
   search_->snapshot = std::move(snapshot);
   return deliverFound();
 }
@@ -746,14 +728,14 @@ int openResolved(const std::string& path, bool ok, bool driveAndPath, bool forWr
 
 void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (file.isOpen()) terminal_.fatalError("ファイルを重複してオープンしようとしています。"_sj);
   if (!nameUsable(name)) return;
   Resolved r = resolve(name);
   int code = 0;
   int fd = openResolved(r.path(), r.ok(), r.driveMapped && r.directoryFound, forWriting, code);
   if (fd < 0) {
-    fileErrorText.store(openMessage(code, forWriting));
+    fileErrorText_.store(openMessage(code, forWriting));
     return;
   }
   if (openFiles_.size() >= kMaxOpenFiles) {
@@ -816,13 +798,7 @@ std::string Files::readTextLine(TextFile& file) {
       lineEnded = true;
     }
   }
-  if (shortened) {
-    // Never end a shortened line on the first half of a double-byte character.
-    std::size_t pos = 0;
-    while (pos < line.size() && pos + sjis::charLength(line, pos) < line.size()) pos += sjis::charLength(line, pos);
-    if (pos < line.size() && sjis::isLeadByte(line[pos]) && pos + 1 == line.size()) line.pop_back();
-  }
-  while (!line.empty() && (line.back() == '\r' || line.back() == 26 || line.back() == '\0')) line.pop_back();
+  line.resize(textline::keptLength(line, shortened));
   if (!lineEnded && line.empty()) file.endOfFile_ = true;
   return line;
 }
@@ -833,7 +809,7 @@ void Files::writeBuffer(TextFile& file) {
   if (size == 0 || file.failed_) return;
   std::string_view failure = writeFailure(writeAll(file.fd_, file.buffer_.data(), size));
   if (failure.empty()) return;
-  fileErrorText.store(failure);
+  fileErrorText_.store(failure);
   file.failed_ = true;
 }
 
@@ -853,7 +829,7 @@ void Files::writeTextLine(TextFile& file, std::string_view text) {
   if (!file.isOpen()) terminal_.fatalError("オープンされていないファイルをアクセスしました。"_sj);
   if (file.failed_) return;
   if (!file.forWriting_) {
-    fileErrorText.store("ファイルの書き込みで異常が発生しました。"_sj);
+    fileErrorText_.store("ファイルの書き込みで異常が発生しました。"_sj);
     file.failed_ = true;
     return;
   }
@@ -877,15 +853,15 @@ void Files::detach(TextFile& file) {
 
 void Files::closeFile(TextFile& file) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   if (!file.isOpen()) {
-    fileErrorText.store("オープンされていないファイルをクローズしました。"_sj);
+    fileErrorText_.store("オープンされていないファイルをクローズしました。"_sj);
     return;
   }
   if (file.forWriting_) writeBuffer(file);
   // A failed close has still released the descriptor; it is not retried.
-  if (::close(file.fd_) != 0 && errno != EINTR && fileErrorText.empty()) {
-    fileErrorText.store("ファイルクローズエラー。"_sj);
+  if (::close(file.fd_) != 0 && errno != EINTR && fileErrorText_.empty()) {
+    fileErrorText_.store("ファイルクローズエラー。"_sj);
   }
   detach(file);
 }
@@ -901,10 +877,10 @@ void Files::closeQuietly(TextFile& file) {
 
 void Files::copyFile(std::string_view source, std::string_view destination) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) {
-    fileErrorText.store("メモリが少ないのでファイル複写できません。"_sj);
+    fileErrorText_.store("メモリが少ないのでファイル複写できません。"_sj);
     return;
   }
 
@@ -913,7 +889,7 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
   int code = 0;
   Descriptor in(openResolved(from.path(), from.ok(), from.driveMapped && from.directoryFound, false, code));
   if (in.fd < 0) {
-    fileErrorText.store(openMessage(code, false));
+    fileErrorText_.store(openMessage(code, false));
     return;
   }
 
@@ -941,11 +917,11 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
     }
     return {};
   });
-  if (written) fileErrorText.store(dateMessage);
+  if (written) fileErrorText_.store(dateMessage);
 }
 
 void Files::writeWholeFile(std::string_view name, std::string_view bytes) {
-  fileErrorText.clear();
+  fileErrorText_.clear();
   replaceWhole(name, [&](int out) { return writeFailure(writeAll(out, bytes.data(), bytes.size())); });
 }
 
@@ -958,24 +934,24 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   if (!nameUsable(destination)) return false;
   Resolved to = resolve(destination);
   if (!to.driveMapped || !to.directoryFound) {
-    fileErrorText.store(openMessage(kPathNotFound, true));
+    fileErrorText_.store(openMessage(kPathNotFound, true));
     return false;
   }
   if (!to.converted || to.name.empty()) {
-    fileErrorText.store(openMessage(kOtherError, true));
+    fileErrorText_.store(openMessage(kOtherError, true));
     return false;
   }
   std::string target = to.path();
   struct stat old {};
   bool replacing = ::stat(target.c_str(), &old) == 0;
   if (replacing && S_ISDIR(old.st_mode)) {
-    fileErrorText.store(openMessage(kOtherError, true));
+    fileErrorText_.store(openMessage(kOtherError, true));
     return false;
   }
   std::string temporary = joinPath(to.directory, "." + to.name + ".tmp-XXXXXX");
   Descriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
   if (out.fd < 0) {
-    fileErrorText.store(openMessage(dosErrorCode(errno), true));
+    fileErrorText_.store(openMessage(dosErrorCode(errno), true));
     return false;
   }
   if (replacing) {
@@ -993,7 +969,7 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
   }
 
   auto abandon = [&](std::string_view message) {
-    fileErrorText.store(message);
+    fileErrorText_.store(message);
     if (out.fd >= 0) ::close(out.release());
     ::unlink(temporary.c_str());
     return false;
@@ -1018,22 +994,22 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
 
 void Files::runProgram(std::string_view commandLine) {
   terminal_.pollWatch().activity();
-  fileErrorText.clear();
+  fileErrorText_.clear();
   std::string rest(commandLine);
   std::vector<std::string> words;
   for (std::string word = takeToken(rest); !word.empty(); word = takeToken(rest)) {
     words.push_back(std::move(word));
   }
   if (words.empty()) {
-    fileErrorText.store("プログラム実行に異常が有りました。"_sj);
+    fileErrorText_.store("プログラム実行に異常が有りました。"_sj);
     return;
   }
   terminal_.flush();
   switch (terminal_.platform().runProgram(words)) {
     case 0: break;
-    case kFileNotFound: fileErrorText.store("ファイルが有りません。"_sj); break;
-    case kPathNotFound: fileErrorText.store("パス名が誤りです。"_sj); break;
-    default: fileErrorText.store("プログラム実行に異常が有りました。"_sj); break;
+    case kFileNotFound: fileErrorText_.store("ファイルが有りません。"_sj); break;
+    case kPathNotFound: fileErrorText_.store("パス名が誤りです。"_sj); break;
+    default: fileErrorText_.store("プログラム実行に異常が有りました。"_sj); break;
   }
 }
 

@@ -67,7 +67,7 @@ class Files {
   bool findFirst(std::string_view pattern);
   bool findNext();
   bool fileExists(std::string_view name);
-  bool isDirectory() const { return (foundEntry.attribute & 0x10) != 0; }
+  bool isDirectory() const { return (foundEntry_.attribute & 0x10) != 0; }
 
   bool fileNameValid(std::string_view text);
   static bool directoryPathValid(std::string_view text);
@@ -95,9 +95,16 @@ class Files {
   // More TextFiles than this open at once ends the program.
   static constexpr std::size_t kMaxOpenFiles = 20;
 
-  FixedText<80> fileErrorText;
-  std::uint16_t searchAttribute = 0;
-  FoundEntry foundEntry;
+  // Why the last file operation failed (a DOS error text); empty when it
+  // did not.
+  const FixedText<80>& fileErrorText() const { return fileErrorText_; }
+  void clearFileErrorText() { fileErrorText_.clear(); }
+  // The attribute mask of the next findFirst: 0 ordinary files, 0x10 also
+  // directories.
+  void setSearchAttribute(std::uint16_t mask) { searchAttribute_ = mask; }
+  std::uint16_t searchAttribute() const { return searchAttribute_; }
+  // The entry findFirst or findNext found last.
+  const FoundEntry& foundEntry() const { return foundEntry_; }
 
   Terminal& terminal() { return terminal_; }
 
@@ -120,6 +127,9 @@ class Files {
   void closeQuietly(TextFile& file);
 
   Terminal& terminal_;
+  FixedText<80> fileErrorText_;
+  std::uint16_t searchAttribute_ = 0;
+  FoundEntry foundEntry_;
   std::string hostDirectory_;
   std::unique_ptr<SearchState> search_;
   // Folder snapshots for the directory search, most recently used first.

@@ -68,12 +68,12 @@ int Input::pollWait(int usualMilliseconds, const PollSite& where) const {
 bool Input::keyAvailable(PollSite where) {
   if (pushedBack_) {
     pushedBack_ = false;
-    lastKey = pushedCode_;
+    lastKey_ = pushedCode_;
     return true;
   }
   unsigned char b = 0;
   if (!nextByte(pollWait(kPollWaitMs, where), b, &where)) {
-    lastKey = 0;
+    lastKey_ = 0;
     if (inputEnded_) {
       // The input is used up: answer "no key" once, then end the program
       // instead of polling a closed input for ever.
@@ -83,16 +83,16 @@ bool Input::keyAvailable(PollSite where) {
     return false;
   }
   if (b == 127 || b == 0) b = 27;
-  if (b == 3 && breakChecking) {
+  if (b == 3 && breakChecking_) {
     terminal_.writeText("^C");
     terminal_.exitProgram();
   }
   if (sjis::isLeadByte(b)) {
     unsigned char trail = 0;
     if (!nextByte(0, trail, nullptr)) trail = 0;
-    lastKey = static_cast<KeyCode>(b * 256 + trail);
+    lastKey_ = static_cast<KeyCode>(b * 256 + trail);
   } else {
-    lastKey = b;
+    lastKey_ = b;
   }
   return true;
 }
@@ -100,24 +100,24 @@ bool Input::keyAvailable(PollSite where) {
 KeyCode Input::readKey() {
   while (!keyAvailable()) {
   }
-  return lastKey;
+  return lastKey_;
 }
 
 void Input::translateKey() {
-  if (lastKey != keys::Esc) return;
+  if (lastKey_ != keys::Esc) return;
   if (!keyAvailable()) {
-    lastKey = keys::Esc;
+    lastKey_ = keys::Esc;
     return;
   }
-  switch (lastKey) {
-    case 0x48: lastKey = keys::Up; break;
-    case 0x50: lastKey = keys::Down; break;
-    case 0x4B: lastKey = keys::Left; break;
-    case 0x4D: lastKey = keys::Right; break;
+  switch (lastKey_) {
+    case 0x48: lastKey_ = keys::Up; break;
+    case 0x50: lastKey_ = keys::Down; break;
+    case 0x4B: lastKey_ = keys::Left; break;
+    case 0x4D: lastKey_ = keys::Right; break;
     case 0x53: case 0x54: case 0x55: case 0x56: case 0x57:
-      lastKey = static_cast<KeyCode>('1' + (lastKey - 0x53));
+      lastKey_ = static_cast<KeyCode>('1' + (lastKey_ - 0x53));
       break;
-    default: lastKey = keys::Esc; break;
+    default: lastKey_ = keys::Esc; break;
   }
 }
 
@@ -143,7 +143,7 @@ std::string Input::readLine(std::int32_t width) {
   };
   while (true) {
     if (!keyAvailable()) continue;
-    KeyCode k = lastKey;
+    KeyCode k = lastKey_;
     if (k == keys::Enter) break;
     if (k >= 32) {
       std::size_t cols = k > 255 ? 2 : 1;
@@ -175,18 +175,18 @@ std::string Input::readLine(std::int32_t width) {
 // ---- Mouse -----------------------------------------------------------------
 
 void Input::requireMouse() {
-  if (!mouseInitialised) terminal_.fatalError("｢マウス初期化｣が行われていません。"_sj);
+  if (!mouseInitialised_) terminal_.fatalError("｢マウス初期化｣が行われていません。"_sj);
 }
 
 void Input::mouseInit() {
   terminal_.platform().setMouseReporting(true);
-  mouseInitialised = true;
+  mouseInitialised_ = true;
 }
 
 void Input::mouseEnd() {
   requireMouse();
   terminal_.platform().setMouseReporting(false);
-  mouseInitialised = false;
+  mouseInitialised_ = false;
 }
 
 void Input::mouseCursor(int /*mode*/) {
@@ -196,8 +196,8 @@ void Input::mouseCursor(int /*mode*/) {
 
 void Input::mouseSetPosition(int vertical, int horizontal) {
   requireMouse();
-  mouseY = static_cast<std::int16_t>(vertical);
-  mouseX = static_cast<std::int16_t>(horizontal);
+  mouseY_ = static_cast<std::int16_t>(vertical);
+  mouseX_ = static_cast<std::int16_t>(horizontal);
 }
 
 void Input::mouseMoveTo(int vertical, int horizontal) {
@@ -244,7 +244,7 @@ void Input::takeInWaiting(const PollSite& where) {
 // nothing; a backlog that nobody reads is applied oldest first, so it stays
 // bounded and the buttons still follow it.
 void Input::keepReport(const MouseReport& report) {
-  if (!mouseInitialised) return;
+  if (!mouseInitialised_) return;
   if (mouseReports_.size() >= kMaxPendingReports) {
     applyReport(mouseReports_.front());
     mouseReports_.pop_front();
@@ -256,8 +256,8 @@ void Input::keepReport(const MouseReport& report) {
 bool Input::applyReport(const MouseReport& r) {
   int column = r.column < 1 ? 1 : (r.column > 4000 ? 4000 : r.column);
   int row = r.row < 1 ? 1 : (r.row > 1700 ? 1700 : r.row);
-  mouseX = static_cast<std::int16_t>(8 * column - 4);
-  mouseY = static_cast<std::int16_t>(pixelsPerRow_ * row - pixelsPerRow_ / 2);
+  mouseX_ = static_cast<std::int16_t>(8 * column - 4);
+  mouseY_ = static_cast<std::int16_t>(pixelsPerRow_ * row - pixelsPerRow_ / 2);
   bool before[3] = {leftHeld_, middleHeld_, rightHeld_};
   int code = r.buttonCode;
   if ((code & 64) == 0) {  // wheel reports move nothing but the position
@@ -309,19 +309,19 @@ void Input::readReports(bool holdUnseenRelease, const PollSite& where) {
     if (rightHeld_ && !wasRight) rightUnseen_ = true;
     if (changed) break;
   }
-  mouseButtons = static_cast<std::int16_t>((leftHeld_ ? 1 : 0) | (rightHeld_ ? 2 : 0) | (middleHeld_ ? 4 : 0));
+  mouseButtons_ = static_cast<std::int16_t>((leftHeld_ ? 1 : 0) | (rightHeld_ ? 2 : 0) | (middleHeld_ ? 4 : 0));
 }
 
 bool Input::mouseLeftDown(PollSite where) {
   readReports(true, where);
   if (leftHeld_) leftUnseen_ = false;
-  return mouseButtons == 1;
+  return mouseButtons_ == 1;
 }
 
 bool Input::mouseRightDown(PollSite where) {
   readReports(true, where);
   if (rightHeld_) rightUnseen_ = false;
-  return mouseButtons == 2;
+  return mouseButtons_ == 2;
 }
 
 }  // namespace kesimo

@@ -55,13 +55,15 @@ class Input {
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
 
-  KeyCode lastKey = 0;
-  bool mouseInitialised = false;
-  std::int16_t mouseY = 0;
-  std::int16_t mouseX = 0;
-  std::int16_t mouseButtons = 0;
+  // The key that readKey or keyAvailable delivered last.
+  KeyCode lastKey() const { return lastKey_; }
+  bool mouseInitialised() const { return mouseInitialised_; }
+  // The pointer's position in pixels and its buttons, as mouseRead left them.
+  std::int16_t mouseY() const { return mouseY_; }
+  std::int16_t mouseX() const { return mouseX_; }
+  std::int16_t mouseButtons() const { return mouseButtons_; }
   // Ctrl-C ends the program while this is on (it always is in both programs).
-  bool breakChecking = true;
+  void setBreakChecking(bool on) { breakChecking_ = on; }
 
  private:
   bool nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll);
@@ -73,6 +75,12 @@ class Input {
   void requireMouse();
 
   Terminal& terminal_;
+  KeyCode lastKey_ = 0;
+  bool mouseInitialised_ = false;
+  std::int16_t mouseY_ = 0;
+  std::int16_t mouseX_ = 0;
+  std::int16_t mouseButtons_ = 0;
+  bool breakChecking_ = true;
   bool pushedBack_ = false;
   KeyCode pushedCode_ = 0;
   bool pushedTrail_ = false;

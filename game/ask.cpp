@@ -89,9 +89,9 @@ void Game::askQuestion() {
   while (choice == 0) {
     if (in.keyAvailable()) {
       in.translateKey();
-      choice = choiceForKey(in.lastKey);
+      choice = choiceForKey(in.lastKey());
     } else if (mouseMode_ != MouseMode::Off && in.mouseLeftDown()) {
-      choice = choiceForPointer(in.mouseY, rowHeight_);
+      choice = choiceForPointer(in.mouseY(), rowHeight_);
     }
   }
   const bool right = choice == questions_.questionAnswer(stepNumber);

@@ -49,9 +49,9 @@ void Game::loadQuestions() {
     return;
   }
   files.openForReading(questionFile, kQuestionFileName, kQuestionFileBuffer);
-  if (!files.fileErrorText.empty() || !questionFile.isOpen()) {
-    errorBox(files.fileErrorText.empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
-                                         : files.fileErrorText.view());
+  if (!files.fileErrorText().empty() || !questionFile.isOpen()) {
+    errorBox(files.fileErrorText().empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
+                                         : files.fileErrorText().view());
     pauses_.pauseSecond();
     questionsEnabled_ = false;
     return;

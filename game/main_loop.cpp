@@ -82,7 +82,7 @@ void Game::waitLeftRelease() {
   while (in.mouseLeftDown()) {
     // Keys typed meanwhile stay for later; looking for them also notices
     // when the input has ended, so this wait cannot last for ever.
-    if (in.keyAvailable()) in.pushBackKey(in.lastKey);
+    if (in.keyAvailable()) in.pushBackKey(in.lastKey());
   }
 }
 
@@ -91,12 +91,12 @@ void Game::waitEscOrEnter() {
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
-      if (in.lastKey == keys::Esc) farewell();
-      if (in.lastKey == keys::Enter) break;
+      if (in.lastKey() == keys::Esc) farewell();
+      if (in.lastKey() == keys::Enter) break;
       continue;
     }
     if (mouseMode_ != MouseMode::Off && in.mouseLeftDown()) {
-      if (in.mouseX >= kEndPromptSplit) break;
+      if (in.mouseX() >= kEndPromptSplit) break;
       farewell();
     }
   }

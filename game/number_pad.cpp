@@ -111,7 +111,7 @@ std::int32_t Game::numberPadInput() {
     }
     typedCount = typedNext = 0;
     if (!in.keyAvailable()) return false;
-    key = in.lastKey;
+    key = in.lastKey();
     return true;
   };
 
@@ -123,7 +123,7 @@ std::int32_t Game::numberPadInput() {
     // lit before. A press's own report places the pointer, so a click that
     // came without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
-    pad.selection = buttonAt(in.mouseX);
+    pad.selection = buttonAt(in.mouseX());
     if (pad.selection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
@@ -137,7 +137,7 @@ std::int32_t Game::numberPadInput() {
       // Until the button is let go. Looking for keys meanwhile also notices
       // when the input has ended, so the wait cannot last for ever.
       while (in.mouseLeftDown()) {
-        if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey;
+        if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey();
       }
     }
 

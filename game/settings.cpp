@@ -69,7 +69,7 @@ void Settings::setDefaultSettings() {
 void Settings::loadSettings(Files& files) {
   if (files.fileExists(kSettingsName)) {
     files.openForReading(settingsFile_, kSettingsName, kSettingsBuffer);
-    if (!files.fileErrorText.empty() || !settingsFile_.isOpen()) {
+    if (!files.fileErrorText().empty() || !settingsFile_.isOpen()) {
       // The file is there but cannot be read: play with the defaults.
       setDefaultSettings();
       return;

@@ -72,7 +72,7 @@ int Game::laneInput() {
     if (in.keyAvailable()) {
       in.translateKey();
       int lane = 0;
-      switch (in.lastKey) {
+      switch (in.lastKey()) {
         case keys::Esc: farewell();
         case keys::Left: case keys::AltLeft: lane = 1; break;
         case keys::Down: case keys::AltDown: lane = 2; break;
@@ -85,7 +85,7 @@ int Game::laneInput() {
     }
     if (mouseMode_ == MouseMode::Off) continue;
     if (in.mouseLeftDown()) {
-      int lane = laneAtMouseX(in.mouseX);
+      int lane = laneAtMouseX(in.mouseX());
       if (lane != 0) return lane;
     } else if (in.mouseRightDown() && pauses_.longRightPress()) {
       farewell();

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/cp932.h"
 #include "text/text.h"
 
 namespace kesimo::dos {
@@ -192,6 +193,19 @@ std::string_view cutToBytes(std::string_view text, std::size_t maxBytes) {
     end += length;
   }
   return text.substr(0, end);
+}
+
+bool fromHostName(std::string_view hostName, std::string& dosName) {
+  if (sjis::isAscii(hostName)) {
+    dosName.assign(hostName);
+    return true;
+  }
+  return cp932::fromUtf8Reversible(hostName, dosName);
+}
+
+bool toHostName(std::string_view dosName, std::string& hostName) {
+  if (!sjis::toUtf8(dosName, hostName)) return false;
+  return !hostName.empty() && hostName.find('/') == std::string::npos && hostName.find('\0') == std::string::npos;
 }
 
 }  // namespace kesimo::dos

@@ -67,4 +67,14 @@ bool foldCase(std::string_view text, std::string& folded);
 // double-byte character.
 std::string_view cutToBytes(std::string_view text, std::size_t maxBytes);
 
+// The one conversion between a host's file name (UTF-8) and its DOS form
+// (Shift-JIS). fromHostName fails when the name has no Shift-JIS form, or
+// when that form would not lead back to the same host name (a character of
+// two Unicode forms, such as 〜 and ～, has one code): such a name cannot be
+// reached by its DOS name, so folder listings leave it out.
+bool fromHostName(std::string_view hostName, std::string& dosName);
+// The host form of one Shift-JIS name component; false when it has none or
+// would not stay one component on the host.
+bool toHostName(std::string_view dosName, std::string& hostName);
+
 }  // namespace kesimo::dos

@@ -14,13 +14,16 @@
 
 #include "chooser/chooser.h"
 #include "collection/collection_tool.h"
+#include "collection/genre_config.h"
 #include "dos/console.h"
 #include "text/dos_names.h"
 #include "host/web/screen_model.h"
 #include "text/text.h"
+#include "text/text_lines.h"
 #include "host/web/web_host.h"
 #include "host/web/web_keys.h"
 #include "game/game.h"
+#include "programs/web/json_writer.h"
 
 extern "C" void kesimo_program_ended(int code);
 
@@ -100,26 +103,6 @@ constexpr const char* kOwnDirectory = "MINE";
 // Genre names are one word of VEX.CFG.
 constexpr const char* kOwnGenreName = "じぶんのもんだい";
 
-std::string jsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += ch;
-    }
-  }
-  return out + "\"";
-}
-
 bool readFile(const fs::path& path, std::string& bytes, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -164,18 +147,11 @@ std::string dosBaseName(const char* originalUtf8) {
   return dos::foldCase(kept);
 }
 
-// VEX.CFG's lines without their line ends.
+// VEX.CFG's lines, whole, as the programs read them (without line ends).
 std::vector<std::string> configLines(const std::string& bytes) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    std::string line = bytes.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  TextLines source(bytes);
+  for (TextLine line = source.next(); line.present; line = source.next()) lines.emplace_back(line.whole);
   return lines;
 }
 
@@ -185,29 +161,22 @@ std::string joinConfig(const std::vector<std::string>& lines) {
   return out;
 }
 
-// Where the genre lines of VEX.CFG end (as the chooser reads them), and the
-// line of the own genre (-1 when it has none).
+// The genre lines of VEX.CFG as the chooser reads them: how many there are,
+// and the index of the own genre's line (-1 when it has none).
 struct GenreLines {
-  std::size_t end = 2;
+  std::size_t end = collection::kGenreHeaderLines;  // the index after the last genre line
   int count = 0;
   int own = -1;
 };
 
-GenreLines genreLines(const std::vector<std::string>& lines) {
+GenreLines genreLines(const std::string& bytes) {
   GenreLines g;
-  std::size_t i = 2;
-  for (; i < lines.size() && g.count < kMaxGenres; ++i) {
-    std::string text = lines[i];
-    if (text.empty()) break;
-    std::string label = takeToken(text);
-    if (label == "ゲームキャラクタ"_sj) break;
-    std::string path = dos::foldCase(takeToken(text));
-    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") {
-      g.own = static_cast<int>(i);
-    }
+  for (const collection::GenreLine& genre : collection::readGenreLines(bytes)) {
+    std::string path = dos::foldCase(genre.path);
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") g.own = genre.line - 1;
     ++g.count;
+    g.end = static_cast<std::size_t>(genre.line);
   }
-  g.end = i;
   return g;
 }
 
@@ -217,10 +186,10 @@ bool listOwnGenre(std::string& problem) {
   std::string bytes;
   readFile("VEX.CFG", bytes, 64 * 1024);
   std::vector<std::string> lines = configLines(bytes);
-  while (lines.size() < 2) lines.emplace_back();
-  GenreLines g = genreLines(lines);
+  while (lines.size() < collection::kGenreHeaderLines) lines.emplace_back();
+  GenreLines g = genreLines(bytes);
   if (g.own >= 0) return true;
-  if (g.count >= kMaxGenres) {
+  if (g.count >= collection::kMaxGenres) {
     problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
     return false;
   }
@@ -237,7 +206,7 @@ void unlistOwnGenre() {
   std::string bytes;
   if (!readFile("VEX.CFG", bytes, 64 * 1024)) return;
   std::vector<std::string> lines = configLines(bytes);
-  GenreLines g = genreLines(lines);
+  GenreLines g = genreLines(bytes);
   if (g.own < 0) return;
   lines.erase(lines.begin() + g.own);
   writeFile("VEX.CFG", joinConfig(lines));
@@ -245,7 +214,12 @@ void unlistOwnGenre() {
 
 bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
 
-std::string g_jsonAnswer;
+// The module's last JSON answer; the page reads it before its next call.
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
+}
 
 }  // namespace
 }  // namespace kesimo
@@ -307,13 +281,12 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
   using namespace kesimo::collection;
   std::string bytes;
-  std::string findings;
   std::string name;
   bool ok = false;
+  JsonWriter findings;
+  findings.beginArray();
   auto finding = [&](int line, const char* severity, const std::string& text) {
-    if (!findings.empty()) findings += ',';
-    findings += "{\"line\":" + std::to_string(line) + ",\"severity\":" + jsonString(severity) +
-                ",\"text\":" + jsonString(text) + "}";
+    findings.beginObject().key("line").value(line).key("severity").value(severity).key("text").value(text).endObject();
   };
   if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
     finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
@@ -350,13 +323,19 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
       }
     }
   }
-  g_jsonAnswer = std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"name\":" + jsonString(name) +
-                 ",\"findings\":[" + findings + "]}";
-  return g_jsonAnswer.c_str();
+  findings.endArray();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("findings");
+  return answer(json.value(findings).endObject());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
-  std::vector<std::string> entries;
+  struct Own {
+    std::string name;
+    std::string title;
+    bool operator<(const Own& other) const { return name < other.name; }
+  };
+  std::vector<Own> own;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
     if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
@@ -365,13 +344,13 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
     if (readFile(entry.path(), bytes, collection::kFileLimit)) {
       title = sjis::toUtf8(collection::checkCollection(bytes).title);
     }
-    entries.push_back("{\"name\":" + jsonString(entry.path().filename().string()) + ",\"title\":" + jsonString(title) + "}");
+    own.push_back({entry.path().filename().string(), title});
   }
-  std::sort(entries.begin(), entries.end());
-  g_jsonAnswer = "[";
-  for (std::size_t i = 0; i < entries.size(); ++i) g_jsonAnswer += (i > 0 ? "," : "") + entries[i];
-  g_jsonAnswer += "]";
-  return g_jsonAnswer.c_str();
+  std::sort(own.begin(), own.end());
+  JsonWriter json;
+  json.beginArray();
+  for (const Own& o : own) json.beginObject().key("name").value(o.name).key("title").value(o.title).endObject();
+  return answer(json.endArray());
 }
 
 EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "chooser/chooser.h"
-#include "tests/chooser/screen_model.h"
+#include "tests/support/console_screen.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,10 +81,10 @@ class ChooserRun {
 
   // The screen as it stood when the n-th script step was delivered (0 = the
   // first), or at the end.
-  ScreenModel screenAtStep(std::size_t n) const {
-    return ScreenModel(std::string_view(platform.screen).substr(0, platform.deliveredAt.at(n)));
+  ConsoleScreen screenAtStep(std::size_t n) const {
+    return ConsoleScreen(std::string_view(platform.screen).substr(0, platform.deliveredAt.at(n)));
   }
-  ScreenModel screenAtEnd() const { return ScreenModel(platform.screen); }
+  ConsoleScreen screenAtEnd() const { return ConsoleScreen(platform.screen); }
   std::string screenText() const { return sjis::toUtf8(platform.screen); }
 
   TempDir folder{"vexc-test"};
@@ -94,7 +94,7 @@ class ChooserRun {
   std::unique_ptr<Chooser> chooser;
 
   // The highlighted cell of the page (row, column of the grid), or (0, 0).
-  static std::pair<int, int> highlighted(const ScreenModel& screen);
+  static std::pair<int, int> highlighted(const ConsoleScreen& screen);
   // The numbers of the chooser's messages in the order they were shown.
   std::vector<int> messagesShown() const;
 };
@@ -126,7 +126,7 @@ inline const std::string kDown = "\x1bP";
 
 namespace kesimo::testing {
 
-inline std::pair<int, int> ChooserRun::highlighted(const ScreenModel& screen) {
+inline std::pair<int, int> ChooserRun::highlighted(const ConsoleScreen& screen) {
   for (int r = 1; r <= 10; ++r)
     for (int c = 1; c <= 5; ++c)
       if (screen.attribute(cellRow(r), cellColumn(c)) == kHighlight) return {r, c};

@@ -26,7 +26,7 @@ void threeGenres(ChooserRun& r, const std::string& secondName) {
   r.collection("THREE/C.VEX");
 }
 
-int highlightedCells(const ScreenModel& s) {
+int highlightedCells(const ConsoleScreen& s) {
   int n = 0;
   for (int r = 1; r <= 10; ++r)
     for (int c = 1; c <= 5; ++c) n += s.attribute(cellRow(r), cellColumn(c)) == kHighlight ? 1 : 0;
@@ -44,13 +44,13 @@ void expectHighlightAfter(bool pointerReal, const std::string& keys, const std::
   r.whenInTurn(keys.empty() ? kBanner : "", moves);
   r.when("", kEsc);
   EXPECT_EQ(r.run("/L350 /M"), 0) << what;
-  ScreenModel s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
+  ConsoleScreen s = r.screenAtStep(r.platform.deliveredAt.size() - 1);
   EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(row, column)) << what;
   EXPECT_EQ(highlightedCells(s), 1) << what;
 }
 
 // The highlighted line of the genre menu (1 = first genre), or 0.
-int menuCursor(const ScreenModel& s) {
+int menuCursor(const ConsoleScreen& s) {
   for (int g = 1; g <= 10; ++g)
     if (s.attribute(g + 9, 56) == kHighlight) return g;
   return 0;
@@ -82,7 +82,7 @@ TEST(ChooserKeys, MovesOverThePage) {
     twelveCollections(r);
     r.when(kBanner, c.keys).when("", kEsc);
     EXPECT_EQ(r.run(), 0);
-    ScreenModel s = r.screenAtStep(1);
+    ConsoleScreen s = r.screenAtStep(1);
     EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(c.row, c.column)) << c.keys;
     EXPECT_EQ(highlightedCells(s), 1) << c.keys;
     EXPECT_FALSE(r.exists("VEX.DAT")) << c.keys;
@@ -129,7 +129,7 @@ TEST(ChooserTake, VexIsPreferredOverVet) {
     r.writeFile("A.VEX", "the VEX file\r\n");
     r.when(kBanner, keys);
     EXPECT_EQ(r.run(), 0);
-    ScreenModel s = r.screenAtStep(0);
+    ConsoleScreen s = r.screenAtStep(0);
     EXPECT_EQ(s.row(10, 5, 8), "A");
     EXPECT_EQ(s.row(10, 20, 8), "A");
     EXPECT_EQ(r.readFile("VEX.DAT"), "the VEX file\r\n");
@@ -196,10 +196,10 @@ TEST(ChooserKeys, FiveAndF5AskForTheGenreMenu) {
     r.when(kBanner, key).when("ジャンルを選んで！", kEsc).when(kBanner, kEsc);
     EXPECT_EQ(r.run(), 0) << key;
     EXPECT_TRUE(r.platform.scriptDone()) << key;
-    ScreenModel menu = r.screenAtStep(1);
+    ConsoleScreen menu = r.screenAtStep(1);
     EXPECT_EQ(menu.row(8, 54, 24), "|  ジャンルを選んで！  |") << key;
     // A cancelled menu lists the same genre again.
-    ScreenModel again = r.screenAtStep(2);
+    ConsoleScreen again = r.screenAtStep(2);
     EXPECT_EQ(again.row(8, 5, 72), std::string(72, '=')) << key;
     EXPECT_EQ(again.row(10, 5, 8), "A") << key;
     EXPECT_FALSE(r.exists("VEX.DAT")) << key;
@@ -227,7 +227,7 @@ TEST_F(ChooserTest, GenreMenuByKeys) {
       .when("", kEnter)
       .when(kBanner, kEnter);
   EXPECT_EQ(run(), 0);
-  ScreenModel menu = screenAtStep(1);
+  ConsoleScreen menu = screenAtStep(1);
   EXPECT_EQ(menu.row(7, 54, 24), "|~~~~~~~~~~~~~~~~~~~~~~|");
   EXPECT_EQ(menu.row(9, 54, 24), "|======================|");
   EXPECT_EQ(menu.row(10, 54, 24), boxLine("いち"));
@@ -240,7 +240,7 @@ TEST_F(ChooserTest, GenreMenuByKeys) {
   EXPECT_EQ(ChooserRun::highlighted(menu), std::make_pair(0, 0));
   const int cursor[] = {1, 1, 2, 3, 3, 2};
   for (int step = 1; step <= 6; ++step) EXPECT_EQ(menuCursor(screenAtStep(step)), cursor[step - 1]) << step;
-  ScreenModel list = screenAtStep(7);
+  ConsoleScreen list = screenAtStep(7);
   EXPECT_EQ(list.row(10, 5, 8), "B");
   EXPECT_EQ(list.row(4, 56, 20), "にばんめ");
   EXPECT_EQ(readFile("VEX.DAT"), readFile("TWO/B.VEX"));

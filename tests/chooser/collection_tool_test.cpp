@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "text/text.h"
+#include "dos/files.h"
+#include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace kesimo::collection {
@@ -542,7 +544,13 @@ TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
       {"どうぶつ.VEX", 0, "converted"},
       {"VEX.DAT", 0, "converted"},
       {"mine.txt", 0, "the chooser lists only files whose extension begins with VE"},
+      // 〜 (U+301C) has the Shift-JIS code of ～ (U+FF5E), which reads back
+      // as ～: the listing can never reach a file named with 〜.
+      {"〜.VEX", 1, "not a DOS 8.3 name"},
+      {"～.VEX", 0, "converted"},
+      {"Ⅲ.VEX", 0, "converted"},
   };
+  std::vector<std::string> written;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     out.str("");
@@ -550,7 +558,20 @@ TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
     EXPECT_EQ(run({"--convert", path("in.txt"), path(c.name)}), c.status);
     EXPECT_NE((out.str() + err.str()).find(c.says), std::string::npos) << out.str() << err.str();
     EXPECT_EQ(std::filesystem::exists(dir / std::filesystem::u8path(c.name)), c.status == 0);
+    if (c.status == 0 && c.name.find(".VE") != std::string::npos) written.push_back(c.name);
   }
+  // Every collection it wrote is one the chooser's folder search finds.
+  testing::ScriptedPlatform platform;
+  Terminal term{platform, ""};
+  Files files{term, dir.string()};
+  std::vector<std::string> listed;
+  for (bool ok = files.findFirst("*.VE*"); ok; ok = files.findNext()) {
+    listed.push_back(sjis::toUtf8(files.foundEntry().baseName.view()) + "." +
+                     sjis::toUtf8(files.foundEntry().extension.view()));
+  }
+  std::sort(listed.begin(), listed.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(listed, written);
 }
 
 TEST_F(CollectionToolCli, ConvertRefusesWithoutWritingAnything) {

@@ -43,7 +43,7 @@ TEST(ChooserOptions, DelayMouseAndColours) {
     EXPECT_EQ(r.platform.mouseReporting, c.mouse) << c.commandLine;
     EXPECT_EQ(r.chooser->usesMouse(), c.mouse) << c.commandLine;
     // The highlight is a bright cyan background, or reverse video with /F.
-    ScreenModel shown = r.screenAtStep(0);
+    ConsoleScreen shown = r.screenAtStep(0);
     EXPECT_EQ(shown.attribute(10, 5), c.background ? "1;46" : "1;36;7") << c.commandLine;
   }
 }

@@ -15,7 +15,7 @@ std::string numbered(int i) {
 }
 
 // The names shown on the page, entry 1 first, up to the first empty cell.
-std::vector<std::string> pageNames(const ScreenModel& s) {
+std::vector<std::string> pageNames(const ConsoleScreen& s) {
   std::vector<std::string> names;
   for (int r = 1; r <= 10; ++r) {
     for (int c = 1; c <= 5; ++c) {
@@ -40,7 +40,7 @@ TEST_F(ChooserTest, ScreenAroundTheList) {
   collection("A.VEX");
   when(kBanner, kEsc);
   EXPECT_EQ(run(), 0);
-  ScreenModel s = screenAtStep(0);
+  ConsoleScreen s = screenAtStep(0);
   EXPECT_EQ(s.row(1), std::string(80, '%'));
   EXPECT_EQ(s.attribute(1, 1), "32");
   for (int row = 2; row <= 21; ++row) {
@@ -75,7 +75,7 @@ TEST(ChooserScreen, GenreBox) {
     r.makeDirectory("TWO");
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run(mouse ? "/L350 /M" : "/L350"), 0);
-    ScreenModel s = r.screenAtStep(0);
+    ConsoleScreen s = r.screenAtStep(0);
     EXPECT_EQ(s.row(2, 54, 24), "|~~~~~~~~~~~~~~~~~~~~~~|");
     EXPECT_EQ(s.row(3, 54, 24), boxLine("いまの問題のジャンル"));
     EXPECT_EQ(s.row(4, 54, 24), boxLine("いち"));
@@ -91,7 +91,7 @@ TEST_F(ChooserTest, FiftyCollectionsMakeOnePage) {
   when(kBanner, "\t").when("", kEsc);
   EXPECT_EQ(run(), 0);
   for (std::size_t step : {0u, 1u}) {
-    ScreenModel s = screenAtStep(step);
+    ConsoleScreen s = screenAtStep(step);
     EXPECT_EQ(pageNames(s), range(1, 50)) << step;
     EXPECT_EQ(s.row(21, 3, 76), "") << step;
     EXPECT_EQ(highlighted(s), std::make_pair(1, 1)) << step;
@@ -102,17 +102,17 @@ TEST_F(ChooserTest, FiftyOneCollectionsMakeTwoPages) {
   for (int i = 1; i <= 51; ++i) collection(numbered(i) + ".VEX");
   when(kBanner, "\t").when("", kRight + "\t").when("", kRight).when("", kEsc);
   EXPECT_EQ(run(), 0);
-  ScreenModel first = screenAtStep(0);
+  ConsoleScreen first = screenAtStep(0);
   EXPECT_EQ(pageNames(first), range(1, 50));
   EXPECT_EQ(first.row(21, 5, 40), kNextHint);
   EXPECT_EQ(first.attribute(21, 5), "32");
 
-  ScreenModel second = screenAtStep(1);
+  ConsoleScreen second = screenAtStep(1);
   EXPECT_EQ(pageNames(second), range(51, 51));
   EXPECT_EQ(second.row(21, 5, 40), kFirstHint);
   EXPECT_EQ(highlighted(second), std::make_pair(1, 1));
   // The page holds one entry: a move to the right leaves it where it is.
-  ScreenModel again = screenAtStep(2);
+  ConsoleScreen again = screenAtStep(2);
   EXPECT_EQ(pageNames(again), range(1, 50));
   EXPECT_EQ(again.row(21, 5, 40), kNextHint);
   EXPECT_EQ(highlighted(again), std::make_pair(1, 1));
@@ -154,10 +154,10 @@ TEST_F(ChooserTest, NoCollectionsInAGenreOffersTheMenu) {
   when("ジャンルを選んで！", kDown).when("", kEnter).when(kBanner, kEnter);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(messagesShown(), std::vector<int>{1});
-  ScreenModel menu = screenAtStep(0);
+  ConsoleScreen menu = screenAtStep(0);
   EXPECT_EQ(menu.row(13, 19, 32), "       問題集がありません。");
   EXPECT_EQ(menu.row(10, 56, 20), "いち");
-  ScreenModel list = screenAtStep(2);
+  ConsoleScreen list = screenAtStep(2);
   EXPECT_EQ(pageNames(list), std::vector<std::string>{"B"});
   EXPECT_EQ(list.row(4, 56, 20), "に");
   EXPECT_EQ(readFile("VEX.DAT"), readFile("TWO/B.VEX"));

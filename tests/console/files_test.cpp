@@ -23,6 +23,7 @@
 
 #include "text/dos_names.h"
 #include "tests/support/scripted_platform.h"
+#include "tests/text/text_line_cases.h"
 
 namespace kesimo {
 namespace {
@@ -98,18 +99,18 @@ struct FilesTest : ::testing::Test {
     term.flush();
     return platform.screen;
   }
-  std::string error() const { return sjis::toUtf8(files.fileErrorText.view()); }
+  std::string error() const { return sjis::toUtf8(files.fileErrorText().view()); }
 
   // Everything a search delivers, as "BASE.EXT" in UTF-8.
   std::vector<std::string> found(std::string_view pattern, std::uint16_t attribute = 0) {
-    files.searchAttribute = attribute;
+    files.setSearchAttribute(attribute);
     std::vector<std::string> names;
     for (bool ok = files.findFirst(sj(pattern)); ok && names.size() < 100000; ok = files.findNext()) {
-      std::string name = sjis::toUtf8(files.foundEntry.baseName.view());
-      if (!files.foundEntry.extension.empty()) name += "." + sjis::toUtf8(files.foundEntry.extension.view());
+      std::string name = sjis::toUtf8(files.foundEntry().baseName.view());
+      if (!files.foundEntry().extension.empty()) name += "." + sjis::toUtf8(files.foundEntry().extension.view());
       names.push_back(name);
     }
-    files.searchAttribute = 0;
+    files.setSearchAttribute(0);
     return names;
   }
 
@@ -127,29 +128,7 @@ struct FilesTest : ::testing::Test {
 // ------------------------------------------------------------------ reading
 
 TEST_F(FilesTest, ReadsLinesWithEveryKindOfEnding) {
-  struct Case {
-    const char* what;
-    std::string content;
-    std::vector<std::string> lines;
-  };
-  const std::string x1024(1024, 'x');
-  const std::string sjisA = sj("あ");
-  const Case cases[] = {
-      {"CR LF", "abc\r\ndef\r\n", {"abc", "def"}},
-      {"LF only", "abc\ndef\n", {"abc", "def"}},
-      {"last line without line break", "abc\r\ndef", {"abc", "def"}},
-      {"empty line in the middle", "abc\r\n\r\ndef\r\n", {"abc", "", "def"}},
-      {"Ctrl-Z at the end", "abc\r\n\x1a", {"abc"}},
-      {"Ctrl-Z and NUL behind a line", std::string("abc\x1a\0\r\ndef\n", 11), {"abc", "def"}},
-      {"empty file", "", {}},
-      {"line of exactly 1024 bytes", x1024 + "\r\nnext\r\n", {x1024, "next"}},
-      {"long line shortened, rest of it dropped", std::string(1500, 'y') + "tail\r\nnext\r\n",
-       {std::string(1024, 'y'), "next"}},
-      {"long line shortened without splitting a character", std::string(1023, 'z') + sjisA + "zz\nnext",
-       {std::string(1023, 'z'), "next"}},
-      {"long last line without line break", std::string(3000, 'w'), {std::string(1024, 'w')}},
-  };
-  for (const Case& c : cases) {
+  for (const testing::TextLineCase& c : testing::textLineCases()) {
     SCOPED_TRACE(c.what);
     put("IN.TXT", c.content);
     TextFile file;
@@ -237,7 +216,7 @@ TEST_F(FilesTest, WriteToAFileOpenForReadingFailsAndLaterWritesAreIgnored) {
   files.openForReading(file, "IN.TXT", 1024);
   files.writeTextLine(file, "x");
   EXPECT_EQ(error(), "ファイルの書き込みで異常が発生しました。");
-  files.fileErrorText.clear();
+  files.clearFileErrorText();
   files.writeTextLine(file, "y");
   EXPECT_EQ(error(), "");
   files.closeFile(file);
@@ -268,7 +247,7 @@ TEST_F(FilesTest, FullDiskMarksTheFileFailed) {
     files.flushFile(file);
   });
   EXPECT_EQ(error(), "ディスク容量限界です。");
-  files.fileErrorText.clear();
+  files.clearFileErrorText();
   files.writeTextLine(file, "ignored");
   files.flushFile(file);
   EXPECT_EQ(error(), "");
@@ -602,7 +581,7 @@ TEST_F(SearchTest, ASearchAgainGivesTheSameNamesAndSeesEveryChange) {
 TEST_F(SearchTest, FoundEntryDescribesTheHostFile) {
   setTime("SANSU.VEX", localTime(2001, 2, 3, 4, 5, 6));
   ASSERT_TRUE(files.findFirst("SANSU.VEX"));
-  const FoundEntry& e = files.foundEntry;
+  const FoundEntry& e = files.foundEntry();
   EXPECT_EQ(e.baseName, "SANSU");
   EXPECT_EQ(e.extension, "VEX");
   EXPECT_EQ(e.size, 10);
@@ -613,15 +592,15 @@ TEST_F(SearchTest, FoundEntryDescribesTheHostFile) {
   EXPECT_FALSE(files.findNext());
 
   ASSERT_TRUE(files.findFirst(sj("さんすう.vex")));
-  EXPECT_EQ(files.foundEntry.baseName, sj("さんすう"));
-  EXPECT_EQ(files.foundEntry.extension, "VEX");
+  EXPECT_EQ(files.foundEntry().baseName, sj("さんすう"));
+  EXPECT_EQ(files.foundEntry().extension, "VEX");
 
-  files.searchAttribute = 0x10;
+  files.setSearchAttribute(0x10);
   ASSERT_TRUE(files.findFirst("quiz"));
-  EXPECT_EQ(files.foundEntry.baseName, "QUIZ");
+  EXPECT_EQ(files.foundEntry().baseName, "QUIZ");
   EXPECT_TRUE(files.isDirectory());
   EXPECT_TRUE(files.fileExists("QUIZ"));
-  files.searchAttribute = 0;
+  files.setSearchAttribute(0);
   EXPECT_FALSE(files.fileExists("QUIZ"));
   EXPECT_TRUE(files.fileExists("readme.txt"));
   EXPECT_FALSE(files.fileExists("MISSING.TXT"));
@@ -662,9 +641,9 @@ TEST_F(FilesTest, OddNamesNeverBreakTheOperations) {
                              std::string(300, '\\'), "..\\..\\..\\..\\..\\..", "*\\*", "A:\\\x81"};
   for (const std::string& name : odd) {
     SCOPED_TRACE(name);
-    files.searchAttribute = 0x10;
+    files.setSearchAttribute(0x10);
     files.findFirst(name);
-    files.searchAttribute = 0;
+    files.setSearchAttribute(0);
     files.fileExists(name);
     TextFile file;
     files.openForReading(file, name, 1024);
@@ -699,7 +678,7 @@ TEST_F(FilesTest, CopyReplacesTheDestinationWithDateAndTimeKept) {
   ASSERT_EQ(::stat(host("vex.dat").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   ASSERT_TRUE(files.findFirst("VEX.DAT"));
-  const FoundEntry& e = files.foundEntry;
+  const FoundEntry& e = files.foundEntry();
   EXPECT_EQ((std::vector<int>{e.year, e.month, e.day, e.hour, e.minute, e.second}),
             (std::vector<int>{1999, 12, 31, 23, 59, 58}));
   EXPECT_EQ(e.size, 3000);

@@ -22,7 +22,7 @@ struct InputTest : ::testing::Test {
   KeyCode translated() {
     in.readKey();
     in.translateKey();
-    return in.lastKey;
+    return in.lastKey();
   }
   std::string line(int width) {
     std::string text = in.readLine(width);
@@ -121,7 +121,7 @@ TEST_F(InputTest, CtrlCEndsTheProgram) {
 TEST_F(InputTest, EndOfInputAnswersNoKeyOnceThenEnds) {
   platform.endWhenDone = true;
   EXPECT_FALSE(in.keyAvailable());
-  EXPECT_EQ(in.lastKey, 0);
+  EXPECT_EQ(in.lastKey(), 0);
   EXPECT_THROW(in.keyAvailable(), ProgramExit);
 }
 
@@ -146,7 +146,7 @@ TEST_F(InputTest, ReadLineEditing) {
       {"1\x1bH2\r", 6, "12", "12\r\n"},       // an escape pair is ignored
       {"1\x03\x01" "2\r", 6, "12", "12\r\n"},
   };
-  in.breakChecking = false;
+  in.setBreakChecking(false);
   for (const Case& c : cases) {
     platform.screen.clear();
     platform.send(c.keys);
@@ -162,7 +162,7 @@ TEST_F(InputTest, PushedBackKeyStartsTheLine) {
   EXPECT_EQ(platform.screen, "1\r\n");
   in.pushBackKey(0x8250);
   EXPECT_TRUE(in.keyAvailable());
-  EXPECT_EQ(in.lastKey, 0x8250);
+  EXPECT_EQ(in.lastKey(), 0x8250);
 }
 
 TEST_F(InputTest, ReadLineWidthZeroIsFatal) {
@@ -183,13 +183,13 @@ TEST_F(InputTest, MouseReportsToPixelsAndButtons) {
   platform.send(ScriptedPlatform::press(13, 17) + ScriptedPlatform::release(13, 17) +
                 ScriptedPlatform::press(3, 2, 2) + ScriptedPlatform::press(3, 2, 0));
   EXPECT_TRUE(in.mouseLeftDown());
-  EXPECT_EQ(in.mouseX, 8 * 13 - 4);
-  EXPECT_EQ(in.mouseY, 16 * 17 - 8);
+  EXPECT_EQ(in.mouseX(), 8 * 13 - 4);
+  EXPECT_EQ(in.mouseY(), 16 * 17 - 8);
   EXPECT_FALSE(in.mouseLeftDown());  // the release of the same quick click
   EXPECT_TRUE(in.mouseRightDown());
   EXPECT_FALSE(in.mouseLeftDown());  // both held: neither counts
   EXPECT_FALSE(in.mouseRightDown());
-  EXPECT_EQ(in.mouseButtons, 3);
+  EXPECT_EQ(in.mouseButtons(), 3);
 }
 
 TEST_F(InputTest, QuickClickIsSeenByTheTestOfItsOwnButton) {
@@ -211,13 +211,13 @@ TEST_F(InputTest, MouseSetPositionHoldsUntilTheNextReport) {
   in.setPixelsPerRow(19);
   in.mouseSetPosition(368, 144);
   in.mouseRead();
-  EXPECT_EQ(in.mouseY, 368);
-  EXPECT_EQ(in.mouseX, 144);
+  EXPECT_EQ(in.mouseY(), 368);
+  EXPECT_EQ(in.mouseX(), 144);
   platform.send(ScriptedPlatform::motion(1, 1));
   in.mouseRead();
-  EXPECT_EQ(in.mouseX, 4);
-  EXPECT_EQ(in.mouseY, 19 - 9);
-  EXPECT_EQ(in.mouseButtons, 0);
+  EXPECT_EQ(in.mouseX(), 4);
+  EXPECT_EQ(in.mouseY(), 19 - 9);
+  EXPECT_EQ(in.mouseButtons(), 0);
 }
 
 TEST_F(InputTest, KeysTypedBetweenMouseReportsAreKept) {

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KESIMO_FUZZ_CHECK(chooser.genreCount >= 0 && chooser.genreCount <= kMaxGenres);
   KESIMO_FUZZ_CHECK(chooser.currentGenre == 1);
   KESIMO_FUZZ_CHECK(console.terminal.openCount() == 0);
-  KESIMO_FUZZ_CHECK(console.files.searchAttribute == 0);
+  KESIMO_FUZZ_CHECK(console.files.searchAttribute() == 0);
   for (int g = 1; g <= chooser.genreCount; ++g) {
     KESIMO_FUZZ_CHECK(!chooser.genrePath[g].empty());
     KESIMO_FUZZ_CHECK(Files::directoryPathValid(chooser.genrePath[g]));

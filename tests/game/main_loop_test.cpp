@@ -69,7 +69,7 @@ TEST(Options, MouseRowsAreScaledByTheRowHeight) {
     for (int poll = 0; poll < 10 && !run.console->input.mouseLeftDown(); ++poll) {
     }
     int expected = run.game->rowHeight() == 19 ? 19 * 3 - 9 : 16 * 3 - 8;
-    EXPECT_EQ(run.console->input.mouseY, expected) << commandLine;
+    EXPECT_EQ(run.console->input.mouseY(), expected) << commandLine;
   }
 }
 

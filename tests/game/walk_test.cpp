@@ -222,8 +222,8 @@ TEST(MouseLanes, PointerPlacedOnTheMiddleArrowBeforeTheWalk) {
   GameRun run("/T /G /L350");
   run.when(kCourse, "1\r").when(kPrompt, "\x1b");
   run.run();
-  EXPECT_EQ(run.console->input.mouseY, 264);
-  EXPECT_EQ(run.console->input.mouseX, 104);
+  EXPECT_EQ(run.console->input.mouseY(), 264);
+  EXPECT_EQ(run.console->input.mouseX(), 104);
   EXPECT_FALSE(run.platform.mouseReporting);  // given back at the farewell
 }
 

@@ -34,21 +34,21 @@ void echo(Console& c, bool abortOnA) {
   t.newLine();
   int lastY = -1, lastX = -1, lastButtons = -1;
   while (true) {
-    if (in.mouseInitialised) {
+    if (in.mouseInitialised()) {
       in.mouseRead();
-      if (in.mouseY != lastY || in.mouseX != lastX || in.mouseButtons != lastButtons) {
-        lastY = in.mouseY;
-        lastX = in.mouseX;
-        lastButtons = in.mouseButtons;
+      if (in.mouseY() != lastY || in.mouseX() != lastX || in.mouseButtons() != lastButtons) {
+        lastY = in.mouseY();
+        lastX = in.mouseX();
+        lastButtons = in.mouseButtons();
         t.writeText("mouse y=" + std::to_string(lastY) + " x=" + std::to_string(lastX) +
                     " b=" + std::to_string(lastButtons));
         t.newLine();
       }
     }
     if (!in.keyAvailable()) continue;
-    KeyCode k = in.lastKey;
+    KeyCode k = in.lastKey();
     if (k == 'q') {
-      if (in.mouseInitialised) in.mouseEnd();
+      if (in.mouseInitialised()) in.mouseEnd();
       return;
     }
     if (abortOnA && k == 'a') {
@@ -59,7 +59,7 @@ void echo(Console& c, bool abortOnA) {
     if (k == keys::Esc) {
       in.translateKey();
       line = "esc ";
-      k = in.lastKey;
+      k = in.lastKey();
     }
     t.writeText(line + hex(k));
     t.newLine();

@@ -16,10 +16,10 @@ struct AskWorld : QuestionWorld {
   // The choice the player's answer marked, read from the screen: the row
   // drawn again in the colour of a right or a wrong answer.
   int markedChoice() {
-    ScreenModel model = seen();
+    ConsoleScreen model = seen();
     int marked = 0;
     for (int choice = 1; choice <= 3; ++choice) {
-      std::string sgr = model.sgr(5 + 2 * choice, 14);
+      Look sgr = model.attribute(5 + 2 * choice, 14);
       if (sgr == "1;46" || sgr == "45") marked = marked == 0 ? choice : -1;
     }
     return marked;
@@ -54,7 +54,7 @@ TEST_F(AskTest, ScreenBytes) {
 TEST_F(AskTest, WhatThePlayerSees) {
   platform.when(kFrameDrawn, "2");
   game.askQuestion();
-  ScreenModel model = seen();
+  ConsoleScreen model = seen();
   EXPECT_EQ(model.row(3, 6, 70), "・" + repeat("―", 33) + "・");
   EXPECT_EQ(model.row(8, 5, 71), " ｜" + std::string(66, ' ') + "｜");
   EXPECT_EQ(model.row(5, 10, 62), "りんごはなにいろ？");
@@ -62,11 +62,11 @@ TEST_F(AskTest, WhatThePlayerSees) {
   EXPECT_EQ(model.row(9, 11, 59), "→ あお");
   EXPECT_EQ(model.row(11, 10, 60), "↓  きいろ");
   // The wrong choice is marked; the right one is not given away.
-  EXPECT_EQ(model.sgr(9, 14), "45");
-  EXPECT_EQ(model.sgr(7, 14), "1;36");
+  EXPECT_EQ(model.attribute(9, 14), "45");
+  EXPECT_EQ(model.attribute(7, 14), "1;36");
   // The verdict covers the last bar before the phrase and the phrase itself.
   EXPECT_EQ(model.row(13, 6, 70), "・" + repeat("―", 9) + "◇◇◇◇　は　ず　れ　◇◇◇◇" + repeat("―", 9) + "・");
-  EXPECT_EQ(model.sgr(13, 26), "1;35");
+  EXPECT_EQ(model.attribute(13, 26), "1;35");
 }
 
 TEST_F(AskTest, KeysThatAnswer) {
@@ -150,7 +150,7 @@ TEST_F(AskTest, PointerBandEdges) {
     w.platform.idlePolls = 10;
     w.useMouse(c.rowHeight);
     w.platform.afterPoll = [&w, &c] {
-      if (!w.platform.deliveredAt.empty()) w.console.input.mouseY = static_cast<std::int16_t>(c.y);
+      if (!w.platform.deliveredAt.empty()) w.console.input.mouseSetPosition(c.y, w.console.input.mouseX());
     };
     w.platform.when(kFrameDrawn, ScriptedPlatform::press(40, 1));  // held down, then placed at y
     w.platform.send("2");
@@ -172,10 +172,10 @@ TEST_F(AskTest, RightAnswerDrawsNoRandomNumber) {
   game.askQuestion();
   EXPECT_EQ(game.course().laneValue(2), 5);
   EXPECT_EQ(game.course().randomSeed(), 123456);
-  ScreenModel model = seen();
+  ConsoleScreen model = seen();
   EXPECT_EQ(model.row(13, 26, 30), "◆◆◆◆　あ　た　り　◆◆◆◆");
-  EXPECT_EQ(model.sgr(13, 26), "1;36");
-  EXPECT_EQ(model.sgr(7, 14), "1;46");
+  EXPECT_EQ(model.attribute(13, 26), "1;36");
+  EXPECT_EQ(model.attribute(7, 14), "1;46");
 }
 
 TEST_F(AskTest, WrongAnswerDrawsOnePenalty) {
@@ -198,7 +198,7 @@ TEST_F(AskTest, EmptyQuestionIsStillShownAndJudged) {
   setQuestion(3, "", "", "", "", 2);
   platform.when(kFrameDrawn, "2");
   game.askQuestion();
-  ScreenModel model = seen();
+  ConsoleScreen model = seen();
   EXPECT_EQ(model.row(7, 10, 2), "↑");
   EXPECT_EQ(model.row(9, 11, 2), "→");
   EXPECT_EQ(model.row(11, 10, 2), "↓");

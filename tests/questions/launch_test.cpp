@@ -123,7 +123,7 @@ TEST_F(LaunchTest, GameStartsAgainWithTheNewCollection) {
   ASSERT_EQ(platform.programsRun.size(), 1u);
   ASSERT_EQ(platform.deliveredAt.size(), 2u);
   const std::string titleScreen = platform.screen.substr(0, platform.deliveredAt[1]);
-  ScreenModel model(titleScreen);
+  ConsoleScreen model(titleScreen);
   EXPECT_EQ(model.row(4, 57, 18), "ポイント:１０");
   EXPECT_EQ(model.row(8, 57, 18), "問題:かけざん");
   EXPECT_EQ(model.row(9, 57, 18), "作者:はなこ");

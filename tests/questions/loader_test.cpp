@@ -353,9 +353,9 @@ TEST_F(LoaderTest, BadFilesNeverBreakTheScreen) {
       clearScreen();
       game.course().setStepNumber(q);
       game.showQuestion();
-      ScreenModel model = seen();
-      EXPECT_EQ(model.strayBytes, 0);
-      EXPECT_EQ(model.beyondRight, 0);
+      ConsoleScreen model = seen();
+      // (A character past the last column would show on the next row.)
+      EXPECT_EQ(model.strayBytes(), 0);
       EXPECT_TRUE(model.drawnOnlyWithin(3, 5, 13, 75));
     }
   }

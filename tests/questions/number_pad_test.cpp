@@ -53,7 +53,7 @@ struct NumberPadTest : ::testing::Test, PadWorld {};
 TEST_F(NumberPadTest, ScreenAndCleanUp) {
   platform.when(kPadShown, "\x1b");
   EXPECT_EQ(game.numberPadInput(), 0);
-  ScreenModel model = seen();
+  ConsoleScreen model = seen();
   EXPECT_EQ(model.row(23), "");
   EXPECT_EQ(model.row(24), "");
   const std::string s = screen();
@@ -69,7 +69,7 @@ TEST_F(NumberPadTest, ButtonUnderThePointer) {
   for (const auto& [x, button] : cases) {
     SCOPED_TRACE(x);
     PadWorld w;
-    w.platform.afterPoll = [&w, x = x] { w.console.input.mouseX = static_cast<std::int16_t>(x); };
+    w.platform.afterPoll = [&w, x = x] { w.console.input.mouseSetPosition(w.console.input.mouseY(), x); };
     w.platform.when(kPadShown, "\x1b");
     EXPECT_EQ(w.game.numberPadInput(), 0);
     EXPECT_EQ(w.litButton(), button);
@@ -123,14 +123,14 @@ TEST_F(NumberPadTest, CursorKeysStopAtTheEnds) {
   platform.when(kPadShown, "\x1d");
   platform.send("\x1b");
   game.numberPadInput();
-  EXPECT_EQ(console.input.mouseX, 96);
+  EXPECT_EQ(console.input.mouseX(), 96);
   EXPECT_EQ(litButton(), 0);
 
   PadWorld w;
   w.platform.when(kPadShown, std::string(12, '\x1c'));
   w.platform.send("\x1b");
   w.game.numberPadInput();
-  EXPECT_EQ(w.console.input.mouseX, 512);
+  EXPECT_EQ(w.console.input.mouseX(), 512);
   EXPECT_EQ(w.litButton(), 11);
 }
 
@@ -204,7 +204,7 @@ TEST_F(NumberPadTest, ChooserFromThePad) {
     w.game.setQuestionsEnabled(c.questions);
     bool releasedFirst = false;
     w.platform.onRunProgram = [&](const std::vector<std::string>&) {
-      releasedFirst = w.console.input.mouseButtons == 0;
+      releasedFirst = w.console.input.mouseButtons() == 0;
       return 0;
     };
     if (c.tab) {

@@ -19,6 +19,7 @@
 
 #include "dos/console.h"
 #include "game/game.h"
+#include "tests/support/console_screen.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -136,125 +137,6 @@ inline std::vector<std::string> messagesOf(std::initializer_list<int> codes) {
   return out;
 }
 
-// Plays screen bytes onto an 80 x 25 grid. Text is Shift-JIS; a lead byte
-// and the byte after it fill two cells. Bytes that are no part of text or
-// of the sequences the programs send are counted as stray.
-class ScreenModel {
- public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
-
-  explicit ScreenModel(std::string_view bytes) { play(bytes); }
-
-  // The text from a column on (UTF-8), trailing blanks (half- and
-  // full-width) removed.
-  std::string row(int r, int fromColumn = 1, int width = kColumns) const {
-    std::string bytes;
-    for (int c = fromColumn; c < fromColumn + width && c <= kColumns; ++c) bytes += cells_[r][c].bytes;
-    while (true) {
-      if (!bytes.empty() && bytes.back() == ' ') {
-        bytes.pop_back();
-      } else if (bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\x81\x40") == 0) {
-        bytes.resize(bytes.size() - 2);
-      } else {
-        break;
-      }
-    }
-    return sjis::toUtf8(bytes);
-  }
-  // The colour parameters a cell was drawn with ("" plain).
-  std::string sgr(int r, int c) const { return cells_[r][c].sgr; }
-  bool drawn(int r, int c) const { return cells_[r][c].drawn; }
-
-  int strayBytes = 0;     // control bytes and unknown sequences
-  int beyondRight = 0;    // characters that would not fit in the row
-
-  // True when every cell drawn lies within rows top..bottom, columns left..right.
-  bool drawnOnlyWithin(int top, int left, int bottom, int right) const {
-    for (int r = 1; r <= kRows; ++r)
-      for (int c = 1; c <= kColumns; ++c)
-        if (cells_[r][c].drawn && (r < top || r > bottom || c < left || c > right)) return false;
-    return true;
-  }
-
- private:
-  struct Cell {
-    std::string bytes = " ";
-    std::string sgr;
-    bool drawn = false;
-  };
-
-  void put(std::string_view ch) {
-    int width = static_cast<int>(ch.size());
-    if (column_ + width - 1 > kColumns) {
-      ++beyondRight;
-      return;
-    }
-    Cell& first = cells_[row_][column_];
-    first = {std::string(ch), sgr_, true};
-    if (width == 2) cells_[row_][column_ + 1] = {"", sgr_, true};
-    column_ += width;
-  }
-
-  void play(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-      auto b = static_cast<unsigned char>(s[i]);
-      if (b == 0x1B) {
-        std::size_t j = i + 1;
-        if (j < s.size() && s[j] == '[') {
-          ++j;
-          while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
-          if (j < s.size()) {
-            std::string params(s.substr(i + 2, j - i - 2));
-            char final = s[j];
-            if (final == 'H') {
-              std::size_t semi = params.find(';');
-              row_ = std::clamp(std::stoi(params.substr(0, semi)), 1, kRows);
-              column_ = std::clamp(std::stoi(params.substr(semi + 1)), 1, kColumns);
-            } else if (final == 'J') {
-              for (auto& line : cells_) line.fill(Cell{});
-              row_ = column_ = 1;
-            } else if (final == 'm') {
-              sgr_ = params == "0" ? "" : params;
-            } else {
-              ++strayBytes;
-            }
-            i = j + 1;
-            continue;
-          }
-        }
-        ++strayBytes;
-        ++i;
-      } else if (b == 7) {
-        ++i;
-      } else if (b == '\r') {
-        column_ = 1;
-        ++i;
-      } else if (b == '\n') {
-        if (row_ == kRows) {
-          for (int r = 1; r < kRows; ++r) cells_[r] = cells_[r + 1];
-          cells_[kRows].fill(Cell{});
-        } else {
-          ++row_;
-        }
-        ++i;
-      } else if (b < 0x20 || b == 0x7F) {
-        ++strayBytes;
-        ++i;
-      } else {
-        std::size_t len = sjis::charLength(s, i);
-        put(s.substr(i, len));
-        i += len;
-      }
-    }
-  }
-
-  std::array<std::array<Cell, kColumns + 2>, kRows + 2> cells_{};
-  int row_ = 1;
-  int column_ = 1;
-  std::string sgr_;
-};
 
 // A game on a scripted console, in its own folder, with the question store
 // in use and pauses that take fake time only. The script does not end the
@@ -282,7 +164,7 @@ struct QuestionWorld {
     console.terminal.flush();
     platform.screen.clear();
   }
-  ScreenModel seen() { return ScreenModel(screen()); }
+  ConsoleScreen seen() { return ConsoleScreen(screen()); }
 
   // Fills question q of the store.
   void setQuestion(int q, std::string_view question, std::string_view c1, std::string_view c2, std::string_view c3,

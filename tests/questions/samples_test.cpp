@@ -185,7 +185,7 @@ TEST_F(SamplesTest, GenresNameFoldersWithCollections) {
 
   TextFile config;
   files.openForReading(config, "VEX.CFG", 1024);
-  ASSERT_TRUE(files.fileErrorText.empty()) << sjis::toUtf8(files.fileErrorText.view());
+  ASSERT_TRUE(files.fileErrorText().empty()) << sjis::toUtf8(files.fileErrorText().view());
   files.readTextLine(config);  // title line
   files.readTextLine(config);  // comment line
   int genres = 0;
@@ -201,14 +201,14 @@ TEST_F(SamplesTest, GenresNameFoldersWithCollections) {
     EXPECT_TRUE(takeToken(line).empty()) << "more than three words";
     ASSERT_TRUE(files.fileNameValid(directory));
 
-    files.searchAttribute = 0x10;
+    files.setSearchAttribute(0x10);
     ASSERT_TRUE(files.findFirst(directory));
     EXPECT_TRUE(files.isDirectory());
-    files.searchAttribute = 0;
+    files.setSearchAttribute(0);
 
     std::vector<std::string> names;
     for (bool found = files.findFirst(Files::joinText(directory, "\\*.VE*")); found; found = files.findNext()) {
-      std::string fileName = files.foundEntry.baseName.str() + "." + files.foundEntry.extension.str();
+      std::string fileName = files.foundEntry().baseName.str() + "." + files.foundEntry().extension.str();
       EXPECT_TRUE(files.fileNameValid(fileName)) << sjis::toUtf8(fileName);
       names.push_back(fileName);
     }

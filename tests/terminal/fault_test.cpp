@@ -366,7 +366,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   Console console(platform, "", folder.path());
   std::set<std::string> listed;
   for (bool found = console.files.findFirst("*.VE*"); found; found = console.files.findNext()) {
-    listed.insert(console.files.foundEntry.baseName.str());
+    listed.insert(console.files.foundEntry().baseName.str());
   }
   EXPECT_EQ(listed, (std::set<std::string>{"A", "BIG"}));
   PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
