@@ -108,6 +108,7 @@ class Chooser {
   Pauses pauses_;
   MouseMode mouseMode_ = MouseMode::Off;
   FixedText<80> chosenPath_;
+  int exitCode_ = 0;  // 1 once a copy has failed
 };
 
 }  // namespace kesimo

@@ -29,12 +29,12 @@ void Chooser::chooserMain() {
     if (!genreMenu()) break;
   }
   term.clearScreen();
-  term.exitProgram();
+  term.exitProgram(exitCode_);
 }
 
 void Chooser::parseChooserOptions() {
   ProgramOptions options = ProgramOptions::parse(term.takeCommandTail(), kChooserOptionLetters);
-  term.backgroundColours = options.backgroundColours();
+  term.setBackgroundColours(options.backgroundColours());
   cellUnitWidth = 16;
   cellUnitHeight = 16;
   if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());

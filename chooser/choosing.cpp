@@ -141,7 +141,7 @@ void Chooser::takeCollection() {
   if (!files.fileErrorText().empty()) {
     showMessageText(files.fileErrorText());
     pauses_.messagePause();
-    term.exitCode = 1;
+    exitCode_ = 1;
   }
 }
 

@@ -45,22 +45,22 @@ Kind colourKind(Colour c) {
 Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_(platform) {
   std::string_view tail = commandLine;
   if (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
-  if (!commandTail.store(tail)) {
+  if (!commandTail_.store(tail)) {
     // A command line longer than the system ever passed: keep the whole
     // words that fit, so no option is cut in the middle.
     std::string rest(tail);
     std::string kept;
     while (true) {
       std::string word = takeToken(rest);
-      if (word.empty() || kept.size() + word.size() + (kept.empty() ? 0 : 1) > commandTail.capacity()) break;
+      if (word.empty() || kept.size() + word.size() + (kept.empty() ? 0 : 1) > commandTail_.capacity()) break;
       if (!kept.empty()) kept += ' ';
       kept += word;
     }
-    commandTail.store(kept);
+    commandTail_.store(kept);
   }
   if (auto mdelay = platform_.environment("MDELAY")) {
     NumberResult r = stringToNumber(*mdelay);
-    if (r.ok && r.value > 0) delayLoopCount = r.value;
+    if (r.ok && r.value > 0) delayLoopCount_ = r.value;
   }
 }
 
@@ -122,7 +122,7 @@ std::string Terminal::colourSequence(Colour colour, bool background) {
 }
 
 void Terminal::writeColoured(std::string_view text, Colour colour) {
-  out(colourSequence(colour, backgroundColours));
+  out(colourSequence(colour, backgroundColours_));
   out(text);
   out("\x1b[0m");
 }
@@ -151,15 +151,15 @@ void Terminal::printerChar(std::uint16_t code) {
 }
 
 std::string Terminal::nextToken() {
-  std::string rest(commandTail.view());
+  std::string rest(commandTail_.view());
   std::string word = takeToken(rest);
-  commandTail.store(rest);
+  commandTail_.store(rest);
   return word;
 }
 
 std::string Terminal::takeCommandTail() {
-  std::string tail(commandTail.view());
-  commandTail.clear();
+  std::string tail(commandTail_.view());
+  commandTail_.clear();
   return tail;
 }
 
@@ -172,7 +172,7 @@ void Terminal::delayTicks(std::int32_t n) {
   pollWatch_.activity();
   if (n <= 0) return;
   flush();
-  platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount);
+  platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount_);
 }
 
 void Terminal::registerOpen(OpenResource* resource) { open_.push_back(resource); }
@@ -181,7 +181,7 @@ void Terminal::unregisterOpen(OpenResource* resource) {
   open_.erase(std::remove(open_.begin(), open_.end(), resource), open_.end());
 }
 
-void Terminal::exitProgram() {
+void Terminal::exitProgram(int exitCode) {
   if (!open_.empty()) {
     writeText("オープン中のファイルをクローズします。"_sj);
     newLine();
@@ -199,8 +199,7 @@ void Terminal::fatalError(std::string_view message) {
   writeText(message);
   newLine();
   beep();
-  exitCode = 1;
-  exitProgram();
+  exitProgram(1);
 }
 
 }  // namespace kesimo

@@ -84,7 +84,8 @@ class Terminal {
 
   TimeOfDay getTime();
   void delayTicks(std::int32_t n);
-  [[noreturn]] void exitProgram();
+  // Ends the program with the exit code (0 normally, 1 after a failure).
+  [[noreturn]] void exitProgram(int exitCode = 0);
   [[noreturn]] void fatalError(std::string_view message);
 
   // Sends what has been written so far to the screen. Called before every
@@ -99,12 +100,17 @@ class Terminal {
   // Told of everything the program does besides polling for input.
   PollWatch& pollWatch() { return pollWatch_; }
 
-  bool backgroundColours = false;
-  FixedText<128> commandTail;
-  std::int32_t delayLoopCount = 532;
-  int exitCode = 0;
+  // Background colours, or reverse video in their place ("/F").
+  bool backgroundColours() const { return backgroundColours_; }
+  void setBackgroundColours(bool on) { backgroundColours_ = on; }
+  // Microseconds of one tick (MDELAY).
+  std::int32_t delayLoopCount() const { return delayLoopCount_; }
 
  private:
+  bool backgroundColours_ = false;
+  FixedText<128> commandTail_;
+  std::int32_t delayLoopCount_ = 532;
+
   void out(std::string_view bytes);
 
   Platform& platform_;

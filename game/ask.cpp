@@ -41,7 +41,7 @@ void Game::drawQuestionFrame() {
   pauses_.pauseTenth();
   // Without background colours the box stands out less; a second beep
   // draws the player's eye to it.
-  if (!term.backgroundColours) term.beep();
+  if (!term.backgroundColours()) term.beep();
   term.moveCursor(3, 5);
   term.writeText(" ");
   term.writeColoured(frameTop(), Colour::BrightRedBack);

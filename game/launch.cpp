@@ -10,7 +10,7 @@ std::string Game::chooserCommandLine() const {
   // Only the full mouse mode is handed on: with the tall mouse rows the
   // chooser runs without the mouse.
   if (mouseMode_ == MouseMode::Full) command += "/M ";
-  if (!term.backgroundColours) command += "/F ";
+  if (!term.backgroundColours()) command += "/F ";
   if (pauses_.delayCalibration() != 0) command += "/L" + numberToText(pauses_.delayCalibration());
   return command;
 }

@@ -55,7 +55,7 @@ void Game::parseOptions() { applyOptions(ProgramOptions::parse(term.takeCommandT
 // The mouse mode and the pause length stay as they were unless an option
 // gives them: a restart reads the (by then empty) command tail again.
 void Game::applyOptions(const ProgramOptions& options) {
-  term.backgroundColours = options.backgroundColours();
+  term.setBackgroundColours(options.backgroundColours());
   questionsEnabled_ = options.questionsEnabled();
   rowHeight_ = options.tallRows() ? kTallRowHeight : kRowHeight;
   if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());

@@ -51,9 +51,9 @@ TEST_F(TerminalTest, ColourTable) {
     EXPECT_EQ(Terminal::colourSequence(c.colour, true), std::string("\x1b") + c.background);
     EXPECT_EQ(Terminal::colourSequence(c.colour, false), std::string("\x1b") + c.reverse);
   }
-  term.backgroundColours = true;
+  term.setBackgroundColours(true);
   term.writeColoured("abc", Colour::YellowBack);
-  term.backgroundColours = false;
+  term.setBackgroundColours(false);
   term.writeColoured("abc", Colour::YellowBack);
   term.writeReverse("x");
   EXPECT_EQ(written(), "\x1b[43mabc\x1b[0m\x1b[33;7mabc\x1b[0m\x1b[7mx\x1b[0m");
@@ -116,7 +116,7 @@ TEST(ProgramFrame, DelayAndFatalError) {
   ScriptedPlatform platform;
   platform.env["MDELAY"] = "100";
   Terminal term(platform, "");
-  EXPECT_EQ(term.delayLoopCount, 100);
+  EXPECT_EQ(term.delayLoopCount(), 100);
   std::int64_t before = platform.now;
   term.delayTicks(5);
   EXPECT_EQ(platform.now - before, 500);
@@ -124,7 +124,7 @@ TEST(ProgramFrame, DelayAndFatalError) {
   EXPECT_EQ(platform.now - before, 500);
   platform.env["MDELAY"] = "0";
   Terminal other(platform, "");
-  EXPECT_EQ(other.delayLoopCount, 532);
+  EXPECT_EQ(other.delayLoopCount(), 532);
   try {
     term.fatalError("boom");
     FAIL();

@@ -49,7 +49,7 @@ TEST(Options, Words) {
     GameRun run(c.commandLine);
     Game& g = *run.game;
     g.parseOptions();
-    EXPECT_EQ(run.console->terminal.backgroundColours, c.backgroundColours) << c.commandLine;
+    EXPECT_EQ(run.console->terminal.backgroundColours(), c.backgroundColours) << c.commandLine;
     EXPECT_EQ(g.questionsEnabled(), c.questions == 1) << c.commandLine;
     EXPECT_EQ(g.mouseMode(), mouseModeOf(c.mouseMode)) << c.commandLine;
     EXPECT_EQ(g.rowHeight(), c.rowHeight) << c.commandLine;

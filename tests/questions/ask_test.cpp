@@ -34,7 +34,7 @@ TEST_F(AskTest, ScreenBytes) {
   for (bool background : {true, false}) {
     SCOPED_TRACE(background);
     clearScreen();
-    console.terminal.backgroundColours = background;
+    console.terminal.setBackgroundColours(background);
     game.showQuestion();
     const std::string red = background ? "1;41" : "1;31;7";
     const std::string side = coloured(red, sj("｜"));

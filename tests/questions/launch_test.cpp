@@ -36,7 +36,7 @@ TEST_F(LaunchTest, CommandLines) {
     Game fresh(console);
     const char* mouse[] = {"", "/M", "/T"};
     fresh.applyOptions(ProgramOptions::parse(mouse[c.mouseMode], kGameOptionLetters));
-    console.terminal.backgroundColours = c.backgroundColours;
+    console.terminal.setBackgroundColours(c.backgroundColours);
     fresh.pauses().setDelayCalibration(c.delay);
     EXPECT_EQ(fresh.chooserCommandLine(), c.command);
   }

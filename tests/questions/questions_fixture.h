@@ -150,7 +150,7 @@ struct QuestionWorld {
   QuestionWorld() {
     game.setQuestionsEnabled(true);
     game.pauses().setDelayCalibration(350);
-    console.terminal.backgroundColours = true;
+    console.terminal.setBackgroundColours(true);
     platform.endWhenDone = false;
   }
 
