@@ -14,10 +14,10 @@
 #include "dos/console.h"
 #include "dos/options.h"
 #include "dos/pauses.h"
+#include "chooser/genre_list.h"
 
 namespace kesimo {
 
-constexpr int kMaxGenres = collection::kMaxGenres;
 constexpr int kGridRows = 10;
 constexpr int kGridColumns = 5;
 constexpr int kEntriesPerPage = kGridRows * kGridColumns;
@@ -41,12 +41,9 @@ class Chooser {
   void showMessage(int n);
   void showMessageText(std::string_view text);
   void loadGenres();
-  void checkGenreDirectory();
-  void checkGenrePath();
-  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
-  Pauses& pauses() { return pauses_; }
-  // The file the last collection taken was copied from; empty when none was.
-  std::string_view chosenPath() const { return chosenPath_; }
+  // Whether a genre's directory is accepted (a plain name gets its "\").
+  bool checkGenreDirectory(FixedText<80>& path);
+  bool checkGenrePath(const FixedText<80>& path);
 
   // ---- the list of collections and the screen (chooser/listing.cpp)
   void scanCollections();
@@ -75,17 +72,20 @@ class Chooser {
   bool pointToCollection();
   bool pointToGenre();
 
-  // ---- state of the whole run
+  // The state of the whole run.
+  Pauses& pauses() { return pauses_; }
+  const GenreList& genres() const { return genres_; }
+  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
+  // The file the last collection taken was copied from; empty when none was.
+  std::string_view chosenPath() const { return chosenPath_; }
+
+ private:
   Console& console;
   Terminal& term;
   Input& in;
   Files& files;
 
   // Start-up and settings.
-  std::array<FixedText<80>, kMaxGenres + 1> genrePath{};  // 1..10
-  std::array<FixedText<20>, kMaxGenres + 1> genreName{};  // 1..10
-  std::int32_t genreCount = 0;
-  std::int32_t currentGenre = 1;
   std::int32_t cellUnitWidth = 16;
   std::int32_t cellUnitHeight = 16;
   TextFile configFile;
@@ -95,7 +95,6 @@ class Chooser {
   std::int32_t entryCount = 0;
   std::int32_t pageNumber = 1;
   std::int32_t morePages = 0;
-  FixedText<80> searchPattern;
 
   // The selection.
   std::int32_t listRow = 1;
@@ -104,9 +103,9 @@ class Chooser {
   std::int32_t mouseRefX = 0;
   std::int32_t genreCursor = 1;
 
- private:
   Pauses pauses_;
   MouseMode mouseMode_ = MouseMode::Off;
+  GenreList genres_;
   FixedText<80> chosenPath_;
   int exitCode_ = 0;  // 1 once a copy has failed
 };

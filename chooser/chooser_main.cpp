@@ -8,7 +8,7 @@ void Chooser::chooserMain() {
   parseChooserOptions();
   if (pauses_.delayCalibration() == 0) pauses_.calibrateDelay();
   term.clearScreen();
-  currentGenre = 1;
+  genres_.chooseFirst();
   loadGenres();
   listColumn = 0;
   while (true) {
@@ -25,7 +25,7 @@ void Chooser::chooserMain() {
       break;
     }
     showMessage(1);
-    if (genrePath[2].empty()) pauses_.messagePause();
+    if (genres_.path(2).empty()) pauses_.messagePause();
     if (!genreMenu()) break;
   }
   term.clearScreen();
@@ -88,12 +88,9 @@ void Chooser::loadGenres() {
   }
   std::vector<collection::GenreLine> genres =
       collection::readGenreLines([&] { return files.readTextLine(configFile); });
-  genreCount = 1;
   for (const collection::GenreLine& genre : genres) {
-    FixedText<80>& path = genrePath[genreCount];
-    FixedText<20>& name = genreName[genreCount];
-    path.clear();
-    name.clear();
+    FixedText<80> path;
+    FixedText<20> name;
     path.store(genre.path);
     std::string shown = genre.name;
     sjis::makeDisplayable(shown);
@@ -106,46 +103,39 @@ void Chooser::loadGenres() {
       sjis::makeDisplayable(shown);
       name.store(shown);
     }
-    if (files.fileNameValid(path)) {
-      checkGenreDirectory();
-    } else {
-      checkGenrePath();
-    }
-    if (!path.empty()) ++genreCount;
+    const bool accepted = files.fileNameValid(path) ? checkGenreDirectory(path) : checkGenrePath(path);
+    if (accepted && !path.empty()) genres_.add(path, name);
   }
-  --genreCount;
-  currentGenre = 1;
+  genres_.chooseFirst();
   files.closeFile(configFile);
 }
 
 // A directory written as a plain name: it must exist as a directory, and it
 // gets the "\" that makes it a prefix for the names in it.
-void Chooser::checkGenreDirectory() {
+bool Chooser::checkGenreDirectory(FixedText<80>& path) {
   files.setSearchAttribute(0x10);
-  bool found = files.findFirst(genrePath[genreCount]);
+  bool found = files.findFirst(path);
   while (found) {
     if (files.isDirectory()) {
-      genrePath[genreCount].append("\\");
+      path.append("\\");
       files.setSearchAttribute(0);
-      return;
+      return true;
     }
     found = files.findNext();
   }
   showMessage(2);
   pauses_.messagePause();
-  genreName[genreCount].clear();
-  genrePath[genreCount].clear();
   files.setSearchAttribute(0);
+  return false;
 }
 
 // A directory ending in "\" or a bare drive: taken as written when it is well
 // formed.
-void Chooser::checkGenrePath() {
-  if (Files::directoryPathValid(genrePath[genreCount])) return;
-  genreName[genreCount].clear();
-  genrePath[genreCount].clear();
+bool Chooser::checkGenrePath(const FixedText<80>& path) {
+  if (Files::directoryPathValid(path)) return true;
   showMessage(3);
   pauses_.messagePause();
+  return false;
 }
 
 }  // namespace kesimo

@@ -135,7 +135,7 @@ void Chooser::collectionExtension() {
 // other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
-  chosenPath_.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
+  chosenPath_.store(Files::joinText(genres_.currentPath(), nameGrid[listRow][listColumn]));
   collectionExtension();
   files.copyFile(chosenPath_, "VEX.DAT");
   if (!files.fileErrorText().empty()) {
@@ -146,7 +146,7 @@ void Chooser::takeCollection() {
 }
 
 bool Chooser::genreMenu() {
-  if (genreCount < 2) return false;
+  if (genres_.count() < 2) return false;
   if (listColumn != 0) showPlain();
   term.moveCursor(7, 54);
   term.writeColoured("|~~~~~~~~~~~~~~~~~~~~~~|", Colour::BrightYellow);
@@ -156,19 +156,19 @@ bool Chooser::genreMenu() {
   term.writeColoured("|======================|", Colour::BrightYellow);
   term.moveCursor(8, 57);
   term.writeColoured("ジャンルを選んで！"_sj, Colour::BrightGreen);
-  for (int g = 1; g <= genreCount; ++g) {
+  for (int g = 1; g <= genres_.count(); ++g) {
     term.moveCursor(g + 9, 54);
     term.writeColoured("|                      |", Colour::BrightYellow);
     term.moveCursor(g + 10, 54);
     term.writeColoured("|______________________|", Colour::BrightYellow);
   }
-  for (int g = 1; g <= genreCount; ++g) {
+  for (int g = 1; g <= genres_.count(); ++g) {
     term.moveCursor(g + 9, 56);
-    term.writeText(genreName[g]);
+    term.writeText(genres_.name(g));
   }
   if (usesMouse()) waitButtonsUp();
-  genreCursor = currentGenre;
-  mouseRefY = 16 * (currentGenre + 9);
+  genreCursor = genres_.current();
+  mouseRefY = 16 * (genres_.current() + 9);
   mouseRefX = cellUnitWidth * 28;
   if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   moveGenreCursor(0);
@@ -179,7 +179,7 @@ bool Chooser::genreMenu() {
         case keys::Esc: return false;
         case keys::Up: case keys::AltUp: moveGenreCursor(-1); break;
         case keys::Down: case keys::AltDown: moveGenreCursor(1); break;
-        case keys::Enter: currentGenre = genreCursor; return true;
+        case keys::Enter: genres_.choose(genreCursor); return true;
         default: break;
       }
       continue;
@@ -190,7 +190,7 @@ bool Chooser::genreMenu() {
       pointToGenre();
       if (in.mouseLeftDown()) {
         pointToGenre();
-        currentGenre = genreCursor;
+        genres_.choose(genreCursor);
         return true;
       }
       continue;
@@ -198,7 +198,7 @@ bool Chooser::genreMenu() {
     std::int32_t dy = in.mouseY() - mouseRefY;
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
     if (in.mouseLeftDown()) {
-      currentGenre = genreCursor;
+      genres_.choose(genreCursor);
       return true;
     }
   }
@@ -206,12 +206,12 @@ bool Chooser::genreMenu() {
 
 void Chooser::moveGenreCursor(int delta) {
   term.moveCursor(genreCursor + 9, 56);
-  term.writeText(genreName[genreCursor]);
-  if (genreCursor + delta >= 1 && genreCursor + delta <= genreCount) genreCursor += delta;
+  term.writeText(genres_.name(genreCursor));
+  if (genreCursor + delta >= 1 && genreCursor + delta <= genres_.count()) genreCursor += delta;
   mouseRefY = 16 * (genreCursor + 9);
   if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   term.moveCursor(genreCursor + 9, 56);
-  term.writeColoured(genreName[genreCursor], Colour::BrightCyanBack);
+  term.writeColoured(genres_.name(genreCursor), Colour::BrightCyanBack);
   flushKeys();
 }
 
@@ -255,8 +255,8 @@ bool Chooser::pointToGenre() {
   int row = 0, column = 0;
   if (!pointerCell(row, column)) return false;
   int g = row - 9;
-  if (g < 1 || g > genreCount) return false;
-  int width = static_cast<int>(sjis::columns(genreName[g].view()));
+  if (g < 1 || g > genres_.count()) return false;
+  int width = static_cast<int>(sjis::columns(genres_.name(g).view()));
   if (column < 56 || column >= 56 + width) return false;
   if (g != genreCursor) moveGenreCursor(g - genreCursor);
   return true;

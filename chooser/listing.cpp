@@ -19,8 +19,8 @@ void Chooser::scanCollections() {
     morePages = 0;
   };
   emptyPage();
-  searchPattern.clear();
-  if (!searchPattern.store(Files::joinText(genrePath[currentGenre], "*.VE*"))) return;
+  FixedText<80> searchPattern;
+  if (!searchPattern.store(Files::joinText(genres_.currentPath(), "*.VE*"))) return;
   if (!files.findFirst(searchPattern)) return;
   for (std::int32_t page = 1; page <= pageNumber; ++page) {
     emptyPage();
@@ -101,7 +101,7 @@ void Chooser::drawChooserScreen() {
   term.writeColoured("◆ カーソルを移動して、［実行(Enter)］を押して下さい。"_sj, Colour::BrightYellow);
   term.moveCursor(8, 5);
   term.writeColoured(std::string(72, '='), Colour::Green);
-  if (genreCount >= 2) drawGenreBox();
+  if (genres_.count() >= 2) drawGenreBox();
   term.moveCursor(23, 5);
   term.writeColoured("★［終了(ESC)］... 終わり"_sj, Colour::Magenta);
   term.moveCursor(23, 56);
@@ -121,7 +121,7 @@ void Chooser::drawGenreBox() {
   term.moveCursor(3, 56);
   term.writeColoured("いまの問題のジャンル"_sj, Colour::Green);
   term.moveCursor(4, 56);
-  term.writeReverse(genreName[currentGenre]);
+  term.writeReverse(genres_.name(genres_.current()));
   term.moveCursor(5, 56);
   if (usesMouse()) {
     term.writeColoured("変更→右ﾛﾝｸﾞｸﾘｯｸ,F5"_sj, Colour::Yellow);

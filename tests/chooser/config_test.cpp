@@ -66,10 +66,10 @@ void checkGenres(const GenreCase& c, bool driveA) {
   // more, offers the genre menu, which Esc leaves.
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0) << c.what;
-  ASSERT_EQ(r.chooser->genreCount, static_cast<std::int32_t>(c.paths.size())) << c.what;
+  ASSERT_EQ(r.chooser->genres().count(), static_cast<std::int32_t>(c.paths.size())) << c.what;
   for (std::size_t g = 0; g < c.paths.size(); ++g) {
-    EXPECT_EQ(r.chooser->genrePath[g + 1].str(), sjis::fromUtf8(c.paths[g])) << c.what << " genre " << g + 1;
-    EXPECT_EQ(r.chooser->genreName[g + 1].str(), sjis::fromUtf8(c.names[g])) << c.what << " genre " << g + 1;
+    EXPECT_EQ(r.chooser->genres().path(g + 1).str(), sjis::fromUtf8(c.paths[g])) << c.what << " genre " << g + 1;
+    EXPECT_EQ(r.chooser->genres().name(g + 1).str(), sjis::fromUtf8(c.names[g])) << c.what << " genre " << g + 1;
   }
   std::vector<int> expected = c.messages;
   expected.push_back(1);
@@ -170,12 +170,12 @@ TEST(ChooserGenres, BinaryLines) {
   r.writeFile("VEX.CFG", text);
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0);
-  ASSERT_EQ(r.chooser->genreCount, 2);
-  EXPECT_EQ(r.chooser->genrePath[1].str(), "ONE\\");
-  EXPECT_EQ(r.chooser->genreName[1].str(), "\x82\xa0\x82\xa2");
-  EXPECT_EQ(r.chooser->genrePath[2].str(), "TWO\\");
+  ASSERT_EQ(r.chooser->genres().count(), 2);
+  EXPECT_EQ(r.chooser->genres().path(1).str(), "ONE\\");
+  EXPECT_EQ(r.chooser->genres().name(1).str(), "\x82\xa0\x82\xa2");
+  EXPECT_EQ(r.chooser->genres().path(2).str(), "TWO\\");
   // A lone lead byte is no name to show: the name is made from the folder.
-  EXPECT_EQ(r.chooser->genreName[2].str(), "< TWO >");
+  EXPECT_EQ(r.chooser->genres().name(2).str(), "< TWO >");
   EXPECT_EQ(r.messagesShown(), (std::vector<int>{3, 3, 1}));
 }
 
@@ -191,10 +191,10 @@ TEST(ChooserGenres, NamesAreMadeDisplayable) {
   r.writeFile("VEX.CFG", text);
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0);
-  ASSERT_EQ(r.chooser->genreCount, 3);
-  EXPECT_EQ(r.chooser->genreName[1].str(), "a  b");
-  EXPECT_EQ(r.chooser->genreName[2].str(), "\x82\xa0");
-  EXPECT_EQ(r.chooser->genreName[3].str(), " ");
+  ASSERT_EQ(r.chooser->genres().count(), 3);
+  EXPECT_EQ(r.chooser->genres().name(1).str(), "a  b");
+  EXPECT_EQ(r.chooser->genres().name(2).str(), "\x82\xa0");
+  EXPECT_EQ(r.chooser->genres().name(3).str(), " ");
 }
 
 TEST(ChooserGenres, SettingsFileThatIsADirectory) {
@@ -204,7 +204,7 @@ TEST(ChooserGenres, SettingsFileThatIsADirectory) {
   r.collection("A.VEX");
   r.when(kBanner, kEsc);
   EXPECT_EQ(r.run(), 0);
-  EXPECT_EQ(r.chooser->genreCount, 0);
+  EXPECT_EQ(r.chooser->genres().count(), 0);
   // The current directory is listed.
   EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
 }
@@ -225,7 +225,7 @@ TEST(ChooserGenres, MessageBoxAndPause) {
   EXPECT_GE(r.platform.deliveredAt.size(), 1u);
   EXPECT_GT(r.platform.now, 2500000);
   // No genre was accepted: the current directory is listed.
-  EXPECT_EQ(r.chooser->genreCount, 0);
+  EXPECT_EQ(r.chooser->genres().count(), 0);
   EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
 }
 
