@@ -129,27 +129,6 @@ void Terminal::writeColoured(std::string_view text, Colour colour) {
 
 void Terminal::writeNumber(std::int32_t n, Digits digits) { out(numberToText(n, digits)); }
 
-// The screen is brought up to date first: a printer that does not take the
-// page is reported on the screen, after what has been written there.
-void Terminal::printerWrite(std::string_view text) {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter(text);
-}
-
-void Terminal::printerNewLine() {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter("\r");
-  platform_.writePrinter("\n");
-}
-
-void Terminal::printerChar(std::uint16_t code) {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter(sjis::codeBytes(code));
-}
-
 std::string Terminal::nextToken() {
   std::string rest(commandTail_.view());
   std::string word = takeToken(rest);

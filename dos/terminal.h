@@ -1,6 +1,7 @@
-// Terminal output and the program frame shared by both programs: screen and
-// printer writes, numbers and texts, the command line, the clock, the tick
-// wait and the two ways a program ends.
+// Terminal output and the program frame shared by both programs: screen
+// writes, the command line, the clock, the tick wait and the two ways a
+// program ends. (The printer is dos/printer.h, the words and numbers of a
+// line text/words.h.)
 //
 // Every escape sequence the programs send is built here:
 //   ESC [2J            clear the screen
@@ -70,11 +71,6 @@ class Terminal {
   void writeColoured(std::string_view text, Colour colour);
   void writeNumber(std::int32_t n, Digits digits = Digits::Plain);
   static std::string colourSequence(Colour colour, bool backgroundColours);
-
-  // Printer device.
-  void printerWrite(std::string_view text);
-  void printerNewLine();
-  void printerChar(std::uint16_t code);
 
   // Program frame.
   // Removes and returns the next word of the command tail (text/words.h).

@@ -104,6 +104,7 @@ class Game {
   Terminal& term;
   Input& in;
   Files& files;
+  Printer& printer;
   Pauses pauses_;
   Course course_;
   QuestionStore questions_;

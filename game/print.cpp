@@ -20,12 +20,12 @@ constexpr std::uint16_t kFormFeed = 12;
 enum Direction : std::int32_t { goLeft = 1, goMiddle = 2, goRight = 3 };
 
 // Sends one line in which every column holds the same piece.
-void printSameCells(Terminal& term, std::string_view piece) {
+void printSameCells(Printer& printer, std::string_view piece) {
   for (int column = 1; column <= kColumns; ++column) {
-    term.printerWrite(piece);
-    if (column < kColumns) term.printerWrite("　　　"_sj);
+    printer.printerWrite(piece);
+    if (column < kColumns) printer.printerWrite("　　　"_sj);
   }
-  term.printerNewLine();
+  printer.printerNewLine();
 }
 
 }  // namespace
@@ -38,9 +38,9 @@ void printSameCells(Terminal& term, std::string_view piece) {
 
   const std::string_view gap = "　　"_sj;
   for (int block = 1; block <= kBlocks; ++block) {
-    printSameCells(term, tiles_.printPiece(1));
-    printSameCells(term, tiles_.printPiece(2));
-    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, tiles_.printPiece(3));
+    printSameCells(printer, tiles_.printPiece(1));
+    printSameCells(printer, tiles_.printPiece(2));
+    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(printer, tiles_.printPiece(3));
 
     // Which lane each column's path takes at this fork.
     std::array<std::int32_t, kColumns + 1> columnLanes{};  // 1..4
@@ -83,15 +83,15 @@ void printSameCells(Terminal& term, std::string_view piece) {
             }
             break;
         }
-        term.printerWrite(printCell);
-        if (column < kColumns) term.printerWrite("　　　"_sj);
+        printer.printerWrite(printCell);
+        if (column < kColumns) printer.printerWrite("　　　"_sj);
       }
-      term.printerNewLine();
+      printer.printerNewLine();
     }
 
-    printSameCells(term, tiles_.printPiece(1));
+    printSameCells(printer, tiles_.printPiece(1));
   }
-  term.printerChar(kFormFeed);
+  printer.printerChar(kFormFeed);
   restartGame();
 }
 
