@@ -1,6 +1,8 @@
-// The collection chooser VEXC: all of its state and its operations. The state
-// lives for the whole run; each group of operations is in its own source:
-//   chooser/chooser_main.cpp  start-up, options, pauses, message box, VEX.CFG
+// The collection chooser VEXC: it owns the state of the whole run, partly in
+// small types of its own (dos/options.h and dos/pauses.h as the game has
+// them, chooser/genre_list.h the genres, chooser/name_page.h the page of
+// names), and its operations; each group of them is in its own source:
+//   chooser/chooser_main.cpp  start-up, options, message box, VEX.CFG
 //   chooser/listing.cpp       the directory scan, the page of names, the screen
 //   chooser/choosing.cpp      the selection, taking a collection, the genre menu
 #pragma once
@@ -10,17 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "chooser/genre_list.h"
+#include "chooser/name_page.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
 #include "dos/options.h"
 #include "dos/pauses.h"
-#include "chooser/genre_list.h"
 
 namespace kesimo {
-
-constexpr int kGridRows = 10;
-constexpr int kGridColumns = 5;
-constexpr int kEntriesPerPage = kGridRows * kGridColumns;
 
 // How the player left the list of collections.
 enum class ListChoice : std::uint8_t {
@@ -91,10 +90,7 @@ class Chooser {
   TextFile configFile;
 
   // The page of names.
-  std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> nameGrid{};  // [1..10][1..5]
-  std::int32_t entryCount = 0;
-  std::int32_t pageNumber = 1;
-  std::int32_t morePages = 0;
+  NamePage page_;
 
   // The selection.
   std::int32_t listRow = 1;

@@ -13,9 +13,9 @@ void Chooser::chooserMain() {
   listColumn = 0;
   while (true) {
     chosenPath_.clear();
-    pageNumber = 1;
+    page_.firstPage();
     scanCollections();
-    if (entryCount > 0) {
+    if (page_.entryCount() > 0) {
       drawChooserScreen();
       showPage();
       if (chooseCollection() == ListChoice::GenreChange) {

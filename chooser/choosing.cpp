@@ -31,7 +31,7 @@ void Chooser::selectFirst() {
 // leave it does nothing.
 void Chooser::moveSelection(int delta) {
   std::int32_t n = (listRow - 1) * kGridColumns + listColumn + delta;
-  if (n < 1 || n > entryCount) return;
+  if (n < 1 || n > page_.entryCount()) return;
   showPlain();
   listRow = (n - 1) / kGridColumns + 1;
   listColumn = n - (listRow - 1) * kGridColumns;
@@ -135,7 +135,7 @@ void Chooser::collectionExtension() {
 // other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
-  chosenPath_.store(Files::joinText(genres_.currentPath(), nameGrid[listRow][listColumn]));
+  chosenPath_.store(Files::joinText(genres_.currentPath(), page_.name(listRow, listColumn)));
   collectionExtension();
   files.copyFile(chosenPath_, "VEX.DAT");
   if (!files.fileErrorText().empty()) {
@@ -237,9 +237,9 @@ bool Chooser::pointToCollection() {
     if (cellRow(r) != row) continue;
     for (int c = 1; c <= kGridColumns; ++c) {
       int n = (r - 1) * kGridColumns + c;
-      if (n > entryCount) return false;
+      if (n > page_.entryCount()) return false;
       int first = cellColumn(c);
-      int width = static_cast<int>(sjis::columns(nameGrid[r][c].view()));
+      int width = static_cast<int>(sjis::columns(page_.name(r, c).view()));
       if (column < first || column >= first + width) continue;
       int current = (listRow - 1) * kGridColumns + listColumn;
       if (n != current) moveSelection(n - current);

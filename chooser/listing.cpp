@@ -8,41 +8,17 @@ namespace kesimo {
 int Chooser::cellRow(int row) { return row + 9; }
 int Chooser::cellColumn(int column) { return (column - 1) * 15 + 5; }
 
-// Fills the grid with the page pageNumber of the files whose extension begins
-// with VE, in the order the directory search gives them. Each page is found
-// by searching again from the first file.
-void Chooser::scanCollections() {
-  auto emptyPage = [this] {
-    for (auto& row : nameGrid)
-      for (auto& cell : row) cell.clear();
-    entryCount = 0;
-    morePages = 0;
-  };
-  emptyPage();
-  FixedText<80> searchPattern;
-  if (!searchPattern.store(Files::joinText(genres_.currentPath(), "*.VE*"))) return;
-  if (!files.findFirst(searchPattern)) return;
-  for (std::int32_t page = 1; page <= pageNumber; ++page) {
-    emptyPage();
-    for (int row = 1; row <= kGridRows; ++row) {
-      for (int column = 1; column <= kGridColumns; ++column) {
-        nameGrid[row][column].store(files.foundEntry().baseName);
-        ++entryCount;
-        if (!files.findNext()) return;
-      }
-    }
-    morePages = 1;
-  }
-}
+// The page of names of the current genre's directory.
+void Chooser::scanCollections() { page_.scan(files, Files::joinText(genres_.currentPath(), "*.VE*")); }
 
 void Chooser::showPage() {
   term.moveCursor(21, 5);
   term.writeSpaces(34);
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
-      const FixedText<12>& name = nameGrid[row][column];
+      const FixedText<12>& name = page_.name(row, column);
       if (name.empty()) {
-        if (pageNumber >= 2) {
+        if (page_.pageNumber() >= 2) {
           term.moveCursor(21, 5);
           term.writeColoured("＊＊［タブ］で １ページ目表示 ＊＊"_sj, Colour::Green);
         }
@@ -52,7 +28,7 @@ void Chooser::showPage() {
       term.writeText(name);
     }
   }
-  if (morePages == 1) {
+  if (page_.morePages()) {
     term.moveCursor(21, 5);
     term.writeColoured("＊＊［タブ］で 次ページ表示 ＊＊  "_sj, Colour::Green);
   }
@@ -67,11 +43,7 @@ void Chooser::clearListArea() {
 
 // Tab: the next page, or page 1 again after the last one.
 void Chooser::nextPage() {
-  if (morePages == 0) {
-    pageNumber = 1;
-  } else {
-    ++pageNumber;
-  }
+  page_.turnPage();
   scanCollections();
   clearListArea();
   showPage();
@@ -134,7 +106,7 @@ void Chooser::drawGenreBox() {
 // caller to write plain or highlighted.
 std::string_view Chooser::listCellText() {
   term.moveCursor(cellRow(listRow), cellColumn(listColumn));
-  return nameGrid[listRow][listColumn];
+  return page_.name(listRow, listColumn);
 }
 
 }  // namespace kesimo

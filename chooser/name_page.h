@@ -1,0 +1,45 @@
+// One page of the collections of a directory: up to fifty names in a grid
+// of ten rows and five columns, row after row, and whether more follow.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "dos/files.h"
+#include "text/text.h"
+
+namespace kesimo {
+
+constexpr int kGridRows = 10;
+constexpr int kGridColumns = 5;
+constexpr int kEntriesPerPage = kGridRows * kGridColumns;
+
+class NamePage {
+ public:
+  // Fills the grid with page pageNumber() of the files the pattern finds,
+  // in the order the directory search gives them. Each page is found by
+  // searching again from the first file. A pattern too long for a DOS path
+  // finds nothing.
+  void scan(Files& files, std::string_view pattern);
+
+  // Entry (row 1..10, column 1..5); an empty text anywhere else.
+  const FixedText<12>& name(int row, int column) const;
+  int entryCount() const { return entryCount_; }
+  bool morePages() const { return morePages_; }
+
+  int pageNumber() const { return pageNumber_; }
+  void firstPage() { pageNumber_ = 1; }
+  // The next page, or page 1 again after the last one.
+  void turnPage() { pageNumber_ = morePages_ ? pageNumber_ + 1 : 1; }
+
+ private:
+  void clear();
+
+  std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> names_{};  // [1..10][1..5]
+  std::int32_t entryCount_ = 0;
+  std::int32_t pageNumber_ = 1;
+  bool morePages_ = false;
+};
+
+}  // namespace kesimo
