@@ -53,7 +53,7 @@ class Game {
   void drawTitleScreen();
   void drawGoalScreen();
 
-  // ---- course prompt and random numbers (game/course_number.cpp)
+  // ---- course prompt (game/course_number.cpp)
   void askCourseNumber();
   void drawStartPicture();
 
@@ -76,12 +76,11 @@ class Game {
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 
-  // ---- tiles, settings, printing (tiles, settings, print)
+  // ---- settings and printing (settings, print)
   void loadSettings() { settings_.loadSettings(files); }
   [[noreturn]] void printCourse();
 
   // ---- state of the whole run
-  // Game-wide.
   Pauses& pauses() { return pauses_; }
   MouseMode mouseMode() const { return mouseMode_; }
   std::int32_t rowHeight() const { return rowHeight_; }
