@@ -84,8 +84,8 @@ install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
-# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, and the
-# page's files from web/.
+# sample play folder) built with Debian's emscripten in $(WEBOBJ)/, the
+# page's files from web/, and kesimo.html, all of it in one file.
 WEB        ?= build-web
 WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
@@ -95,14 +95,18 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
-web: $(WEBOBJ)/build.ninja
+# The page draws a shared link's QR code with the qrcode-generator package
+# (npm, pinned in package-lock.json), copied in beside the page's files.
+web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find web -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	cp node_modules/qrcode-generator/dist/qrcode.js $(WEB)/qrcode.js
 	sh web/build-page.sh $(WEB)
 
-# The npm packages of the browser tests: puppeteer-core, pinned in
-# package-lock.json; it drives the system's Chromium and downloads no browser.
+# The npm packages, pinned in package-lock.json: puppeteer-core for the
+# browser tests (it drives the system's Chromium and downloads no browser)
+# and qrcode-generator for the page.
 node_modules/.package-lock.json: package.json package-lock.json
 	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 

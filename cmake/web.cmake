@@ -58,7 +58,7 @@ target_link_options(kesimo_web PRIVATE
   # every function making an indirect call for one that may wait): the C++
   # library, the C library, and the console layer's pure conversions. This
   # keeps the module much smaller.
-  "SHELL:-s ASYNCIFY_REMOVE=[std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*]"
+  "SHELL:-s ASYNCIFY_REMOVE=[std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*]"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8,HEAPU32]"
   "SHELL:-s ENVIRONMENT=web,worker,node"

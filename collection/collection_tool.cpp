@@ -371,44 +371,15 @@ struct Converter {
     return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
   }
 
-  // Converts one UTF-8 character; false when Shift-JIS has no exact form.
-  static bool convertCharacter(char32_t cp, std::string& out, std::string& turnsInto) {
-    std::string wanted = utf8::encode(shiftJisTwin(cp));
-    std::string bytes;
-    std::string back;
-    if (!sjis::fromUtf8(wanted, bytes)) return false;
-    if (!sjis::toUtf8(bytes, back) || back != wanted) {
-      turnsInto = back;
-      return false;
-    }
-    out += bytes;
-    return true;
-  }
-
   void convertUtf8Line(std::string_view line, int lineNumber, std::string& out) {
-    std::u32string codePoints;
-    utf8::decode(line, codePoints);  // the text is known to be UTF-8
-    std::u32string twins;
-    for (char32_t cp : codePoints) twins += shiftJisTwin(cp);
-    std::string wanted;
-    // Most lines convert whole; only a line that does not is gone through
-    // character by character to name what cannot be held.
-    std::string bytes;
-    std::string back;
-    if (utf8::encodeAll(twins, wanted) && sjis::fromUtf8(wanted, bytes) && sjis::toUtf8(bytes, back) &&
-        back == wanted) {
-      out += bytes;
-      return;
-    }
-    for (char32_t cp : codePoints) {
-      std::string turnsInto;
-      if (!convertCharacter(cp, out, turnsInto)) {
-        std::string why = turnsInto.empty()
-                              ? "Shift-JIS にない文字です (this character has no Shift-JIS form)"
-                              : "Shift-JIS では別の文字になります (in Shift-JIS it would become \"" +
-                                    showHostText(turnsInto) + "\")";
-        refuse(lineNumber, "文字 " + showCodePoint(cp) + ": " + why);
-      }
+    LineConversion converted = convertLine(line);
+    out += converted.bytes;
+    for (const LineConversion::Refused& r : converted.refused) {
+      std::string why = r.turnsInto.empty()
+                            ? "Shift-JIS にない文字です (this character has no Shift-JIS form)"
+                            : "Shift-JIS では別の文字になります (in Shift-JIS it would become \"" +
+                                  showHostText(r.turnsInto) + "\")";
+      refuse(lineNumber, "文字 " + showCodePoint(r.character) + ": " + why);
     }
   }
 
@@ -491,7 +462,52 @@ struct Converter {
   }
 };
 
+// Converts one UTF-8 character; false when Shift-JIS has no exact form.
+bool convertCharacter(char32_t cp, std::string& out, std::string& turnsInto) {
+  std::string wanted = utf8::encode(shiftJisTwin(cp));
+  std::string bytes;
+  std::string back;
+  if (!sjis::fromUtf8(wanted, bytes)) return false;
+  if (!sjis::toUtf8(bytes, back) || back != wanted) {
+    turnsInto = back;
+    return false;
+  }
+  out += bytes;
+  return true;
+}
+
 }  // namespace
+
+LineConversion convertLine(std::string_view utf8Line, std::string_view standIn) {
+  LineConversion result;
+  std::u32string codePoints;
+  std::size_t valid = utf8::decode(utf8Line, codePoints);
+  std::u32string twins;
+  for (char32_t cp : codePoints) twins += shiftJisTwin(cp);
+  std::string wanted;
+  // Most lines convert whole; only a line that does not is gone through
+  // character by character to name what cannot be held.
+  std::string back;
+  if (valid == utf8Line.size() && utf8::encodeAll(twins, wanted) && sjis::fromUtf8(wanted, result.bytes) &&
+      sjis::toUtf8(result.bytes, back) && back == wanted) {
+    return result;
+  }
+  result.bytes.clear();
+  std::size_t offset = 0;
+  for (char32_t cp : codePoints) {
+    std::string turnsInto;
+    if (!convertCharacter(cp, result.bytes, turnsInto)) {
+      result.refused.push_back({cp, offset, turnsInto});
+      result.bytes += standIn;
+    }
+    offset += utf8::encode(cp).size();
+  }
+  if (valid != utf8Line.size()) {
+    result.refused.push_back({0xFFFD, valid, {}});
+    result.bytes += standIn;
+  }
+  return result;
+}
 
 int CheckResult::questionsAsked() const {
   int asked = 0;

@@ -127,6 +127,26 @@ struct ConvertResult {
 // Shift-JIS cannot hold exactly are refused, each with its line number.
 ConvertResult convertCollection(std::string_view bytes);
 
+// One line of UTF-8 text in Shift-JIS, as the conversion writes it (the
+// same near twins). The characters Shift-JIS cannot hold exactly are listed
+// in their order, each with its byte offset in the UTF-8 line, and stand in
+// the bytes as standIn (left out by default); a line that is not UTF-8 from
+// some offset on lists U+FFFD there and stops. The editor of the web edition
+// counts a field with it.
+struct LineConversion {
+  struct Refused {
+    char32_t character;
+    std::size_t offset;
+    std::string turnsInto;  // UTF-8: what Shift-JIS would make of it, when anything
+  };
+  std::string bytes;
+  std::vector<Refused> refused;
+
+  bool ok() const { return refused.empty(); }
+};
+
+LineConversion convertLine(std::string_view utf8Line, std::string_view standIn = {});
+
 // How the input looks: UTF-8 is taken when the text has a UTF-8 byte order
 // mark, or is valid UTF-8 with multi-byte characters that reads as plausible
 // text; Shift-JIS text is almost never valid UTF-8.

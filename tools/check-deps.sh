@@ -37,6 +37,8 @@ command ninja                                   ninja-build
 command pkg-config                              pkg-config
 header  gtest/gtest.h                           libgtest-dev
 command tmux                                    tmux
+command python3                                 python3
+command iconv                                   libc-bin
 pkg     pangocairo                              libpango1.0-dev
 pkg     cairo                                   libcairo2-dev
 pkg     fontconfig                              libfontconfig-dev
@@ -56,6 +58,7 @@ command chromium                                chromium
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
+node    qrcode-generator                        npm
 EOF
 
 # A test may put a table of its own in place of this one.

@@ -5,10 +5,18 @@
 # and copies the first collection to samples/VEX.DAT, the collection the game
 # plays before anything else has been chosen.
 #
-# The files come out in Shift-JIS (CP932) with CR LF line ends and no Ctrl-Z.
-# Every collection is checked on the way: the header's title and author
-# lengths, 25 records of five lines, question and choice lengths in bytes,
-# answers 0 to 3. Any failure stops the script and leaves samples/ untouched.
+#   tools/make-samples.sh [VEXC]            write samples/
+#   tools/make-samples.sh --check [VEXC]    build the same in a scratch folder and
+#                                           fail unless samples/ holds exactly that
+#
+# VEXC is the built chooser (default: build/vexc, built first with `make`).
+# Each collection is converted with `vexc --convert` (Shift-JIS, CR LF, no
+# Ctrl-Z; characters Shift-JIS cannot hold are refused) and then checked with
+# `vexc --check`, which reads it the way the game loads VEX.DAT. A sample
+# must pass with no error and no note (no question that is never asked, no
+# text after the last record, ...). Any failure stops the script and leaves
+# samples/ untouched. The masters of samples-src/SANSU are written by
+# tools/make-arithmetic.py.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,73 +24,78 @@ src=$root/samples-src
 out=$root/samples
 first=SANSU/たしざん
 
-# Converts one UTF-8 master to Shift-JIS with CR LF.
-convert() {
-  local from=$1 to=$2
-  if LC_ALL=C grep -q $'\r' "$from"; then
-    echo "make-samples: $from: carriage return in master (use LF only)" >&2
+check_only=0
+if [ "${1:-}" = "--check" ]; then
+  check_only=1
+  shift
+fi
+vexc=${1:-}
+if [ -z "$vexc" ]; then
+  make -C "$root" --no-print-directory all >&2
+  vexc=$root/build/vexc
+fi
+if [ ! -x "$vexc" ]; then
+  echo "make-samples: $vexc: no such program (give the built vexc)" >&2
+  exit 1
+fi
+
+# Converts one UTF-8 master into a collection file and checks it.
+make_collection() {
+  local master=$1 target=$2 report
+  if LC_ALL=C grep -q $'\r' "$master"; then
+    echo "make-samples: $master: carriage return in master (use LF only)" >&2
     return 1
   fi
-  if ! iconv -f UTF-8 -t CP932 "$from" > "$to.sjis"; then
-    echo "make-samples: $from: not convertible to Shift-JIS" >&2
+  if ! report=$("$vexc" --convert "$master" "$target" 2>&1); then
+    printf '%s\n' "$report" >&2
+    echo "make-samples: $master: refused by vexc --convert (not converted, or the result fails the check)" >&2
     return 1
   fi
-  LC_ALL=C sed 's/$/\r/' "$to.sjis" > "$to"
-  rm -f "$to.sjis"
+  if ! report=$("$vexc" --check "$target" 2>&1) || grep -q '(note)' <<<"$report"; then
+    printf '%s\n' "$report" >&2
+    echo "make-samples: $master: fails vexc --check" >&2
+    return 1
+  fi
 }
 
-# Checks a converted collection (Shift-JIS bytes, so awk runs in the C locale
-# and length() counts bytes).
-check_collection() {
-  LC_ALL=C awk -v name="$2" '
-    function fail(msg) { printf "make-samples: %s line %d: %s\n", name, NR, msg > "/dev/stderr"; bad = 1 }
-    { sub(/\r$/, "") }
-    NR == 1 {
-      if (substr($0, 1, 2) != "\201\246") { fail("no header line"); exit }
-      h = substr($0, 3); sub(/^[ \t]+/, "", h)
-      n = split(h, f, /[ \t]+/)
-      if (length(f[2]) == 0 || length(f[2]) > 8) fail("title missing or over 8 bytes")
-      if (length(f[4]) == 0 || length(f[4]) > 12) fail("author missing or over 12 bytes")
-      next
-    }
-    {
-      k = (NR - 2) % 5 + 1
-      if (k == 1 && length($0) > 62) fail("question over 62 bytes")
-      if (k >= 2 && k <= 4 && length($0) > 57) fail("choice over 57 bytes")
-      if (k == 1 && substr($0, length($0) - 1) == "\201\154") fail("question ends with the no-question mark")
-      if (k == 5) {
-        if ($0 !~ /^[0-3]$/) fail("answer not 0 to 3")
-        records++
-        asked += ($0 != "0")
-      }
-    }
-    END {
-      if (bad) exit 1
-      if (NR != 126) { printf "make-samples: %s: %d lines, want a header and 25 records\n", name, NR > "/dev/stderr"; exit 1 }
-      if (asked == 0) { printf "make-samples: %s: no question\n", name > "/dev/stderr"; exit 1 }
-    }' "$1"
-}
-
-work=$(mktemp -d "$root/.samples.XXXXXX")
+# Written beside samples/ (so that it replaces it in one rename), or in the
+# system's scratch space when only checking.
+if [ "$check_only" = 1 ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/kesimo-samples.XXXXXX")
+else
+  work=$(mktemp -d "$root/.samples.XXXXXX")
+fi
 trap 'rm -rf "$work"' EXIT
 
+count=0
 for dir in "$src"/*/; do
   genre=$(basename "$dir")
   mkdir -p "$work/$genre"
   for master in "$dir"*.txt; do
     [ -e "$master" ] || continue
-    name=$(basename "$master" .txt)
-    target=$work/$genre/$name.VEX
-    convert "$master" "$target"
-    check_collection "$target" "$genre/$name.txt"
+    make_collection "$master" "$work/$genre/$(basename "$master" .txt).VEX"
+    count=$((count + 1))
   done
 done
 
-convert "$src/VEX.CFG.txt" "$work/VEX.CFG"
+# VEX.CFG is no collection: the same conversion, done by iconv.
+if ! iconv -f UTF-8 -t CP932 "$src/VEX.CFG.txt" | LC_ALL=C sed 's/$/\r/' > "$work/VEX.CFG"; then
+  echo "make-samples: VEX.CFG.txt: not convertible to Shift-JIS" >&2
+  exit 1
+fi
 cp "$work/$first.VEX" "$work/VEX.DAT"
+
+if [ "$check_only" = 1 ]; then
+  if ! diff -r "$work" "$out" >&2; then
+    echo "make-samples: samples/ is not what samples-src/ makes: run tools/make-samples.sh" >&2
+    exit 1
+  fi
+  echo "make-samples: $count collections pass vexc --check, samples/ is up to date"
+  exit 0
+fi
 
 rm -rf "$out"
 mv "$work" "$out"
 chmod 755 "$out"
 trap - EXIT
-echo "make-samples: wrote $(find "$out" -name '*.VEX' | wc -l) collections to samples/"
+echo "make-samples: wrote $count collections to samples/"

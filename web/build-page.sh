@@ -1,7 +1,8 @@
 #!/bin/sh
 # After the module and the page's files are in the build folder (make web):
-# draws the icons from the game's tree tile, then writes the service worker's
-# list of the build's files and the build's content hash.
+# draws the icons from the game's tree tile, writes the service worker's
+# list of the build's files and the build's content hash, then kesimo.html,
+# the same page in one file (web/single-file/build.js).
 #   sh web/build-page.sh build-web
 set -eu
 out=${1:?usage: build-page.sh BUILD-FOLDER}
@@ -36,10 +37,13 @@ for size in 192 512; do
   fi
 done
 
-# ---- The service worker: every file of the build except itself and the
-# tests' screenshots, under a hash of all their contents.
-(cd "$out" && find . -type f ! -name sw.js ! -path './screenshots/*' ! -name '.*' | sed 's|^\./||' | LC_ALL=C sort) > "$work/files"
+# ---- The service worker: every file of the build except itself, the page
+# in one file and the tests' screenshots, under a hash of all their contents.
+(cd "$out" && find . -type f ! -name sw.js ! -name 'kesimo.html*' ! -path './screenshots/*' ! -name '.*' | sed 's|^\./||' | LC_ALL=C sort) > "$work/files"
 hash=$(cd "$out" && while read -r f; do sha256sum "$f"; done < "$work/files" | sha256sum | cut -c1-16)
 list=$(sed 's/.*/"&"/' "$work/files" | paste -sd, -)
 sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[$list]|" "$src/web/sw.js" > "$out/sw.js"
 echo "build-page.sh: $(wc -l < "$work/files") files, build $hash"
+
+# ---- The page in one file, for playing without a server.
+node "$src/web/single-file/build.js" "$out"

@@ -29,6 +29,10 @@
   const canvas = $('screen');
   const ctx = canvas.getContext('2d', { alpha: false });
 
+  // kesimo.html, the page in one file, carries the module's files in itself
+  // (web/single-file/embedded-files.js); the hosted page has none of this.
+  const singleFile = window.kesimoSingleFile || null;
+
   let mod = null;          // the module, once created
   let running = false;     // a program runs (keys and pointer go to it)
   let exitCode = null;
@@ -186,29 +190,7 @@
     const cells = mod.kesimoScreenCells();
     const w = cellWidth;
     const h = cellHeight;
-    ctx.textAlign = 'center';
-    ctx.textBaseline = 'middle';
-    ctx.font = Math.floor(h * 0.92) + 'px ' + FONT;
-    for (let r = 0; r < ROWS; r++) {
-      // Backgrounds first, in runs of one colour.
-      let c = 0;
-      while (c < COLUMNS) {
-        const bg = cells[(r * COLUMNS + c) * 4 + 3] & 15;
-        let end = c + 1;
-        while (end < COLUMNS && (cells[(r * COLUMNS + end) * 4 + 3] & 15) === bg) end++;
-        ctx.fillStyle = palette[bg];
-        ctx.fillRect(c * w, r * h, (end - c) * w, h);
-        c = end;
-      }
-      for (c = 0; c < COLUMNS; c++) {
-        const i = (r * COLUMNS + c) * 4;
-        const code = cells[i];
-        const width = cells[i + 1];
-        if (code === 0 || code === 32 || code === 0x3000 || width === 0) continue;
-        ctx.fillStyle = palette[cells[i + 2] & 15];
-        ctx.fillText(String.fromCodePoint(code), (c + width / 2) * w, r * h + h / 2 + 1, width * w);
-      }
-    }
+    drawCells(ctx, cells, w, h, 1, ROWS);
     const cursor = mod.kesimoCursor();
     if (cursor.visible) {
       const row = Math.min(Math.max(cursor.row, 1), ROWS) - 1;
@@ -218,6 +200,49 @@
       ctx.fillRect(column * w, row * h + Math.round(h * 0.82), Math.max(1, cells[i + 1]) * w, Math.max(2, Math.round(h / 9)));
     }
     updateLiveRegion();
+  }
+
+  // Cells (4 numbers each, as the module gives them) of rows first..last
+  // drawn with the console's font and palette, w x h device pixels a cell,
+  // the first row at the top of the context.
+  function drawCells(context, cells, w, h, first, last) {
+    context.textAlign = 'center';
+    context.textBaseline = 'middle';
+    context.font = Math.floor(h * 0.92) + 'px ' + FONT;
+    for (let r = first - 1; r < last; r++) {
+      const y = (r - first + 1) * h;
+      // Backgrounds first, in runs of one colour.
+      let c = 0;
+      while (c < COLUMNS) {
+        const bg = cells[(r * COLUMNS + c) * 4 + 3] & 15;
+        let end = c + 1;
+        while (end < COLUMNS && (cells[(r * COLUMNS + end) * 4 + 3] & 15) === bg) end++;
+        context.fillStyle = palette[bg];
+        context.fillRect(c * w, y, (end - c) * w, h);
+        c = end;
+      }
+      for (c = 0; c < COLUMNS; c++) {
+        const i = (r * COLUMNS + c) * 4;
+        const code = cells[i];
+        const width = cells[i + 1];
+        if (code === 0 || code === 32 || code === 0x3000 || width === 0) continue;
+        context.fillStyle = palette[cells[i + 2] & 15];
+        context.fillText(String.fromCodePoint(code), (c + width / 2) * w, y + h / 2 + 1, width * w);
+      }
+    }
+  }
+
+  // Draws rows first..last of cells on a canvas of its own, its cells as
+  // large as the screen's.
+  function drawScreenPart(target, cells, first, last) {
+    const rows = last - first + 1;
+    const ratio = window.devicePixelRatio || 1;
+    const cssCell = Math.max(4, cellWidth / ratio);
+    target.style.width = cssCell * COLUMNS + 'px';
+    target.style.height = cssCell * 2 * rows + 'px';
+    target.width = cellWidth * COLUMNS;
+    target.height = cellHeight * rows;
+    drawCells(target.getContext('2d', { alpha: false }), cells, cellWidth, cellHeight, first, last);
   }
 
   function screenText() {
@@ -431,6 +456,9 @@
     return file.arrayBuffer().then((buffer) => ({ name: file.name, bytes: new Uint8Array(buffer) }));
   }
 
+  // Further buttons of an own collection's entry (the editor's).
+  const ownItemDecorations = [];
+
   function showOwnCollections() {
     const list = $('own');
     list.textContent = '';
@@ -450,6 +478,17 @@
         showOwnCollections();
       });
       item.appendChild(remove);
+      for (const decorate of ownItemDecorations) decorate(item, entry);
+      list.appendChild(item);
+    }
+  }
+
+  // The findings of the module's check of a collection, one item each.
+  function listFindings(list, findings) {
+    list.textContent = '';
+    for (const finding of findings || []) {
+      const item = document.createElement('li');
+      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
       list.appendChild(item);
     }
   }
@@ -473,11 +512,7 @@
     result.textContent = answer.ok
       ? '「' + upload.name + '」を ' + answer.name + ' として いれました。問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
       : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
-    for (const finding of answer.findings) {
-      const item = document.createElement('li');
-      item.textContent = (finding.line ? finding.line + '行目: ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
-      findings.appendChild(item);
-    }
+    listFindings(findings, answer.findings);
     saveFiles();
     showOwnCollections();
   }
@@ -529,9 +564,10 @@
 
   // The offline copy (sw.js). A new build's worker caches its files beside
   // the old ones and takes over once no page of the old build is open, so a
-  // page is always served from one build.
+  // page is always served from one build. The page in one file has no worker
+  // beside it (and needs none: it is its own offline copy).
   function registerServiceWorker() {
-    if (!('serviceWorker' in navigator) || window.location.protocol === 'file:') return Promise.resolve(false);
+    if (singleFile || !('serviceWorker' in navigator) || window.location.protocol === 'file:') return Promise.resolve(false);
     // Each visit asks the server for a new build (offline the question just fails).
     return navigator.serviceWorker.register('sw.js')
       .then((registration) => { registration.update().catch(() => {}); return navigator.serviceWorker.ready; })
@@ -570,6 +606,12 @@
     exitCode: () => exitCode,
     args: '',
     get module() { return mod; },
+    // For the page's other parts (editor.js, share.js).
+    saveFiles,
+    showOwnCollections,
+    listFindings,
+    decorateOwnCollections(decorate) { ownItemDecorations.push(decorate); if (mod) showOwnCollections(); },
+    drawScreenPart,
   };
 
   async function start() {
@@ -580,7 +622,7 @@
     setUpFileControls();
     document.addEventListener('keydown', onKeyDown);
     new ResizeObserver(fitCanvas).observe($('screen-box'));
-    mod = await window.createKesimo({ kesimoHost: host });
+    mod = await window.createKesimo(Object.assign({ kesimoHost: host }, singleFile ? await singleFile.moduleOptions() : {}));
     palette = mod.kesimoPalette().map((rgb) => '#' + (rgb >>> 0).toString(16).padStart(6, '0'));
     await preparePlayFolder();
     fitCanvas();

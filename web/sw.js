@@ -18,12 +18,16 @@ self.addEventListener('activate', (event) => {
     Promise.all(keys.filter((key) => key.startsWith('kesimo-') && key !== CACHE).map((key) => caches.delete(key)))));
 });
 
+// A build's file comes from its cache, and so does index.html for the
+// folder's own address; anything else (kesimo.html, the page in one file,
+// is no part of the offline copy) goes to the server.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const folder = request.mode === 'navigate' && url.pathname === new URL(self.registration.scope).pathname;
   event.respondWith(caches.open(CACHE).then(async (cache) => {
-    const hit = await cache.match(request, { ignoreSearch: true }) ||
-      (request.mode === 'navigate' ? await cache.match('index.html') : undefined);
+    const hit = await cache.match(request, { ignoreSearch: true }) || (folder ? await cache.match('index.html') : undefined);
     return hit || fetch(request);
   }));
 });

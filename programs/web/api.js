@@ -52,4 +52,27 @@
   Module['kesimoRemoveCollection'] = function (name) {
     return withString(String(name), function (p) { return _kesimo_remove_collection(p) === 1; });
   };
+  // The collection editor and shared links (editor.cpp).
+  Module['kesimoMeasureText'] = function (text) {
+    return JSON.parse(withString(String(text), function (p) { return UTF8ToString(_kesimo_measure_text(p)); }));
+  };
+  Module['kesimoConvertCollection'] = function (inPath, outPath) {
+    return JSON.parse(withStrings(String(inPath), String(outPath), function (a, b) {
+      return UTF8ToString(_kesimo_convert_collection(a, b));
+    }));
+  };
+  Module['kesimoReadCollection'] = function (path) {
+    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_read_collection(p)); }));
+  };
+  Module['kesimoListSamples'] = function (folder) {
+    return JSON.parse(withString(String(folder), function (p) { return UTF8ToString(_kesimo_list_samples(p)); }));
+  };
+  // The question screen of a record (question and three choices) as the
+  // game draws it with these options: cells as kesimoScreenCells gives them.
+  Module['kesimoPreviewQuestion'] = function (lines, commandTail) {
+    return withStrings(lines.map(String).join('\n'), String(commandTail), function (a, b) {
+      var start = _kesimo_preview_question(a, b) >> 2;
+      return HEAPU32.slice(start, start + 80 * 25 * 4);
+    });
+  };
 })();

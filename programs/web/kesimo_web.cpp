@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -24,6 +22,7 @@
 #include "host/web/web_keys.h"
 #include "game/game.h"
 #include "programs/web/json_writer.h"
+#include "programs/web/module_files.h"
 
 extern "C" void kesimo_program_ended(int code);
 
@@ -103,28 +102,8 @@ constexpr const char* kOwnDirectory = "MINE";
 // Genre names are one word of VEX.CFG.
 constexpr const char* kOwnGenreName = "じぶんのもんだい";
 
-bool readFile(const fs::path& path, std::string& bytes, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return bytes.size() <= limit;
-}
-
-bool writeFile(const fs::path& path, std::string_view bytes) {
-  fs::path temporary = path;
-  temporary += ".TMP";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
-}
+using web::readFile;
+using web::writeFile;
 
 // The host name (UTF-8) of a DOS name (Shift-JIS).
 std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
@@ -212,14 +191,9 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-bool isCollectionName(const fs::path& p) { return dos::foldCase(p.extension().string()).rfind(".VE", 0) == 0; }
+using web::isCollectionName;
 
-// The module's last JSON answer; the page reads it before its next call.
-const char* answer(const JsonWriter& json) {
-  static std::string text;
-  text = json.text();
-  return text.c_str();
-}
+using web::answer;
 
 }  // namespace
 }  // namespace kesimo
@@ -246,17 +220,7 @@ EMSCRIPTEN_KEEPALIVE void kesimo_pointer(int kind, int button, int column, int r
 
 EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_screen_cells() {
   static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
-  const ScreenModel& s = host().screen();
-  std::size_t i = 0;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      const ScreenModel::Cell& c = s.cell(row, column);
-      cells[i++] = static_cast<std::uint32_t>(c.character);
-      cells[i++] = c.width;
-      cells[i++] = c.foreground;
-      cells[i++] = c.background;
-    }
-  }
+  web::fillCells(host().screen(), cells);
   return cells;
 }
 
@@ -279,54 +243,41 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
-  using namespace kesimo::collection;
   std::string bytes;
   std::string name;
   bool ok = false;
-  JsonWriter findings;
-  findings.beginArray();
-  auto finding = [&](int line, const char* severity, const std::string& text) {
-    findings.beginObject().key("line").value(line).key("severity").value(severity).key("text").value(text).endObject();
-  };
-  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, kFileLimit)) {
-    finding(0, "エラー", "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  web::CheckedUpload upload;
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
+    upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
   } else {
-    ConvertResult converted = convertCollection(bytes);
-    if (!converted.ok) {
-      for (const Refusal& r : converted.refusals) finding(r.line, "エラー", r.text);
-    } else {
-      CheckResult checked = checkCollection(converted.bytes);
-      for (const Problem& p : checked.problems) {
-        finding(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
-      }
-      std::string problem;
-      if (checked.passes() && listOwnGenre(problem)) {
-        std::error_code error;
-        fs::create_directories(kOwnDirectory, error);
-        std::string base = dosBaseName(originalNameUtf8);
-        if (base.empty()) {
-          for (int n = 1; n < 1000 && base.empty(); ++n) {
-            std::string candidate = "MINE" + std::to_string(n);
-            if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
-          }
+    upload = web::CheckedUpload(bytes);
+    std::string problem;
+    if (upload.passes() && listOwnGenre(problem)) {
+      std::error_code error;
+      fs::create_directories(kOwnDirectory, error);
+      std::string base = dosBaseName(originalNameUtf8);
+      if (base.empty()) {
+        for (int n = 1; n < 1000 && base.empty(); ++n) {
+          std::string candidate = "MINE" + std::to_string(n);
+          if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
         }
-        std::string stored = hostName(base + ".VEX");
-        if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, converted.bytes)) {
-          ok = true;
-          name = stored;
-          WebHost::syncFiles();
-        } else {
-          finding(0, "エラー", "保存できません (the collection cannot be stored)");
-        }
-      } else if (!problem.empty()) {
-        finding(0, "エラー", problem);
       }
+      std::string stored = hostName(base + ".VEX");
+      if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+        ok = true;
+        name = stored;
+        WebHost::syncFiles();
+      } else {
+        upload.addError(0, "保存できません (the collection cannot be stored)");
+      }
+    } else if (!problem.empty()) {
+      upload.addError(0, problem);
     }
   }
-  findings.endArray();
   JsonWriter json;
   json.beginObject().key("ok").value(ok).key("name").value(name).key("findings");
-  return answer(json.value(findings).endObject());
+  upload.writeFindings(json);
+  return answer(json.endObject());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {

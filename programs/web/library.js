@@ -46,9 +46,12 @@ mergeInto(LibraryManager.library, {
         if (kesimoWait.timer) clearTimeout(kesimoWait.timer);
         kesimoWait.timer = 0;
         kesimoWait.wake = null;
+        Module['kesimoWaitsQuietly'] = false;
         wakeUp();
       };
       kesimoWait.wake = finish;
+      // Whether the program now waits for input alone, with no timer.
+      Module['kesimoWaitsQuietly'] = milliseconds < 0;
       if (milliseconds >= 0) kesimoWait.timer = setTimeout(finish, milliseconds);
     });
   },

@@ -370,6 +370,36 @@ TEST(CollectionConvert, CharactersShiftJisLacksAreRefusedWithTheirLines) {
   EXPECT_NE(converted.refusals[2].text.find("\"¥\" (U+00A5)"), std::string::npos);
 }
 
+// One line as the editor of the web edition counts it: the bytes the
+// conversion writes, and each character it refuses with its offset.
+TEST(CollectionConvert, OneLineGivesItsBytesAndWhatItRefuses) {
+  struct Case {
+    std::string utf8;
+    std::string bytes;
+    std::vector<std::pair<char32_t, std::size_t>> refused;
+  };
+  const std::vector<Case> cases = {
+      {"いぬ 1", "\x82\xA2\x82\xCA 1", {}},
+      {"1\u301C2", "1\x81\x60" "2", {}},  // the wave dash is written as its twin
+      {"a🍎b𠮷", "ab", {{U'🍎', 1}, {U'𠮷', 6}}},
+      {"¥", "", {{U'¥', 0}}},
+      {std::string("x\xFFy", 3), "x", {{0xFFFD, 1}}},
+  };
+  for (const Case& c : cases) {
+    LineConversion line = convertLine(c.utf8);
+    EXPECT_EQ(line.bytes, c.bytes) << c.utf8;
+    EXPECT_EQ(line.ok(), c.refused.empty()) << c.utf8;
+    ASSERT_EQ(line.refused.size(), c.refused.size()) << c.utf8;
+    for (std::size_t i = 0; i < c.refused.size(); ++i) {
+      EXPECT_EQ(line.refused[i].character, c.refused[i].first) << c.utf8;
+      EXPECT_EQ(line.refused[i].offset, c.refused[i].second) << c.utf8;
+    }
+  }
+  // A stand-in takes the place of each refused character.
+  EXPECT_EQ(convertLine("a🍎b𠮷", "?").bytes, "a?b?");
+  EXPECT_EQ(convertLine(std::string("x\xFFy", 3), "?").bytes, "x?");
+}
+
 TEST(CollectionConvert, ShiftJisInputKeepsItsBytesAndGetsCrLf) {
   std::string lfOnly = file(records(25), "\n") + "\x1a";
   ConvertResult converted = convertCollection(lfOnly);

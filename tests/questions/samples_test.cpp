@@ -1,7 +1,9 @@
 // The sample play folder (samples/): every collection loads cleanly with the
-// game's loader, the chooser's VEX.CFG names genre folders that hold
-// collections, and the Shift-JIS files are up to date with their UTF-8
-// masters in samples-src/.
+// game's loader and asks 25 questions of three different choices, the
+// chooser's VEX.CFG names genre folders that hold collections, and the
+// Shift-JIS files are up to date with their UTF-8 masters in samples-src/.
+// (tools/make-samples.sh --check runs `vexc --check` on every collection, a
+// test of its own.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +14,12 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/console.h"
 #include "game/game.h"
+#include "text/text.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +68,20 @@ std::vector<fs::path> allCollections(const fs::path& samples) {
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// A choice as a reader tells it from the others: without blanks (half- or
+// full-width), with full-width letters and digits taken as the ASCII ones.
+std::string asSeen(std::string_view sjisText) {
+  std::u32string codePoints;
+  utf8::decode(sjis::toUtf8(sjisText), codePoints);
+  std::string seen;
+  for (char32_t c : codePoints) {
+    if (c == U' ' || c == U'\u3000') continue;
+    if (c >= U'\uFF01' && c <= U'\uFF5E') c = c - U'\uFF01' + U'!';
+    seen += utf8::encode(c);
+  }
+  return seen;
 }
 
 // A scratch folder that disappears with the test.
@@ -115,14 +133,17 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     std::set<int> rightChoices;
     for (int q = 1; q <= kStepsPerCourse; ++q) {
       SCOPED_TRACE("record " + std::to_string(q));
+      // Every step asks its question: one right choice of three.
       int answer = game.questions().questionAnswer(q);
+      EXPECT_GE(answer, 1);
       ASSERT_LE(answer, 3);
-      if (answer == 0) continue;
       rightChoices.insert(answer);
+      // Three different choices, also to a child's eye: blanks and the
+      // width of letters and digits make no difference.
       std::set<std::string> choices;
       for (int k = 2; k <= 4; ++k) {
         EXPECT_FALSE(game.questions().questionText(q, k).empty());
-        choices.insert(game.questions().questionText(q, k).str());
+        choices.insert(asSeen(game.questions().questionText(q, k).str()));
       }
       EXPECT_EQ(choices.size(), 3u) << "two choices read the same";
     }
@@ -213,10 +234,15 @@ TEST_F(SamplesTest, GenresNameFoldersWithCollections) {
       names.push_back(fileName);
     }
     EXPECT_GE(names.size(), 2u);
+    // Every collection file of the folder is listed: none has a name the
+    // chooser cannot show.
+    EXPECT_EQ(names.size(), collectionsIn(samples / sjis::toUtf8(directory)).size());
   }
   files.closeFile(config);
-  // With one genre the chooser would show no genre menu at all.
+  // With one genre the chooser would show no genre menu at all; it reads
+  // ten at most.
   EXPECT_GE(genres, 2);
+  EXPECT_LE(genres, 10);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ bool waitForCoursePrompt(PtyProcess& p, int timeoutMs = 10000) {
 }
 
 // The chooser's list is drawn once its first collection is highlighted.
-bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "かけざん", 10000); }
+bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "あまり", 10000); }
 
 // The first prompt of the game (its course prompt) or of the chooser (its list).
 bool waitForFirstPrompt(PtyProcess& p, bool game) { return game ? waitForCoursePrompt(p) : waitForChooserList(p); }

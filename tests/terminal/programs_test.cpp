@@ -235,14 +235,15 @@ TEST_F(Programs, ChooserTakesACollectionWithTheArrowKeys) {
   TmuxTerminal term({program("vexc"), "/L20"}, play.options());
   ASSERT_TRUE(term.waitFor("ひきざん")) << term.screen();
   EXPECT_NE(term.screen().find("いまの問題のジャンル"), std::string::npos);
-  // The genre's names in order: かけざん, たしざん, ひきざん.
-  EXPECT_LT(columnOf(term.row(10), "かけざん"), columnOf(term.row(10), "たしざん"));
-  ASSERT_TRUE(term.waitUntil([&](const std::string&) { return highlighted(term, "かけざん"); }));
-  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "たしざん"); })) << term.screen();
-  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "ひきざん"); })) << term.screen();
+  // The genre's names in order: あまり, おかね, かけざん.
+  EXPECT_LT(columnOf(term.row(10), "あまり"), columnOf(term.row(10), "おかね"));
+  EXPECT_LT(columnOf(term.row(10), "おかね"), columnOf(term.row(10), "かけざん"));
+  ASSERT_TRUE(term.waitUntil([&](const std::string&) { return highlighted(term, "あまり"); }));
+  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "おかね"); })) << term.screen();
+  ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "かけざん"); })) << term.screen();
   term.sendKeys({"Enter"});
   expectTerminalRestored(term);
-  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "SANSU" / "ひきざん.VEX"));
+  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "SANSU" / "かけざん.VEX"));
 }
 
 TEST_F(Programs, GameChangesItsCollectionThroughTheChooser) {
@@ -254,17 +255,17 @@ TEST_F(Programs, GameChangesItsCollectionThroughTheChooser) {
   ASSERT_TRUE(term.waitFor("ひきざん")) << term.screen();
   // Another genre: F5 opens the genre menu, down to the second genre.
   ASSERT_TRUE(pressUntil(term, "F5", [&] { return term.screen().find("ジャンルを選んで！") != std::string::npos; }));
-  ASSERT_TRUE(pressUntil(term, "Down", [&] { return highlighted(term, "ことばとかんじ"); })) << term.screen();
+  ASSERT_TRUE(pressUntil(term, "Down", [&] { return highlighted(term, "こくご"); })) << term.screen();
   // The menu throws away keys typed right after a move; Enter again if so.
   ASSERT_TRUE(pressUntil(term, "Enter", [&] { return term.screen().find("はんたい") != std::string::npos; }))
       << term.screen();
-  // KOTOBA holds KATAKANA, はんたい and よみかた, in that order.
+  // KOKUGO lists かんじ1, かんじ2, かんじ3 and ことわざ before はんたい.
   ASSERT_TRUE(pressUntil(term, "Right", [&] { return highlighted(term, "はんたい"); })) << term.screen();
   term.sendKeys({"Enter"});
   // Back in the game, with the new collection on the title screen.
   ASSERT_TRUE(term.waitFor("問題:はんたい")) << term.screen();
   EXPECT_NE(term.screen().find("ポイント:１０"), std::string::npos);
-  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "KOTOBA" / "はんたい.VEX"));
+  EXPECT_EQ(readAll(play.path / "VEX.DAT"), readAll(play.path / "KOKUGO" / "はんたい.VEX"));
   // The game's keys work again after the chooser: 0 ends it.
   term.sendText("0");
   term.sendKeys({"Enter"});

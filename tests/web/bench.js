@@ -3,12 +3,15 @@
 //   - the title screen on a later visit (calibration remembered), from the
 //     page's navigation start;
 //   - timer callbacks while the game waits at the course prompt;
-//   - the page's JavaScript heap over a whole course.
+//   - the page's JavaScript heap over a whole course;
+//   - kesimo.html, the page in one file: its size as it lies on a disk, and
+//     its title screen opened by its file:// address.
 //   node tests/web/bench.js [--quick]
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const { pathToFileURL } = require('node:url');
 const s = require('./support');
 const { walk } = require('./walking');
 
@@ -24,6 +27,19 @@ function buildFiles() {
   return JSON.parse(list[1]).concat(['sw.js']);
 }
 
+// The median time from navigation start to the title screen over reloads
+// of the page.
+async function titleOnReloads(page) {
+  const times = [];
+  for (let i = 0; i < (quick ? 3 : 9); i++) {
+    await page.reload({ waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.kesimo && window.kesimo.module &&
+      window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+    times.push(await page.evaluate(() => performance.now()));
+  }
+  return median(times);
+}
+
 async function main() {
   // Sizes.
   let total = 0;
@@ -35,6 +51,8 @@ async function main() {
     sizes.push(`${file} ${(gz / 1024).toFixed(1)} KB`);
   }
   row('Everything the page loads, gzip -9 (no fonts)', `${(total / 1024).toFixed(1)} KB`, '< 300 KB', total < 300 * 1024);
+  const single = fs.statSync(path.join(s.WEB, 'kesimo.html')).size;
+  row('kesimo.html, the page in one file (as it is, not compressed)', `${single.toLocaleString('en')} bytes`, '< 1 MB (1,000,000 bytes)', single < 1000 * 1000);
 
   await s.withGame(async ({ browser, url }) => {
     // First visit: the calibration is measured and remembered.
@@ -43,15 +61,13 @@ async function main() {
     await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
     const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
     // Later visits.
-    const times = [];
-    for (let i = 0; i < (quick ? 3 : 9); i++) {
-      await page.reload({ waitUntil: 'domcontentloaded' });
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module &&
-        window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
-      times.push(await page.evaluate(() => performance.now()));
-    }
-    const title = median(times);
+    const title = await titleOnReloads(page);
     row(`Title screen on a later visit (/L${calibration} remembered), from navigation start`, `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    // kesimo.html from the disk: the module's files unpacked from the page
+    // itself at every visit.
+    await page.goto(`${pathToFileURL(s.WEB).href}/kesimo.html?args=/L${calibration}`, { waitUntil: 'domcontentloaded' });
+    const singleTitle = await titleOnReloads(page);
+    row('Title screen of kesimo.html by its file:// address, from navigation start', `${singleTitle.toFixed(0)} ms`, '< 1000 ms', singleTitle < 1000);
     await page.close();
 
     // Timers while waiting, and the heap over a whole course.

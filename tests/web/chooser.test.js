@@ -18,13 +18,13 @@ test('Tab, the chooser, another genre and collection by keys; the title shows it
     await s.screenshot(page, 'chooser.png');
     // F5 opens the genre menu; down to the second genre.
     assert.ok(await s.pressUntil(page, 'F5', (t) => t.includes('ジャンルを選んで！')), await s.screenOf(page));
-    assert.ok(await s.pressUntilHighlighted(page, 'ArrowDown', 'ことばとかんじ'), await s.screenOf(page));
+    assert.ok(await s.pressUntilHighlighted(page, 'ArrowDown', 'こくご'), await s.screenOf(page));
     assert.ok(await s.pressUntil(page, 'Enter', (t) => t.includes('はんたい')), await s.screenOf(page));
-    // KOTOBA holds KATAKANA, はんたい and よみかた, in that order.
+    // KOKUGO lists かんじ1, かんじ2, かんじ3 and ことわざ before はんたい.
     assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', 'はんたい'), await s.screenOf(page));
     await page.keyboard.press('Enter');
     await s.waitForScreen(page, '問題:はんたい');
-    const expected = fs.readFileSync(path.join(s.ROOT, 'samples', 'KOTOBA', 'はんたい.VEX'));
+    const expected = fs.readFileSync(path.join(s.ROOT, 'samples', 'KOKUGO', 'はんたい.VEX'));
     const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
     assert.ok((await inPage()).equals(expected), 'VEX.DAT is not はんたい.VEX');
     // Saved in the browser's storage: a reload plays the same collection.

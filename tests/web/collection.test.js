@@ -9,30 +9,6 @@ const os = require('node:os');
 const path = require('node:path');
 const s = require('./support');
 
-// A collection in UTF-8 (as an editor saves it): a header line, then 25
-// records of five lines; `answers[k]` overrides record k+1's answer line.
-function collectionText(answers = {}) {
-  const lines = ['※1 どうぶつ 1ねんせい わたし'];
-  for (let k = 0; k < 25; k++) {
-    lines.push('いぬの なきごえは？', 'わんわん', 'にゃあ', 'もう', answers[k] !== undefined ? answers[k] : '1');
-  }
-  return lines.join('\n') + '\n';
-}
-
-async function upload(page, dir, name, text) {
-  const file = path.join(dir, name);
-  fs.writeFileSync(file, text);
-  await page.evaluate(() => { document.getElementById('panel').open = true; document.getElementById('import-result').textContent = ''; });
-  const input = await page.$('#import-file');
-  await input.uploadFile(file);
-  await page.waitForFunction(() => document.getElementById('import-result').textContent !== '', { timeout: s.WAIT_MS });
-  return page.evaluate(() => ({
-    result: document.getElementById('import-result').textContent,
-    findings: [...document.querySelectorAll('#findings li')].map((li) => li.textContent),
-    own: [...document.querySelectorAll('#own li')].map((li) => li.textContent),
-  }));
-}
-
 test('a faulty own collection is refused with its line; a good one is listed by the chooser and played', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
   try {
@@ -40,13 +16,13 @@ test('a faulty own collection is refused with its line; a good one is listed by 
       const page = await s.openGame(browser, url, '/L20');
       await s.waitForScreen(page, '問題:たしざん');
       // Record 3's answer line (line 1 + 2 * 5 + 5 = 16) is not 0 to 3.
-      const bad = await upload(page, dir, 'machigai.txt', collectionText({ 2: '4' }));
+      const bad = await s.uploadCollection(page, dir, 'machigai.txt', s.collectionText({ 2: '4' }));
       assert.match(bad.result, /いれられません/);
       assert.ok(bad.findings.some((f) => f.startsWith('16行目')), JSON.stringify(bad));
       assert.deepStrictEqual(bad.own, []);
       assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
 
-      const good = await upload(page, dir, 'doubutsu.txt', collectionText());
+      const good = await s.uploadCollection(page, dir, 'doubutsu.txt', s.collectionText());
       assert.match(good.result, /いれました/, JSON.stringify(good));
       assert.strictEqual(good.own.length, 1, JSON.stringify(good));
       assert.match(good.own[0], /どうぶつ/);

@@ -16,28 +16,9 @@ test('a negative course asks for the print dialog with one B5 page of 48 lines',
   try {
     await s.withGame(async ({ browser, url }) => {
       const page = await browser.newPage();
-      await page.evaluateOnNewDocument(() => {
-        window.__printCalls = 0;
-        window.print = () => { window.__printCalls++; };
-      });
+      await s.countPrintDialogs(page);
       await s.openGame(browser, url, '/L20', { page });
-      await s.waitForScreen(page, 'なんばんのケシモ');
-      await page.keyboard.type('-3');
-      await page.keyboard.press('Enter');
-      await s.waitForScreen(page, 'Ｂ５縦用紙をセットして');
-      // The prompt throws away keys typed while it appears: Enter until taken.
-      let printed = false;
-      for (let i = 0; i < 10 && !printed; i++) {
-        await page.keyboard.press('Enter');
-        printed = await page.waitForFunction(() => window.__printCalls > 0, { timeout: 1500 }).then(() => true, () => false);
-      }
-      assert.ok(printed, await s.screenOf(page));
-      assert.strictEqual(await page.evaluate(() => window.__printCalls), 1);
-      // The game goes on: back at the title.
-      await s.waitForScreen(page, 'なんばんのケシモ');
-      const lines = await page.evaluate(() => [...document.querySelectorAll('#print .line')].map((l) => l.textContent));
-      assert.strictEqual(lines.length, 48);
-      assert.ok(lines.some((l) => l.includes('┃')), lines.join('\n'));
+      const lines = await s.printCourses(page, '-3');
 
       const pdf = path.join(dir, 'page.pdf');
       fs.writeFileSync(pdf, await page.pdf({ preferCSSPageSize: true, printBackground: false }));

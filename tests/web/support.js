@@ -5,6 +5,8 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./static-server');
 
@@ -15,9 +17,11 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const WAIT_MS = Number(process.env.KESIMO_WAIT_MS || 30000);
 
 // A browser with a profile of its own (so IndexedDB and the service worker
-// start empty), removed again by close().
-async function launchBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-web-'));
+// start empty), removed again by close(). With `profile` (a folder) the
+// browser uses that one and close() keeps it, for a browser opened again on
+// the same storage.
+async function launchBrowser({ profile: given } = {}) {
+  const profile = given || fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-web-'));
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM,
     headless: 'new',
@@ -29,17 +33,19 @@ async function launchBrowser() {
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close().catch(() => {});
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (!given) fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
 }
 
-// A page of the game at `url` (query `args` as the command line when given).
+// A page of the game at `url` (query `args` as the command line when given;
+// `file` names the page in that folder, index.html unless told).
 async function openGame(browser, url, args, options = {}) {
   const page = options.page || await browser.newPage();
   page.on('pageerror', (err) => console.error('page error:', err.message));
   if (options.beforeLoad) await options.beforeLoad(page);
-  const address = args === undefined ? url : `${url}index.html?args=${encodeURIComponent(args)}`;
+  const file = options.file || 'index.html';
+  const address = args === undefined ? (options.file ? url + file : url) : `${url}${file}?args=${encodeURIComponent(args)}`;
   await page.goto(address, { waitUntil: 'load' });
   await page.waitForFunction(() => window.kesimo && window.kesimo.args !== undefined && window.kesimo.module, { timeout: WAIT_MS });
   return page;
@@ -149,6 +155,102 @@ async function withGame(fn, { serve = WEB } = {}) {
   }
 }
 
+// The rows of the console model (kesimo-screen) for the native game's bytes
+// with `args` in a fresh copy of the sample play folder: on pipes the game
+// runs until its input ends, and the model keeps the last screen, the title
+// with the course prompt.
+function nativeTitleRows(args) {
+  const play = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-title-'));
+  try {
+    fs.cpSync(path.join(ROOT, 'samples'), play, { recursive: true });
+    const bytes = execFileSync(path.join(NATIVE, 'kesimo'), args, { cwd: play, input: '', timeout: 20000 });
+    const rows = execFileSync(path.join(NATIVE, 'kesimo-screen'), [], { input: bytes, timeout: 20000 }).toString('utf8');
+    return rows.replace(/\n$/, '').split('\n');
+  } finally {
+    fs.rmSync(play, { recursive: true, force: true });
+  }
+}
+
+// The screen's rows once they equal `expected` (the prompt's cursor is the
+// last thing drawn), or as they are after a while, for the assertion's
+// message.
+async function rowsOnceEqual(page, expected) {
+  return waitUntilScreen(page, (want) => window.kesimo.screenRows().join('\n') === want, expected.join('\n'), 10000)
+    .catch(() => page.evaluate(() => window.kesimo.screenRows()));
+}
+
+// A collection in UTF-8 (as an editor saves it): a header line, then 25
+// records of five lines; `answers[k]` overrides record k+1's answer line.
+function collectionText(answers = {}) {
+  const lines = ['※1 どうぶつ 1ねんせい わたし'];
+  for (let k = 0; k < 25; k++) {
+    lines.push('いぬの なきごえは？', 'わんわん', 'にゃあ', 'もう', answers[k] !== undefined ? answers[k] : '1');
+  }
+  return lines.join('\n') + '\n';
+}
+
+// Uploads `text` as the own collection `name` (written in `dir`) through the
+// panel's file input; resolves to what the panel then shows.
+async function uploadCollection(page, dir, name, text) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, text);
+  await page.evaluate(() => { document.getElementById('panel').open = true; document.getElementById('import-result').textContent = ''; });
+  const input = await page.$('#import-file');
+  await input.uploadFile(file);
+  await page.waitForFunction(() => document.getElementById('import-result').textContent !== '', { timeout: WAIT_MS });
+  return page.evaluate(() => ({
+    result: document.getElementById('import-result').textContent,
+    findings: [...document.querySelectorAll('#findings li')].map((li) => li.textContent),
+    own: [...document.querySelectorAll('#own li')].map((li) => li.textContent),
+  }));
+}
+
+// From the next document on, the page's print dialog is only counted
+// (window.__printCalls); headless Chromium has none to open.
+async function countPrintDialogs(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.__printCalls = 0;
+    window.print = () => { window.__printCalls++; };
+  });
+}
+
+// The negative `course` typed at the title, the paper prompt taken: the page
+// asks once for the print dialog and the game comes back to the title;
+// resolves to the text of the laid-out page's 48 lines.
+async function printCourses(page, course) {
+  await waitForScreen(page, 'なんばんのケシモ');
+  await page.keyboard.type(course);
+  await page.keyboard.press('Enter');
+  await waitForScreen(page, 'Ｂ５縦用紙をセットして');
+  // The prompt throws away keys typed while it appears: Enter until taken.
+  let printed = false;
+  for (let i = 0; i < 10 && !printed; i++) {
+    await page.keyboard.press('Enter');
+    printed = await page.waitForFunction(() => window.__printCalls > 0, { timeout: 1500 }).then(() => true, () => false);
+  }
+  assert.ok(printed, await screenOf(page));
+  assert.strictEqual(await page.evaluate(() => window.__printCalls), 1);
+  // The game goes on: back at the title.
+  await waitForScreen(page, 'なんばんのケシモ');
+  const lines = await page.evaluate(() => [...document.querySelectorAll('#print .line')].map((l) => l.textContent));
+  assert.strictEqual(lines.length, 48);
+  assert.ok(lines.some((l) => l.includes('┃')), lines.join('\n'));
+  return lines;
+}
+
+// Everything a page reports as wrong from now on: console errors and
+// warnings (also the browser's own, such as a blocked fetch), uncaught
+// exceptions and failed requests; the returned list fills as they come.
+function watchProblems(page) {
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn' || message.type() === 'warning') problems.push(`console ${message.type()}: ${message.text()}`);
+  });
+  page.on('pageerror', (err) => problems.push(`page error: ${err.message}`));
+  page.on('requestfailed', (request) => problems.push(`failed request: ${request.url().slice(0, 120)}`));
+  return problems;
+}
+
 async function screenshot(page, name) {
   const dir = path.join(WEB, 'screenshots');
   fs.mkdirSync(dir, { recursive: true });
@@ -160,5 +262,6 @@ async function screenshot(page, name) {
 
 module.exports = {
   ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
-  cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted,
+  cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted, nativeTitleRows, rowsOnceEqual, watchProblems, collectionText,
+  uploadCollection, countPrintDialogs, printCourses,
 };

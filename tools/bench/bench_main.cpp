@@ -326,7 +326,7 @@ void measureWaiting() {
     w->name = name;
     args.insert(args.begin(), program("vexc"));
     w->process = std::make_unique<PtyProcess>(args, inDirectory(play));
-    w->ready = w->process->waitFor(kHighlight + "かけざん", 10000);
+    w->ready = w->process->waitFor(kHighlight + "あまり", 10000);
     if (w->ready && menu) {
       // A key typed while the page still drops early keys is lost: again.
       std::size_t from = w->process->mark();
@@ -497,7 +497,7 @@ void measureMemory() {
     }
     {
       PtyProcess p({program("vexc"), "/L5"}, inDirectory(play));
-      if (p.waitFor(kHighlight + "かけざん", 10000)) {
+      if (p.waitFor(kHighlight + "あまり", 10000)) {
         napMs(50);
         std::size_t before = p.mark();
         if (press(p, "\t") && p.waitFor(kHighlight, 5000, before)) {

@@ -1,0 +1,87 @@
+// Shared steps of the editor's and the shared links' browser tests.
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const s = require('./support');
+
+// Opens the editor with the button `selector` of the panel.
+async function openEditor(page, selector) {
+  await page.evaluate(() => { document.getElementById('panel').open = true; });
+  await page.waitForFunction((sel) => !document.querySelector(sel).hidden, { timeout: s.WAIT_MS }, selector);
+  await page.click(selector);
+  await page.waitForFunction(() => document.getElementById('editor').open, { timeout: s.WAIT_MS });
+}
+
+// A field's count and note as the editor shows them.
+function field(page, id) {
+  return page.evaluate((fieldId) => ({
+    count: document.getElementById(fieldId + '-count').textContent,
+    note: document.getElementById(fieldId + '-note').textContent,
+    invalid: document.getElementById(fieldId).getAttribute('aria-invalid'),
+  }), id);
+}
+
+function text(page, selector) {
+  return page.$eval(selector, (el) => el.textContent);
+}
+
+// The question and choices the tests write in row q (from 2 on).
+function rowLines(q) {
+  return ['どうぶつの もんだい ' + q, 'いぬ', 'ねこ', 'とり'];
+}
+
+// Fills rows from..25 as a user's input would (input events on each field).
+async function fillRows(page, from) {
+  const rows = [];
+  for (let q = from; q <= 25; q++) rows.push([q, rowLines(q)]);
+  await page.evaluate((all) => {
+    for (const [q, lines] of all) {
+      const ids = [`editor-q${q}`, `editor-q${q}-c1`, `editor-q${q}-c2`, `editor-q${q}-c3`];
+      ids.forEach((id, k) => {
+        const input = document.getElementById(id);
+        input.value = lines[k];
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      const select = document.getElementById(`editor-q${q}-answer`);
+      select.value = '1';
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    }
+  }, rows);
+}
+
+// Clicks each button and waits for the file it downloads; returns the files' bytes by name.
+async function downloads(page, dir, buttons, names) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  const files = {};
+  for (let i = 0; i < buttons.length; i++) {
+    const file = path.join(dir, names[i]);
+    await page.click(buttons[i]);
+    const start = Date.now();
+    while (!fs.existsSync(file)) {
+      if (Date.now() - start > s.WAIT_MS) throw new Error(`no download ${names[i]}: ${fs.readdirSync(dir)}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    files[names[i]] = fs.readFileSync(file);
+  }
+  await session.detach();
+  return files;
+}
+
+// From the first lane prompt of a course, down the middle lane until a
+// question is asked; returns its step number.
+async function walkToQuestion(page) {
+  for (let step = 0; step < 25; step++) {
+    await s.waitUntilScreen(page, () => /どのみちにする？|なぞをといて|もういちど/.test(window.kesimo.screenRows().join('\n')));
+    const screen = await s.screenOf(page);
+    if (screen.includes('なぞをといて')) {
+      const number = /Ｎｏ．([０-９]+)/.exec(screen);
+      return Number(number[1].replace(/[０-９]/g, (d) => String(d.charCodeAt(0) - 0xff10)));
+    }
+    if (screen.includes('もういちど')) break;
+    await s.pressUntil(page, 'ArrowDown', (x) => !x.includes('どのみちにする？') || x.includes('なぞをといて'));
+  }
+  throw new Error('no question was asked:\n' + await s.screenOf(page));
+}
+
+module.exports = { openEditor, field, text, rowLines, fillRows, downloads, walkToQuestion };
