@@ -22,7 +22,7 @@ PDF_LIBS := $(shell $(PKG_CONFIG) --exists pangocairo fontconfig 2>/dev/null && 
 PDF_STAMP := $(BUILD)/pdf-$(PDF_LIBS).stamp
 CONFIGURE = cmake -S . -B $(1) $(GENERATOR) $(WERROR) $(CMAKE_FLAGS)
 
-.PHONY: all configure deps check play clean test sanitize bench fuzz install web web-serve web-test bench-web
+.PHONY: all configure deps check package-test play clean test sanitize bench fuzz install deb web web-serve web-test bench-web
 
 all: $(PDF_STAMP)
 	cmake --build $(BUILD) -j $(JOBS) --target programs
@@ -45,7 +45,12 @@ deps:
 # test that skips itself fails here. The rest runs in a new make, which sees
 # what the check installed.
 check: deps
-	$(MAKE) --no-print-directory test sanitize fuzz web-test
+	$(MAKE) --no-print-directory test sanitize fuzz web-test package-test
+
+# The Debian packages built as make deb builds them, checked with lintian
+# (errors and warnings fail) and tried out (tests/build/package_test.sh).
+package-test: deps
+	tests/build/package_test.sh $(CURDIR) $(abspath $(DEB))
 
 test: deps
 	$(call CONFIGURE,$(BUILD)) -DKESIMO_TESTS=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -82,6 +87,26 @@ play: all
 # $(DESTDIR)$(PREFIX): make install PREFIX=/usr DESTDIR=/tmp/stage
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian packages in $(DEB)/: kesimo (the game, the chooser, the samples)
+# and kesimo-pdf (drawing PDF pages, the one that needs cairo and pango),
+# the programs stripped, their debug information in $(DEB)/debug/. Built
+# with Debian's hardening flags (dpkg-buildflags), the programs in
+# /usr/games; MAINTAINER="Name <address>" names who packaged them
+# (cmake/package.cmake). Needs dpkg-dev.
+DEB        ?= build-deb
+MAINTAINER ?=
+BUILDFLAGS  = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+deb:
+	@command -v dpkg-buildflags >/dev/null 2>&1 || { echo "make deb needs dpkg-dev: apt-get install dpkg-dev" >&2; exit 1; }
+	$(call CONFIGURE,$(DEB)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKESIMO_PROGRAM_DIR=games \
+	  -DCMAKE_CXX_FLAGS="$$($(BUILDFLAGS) --get CPPFLAGS) $$($(BUILDFLAGS) --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(BUILDFLAGS) --get LDFLAGS)" \
+	  $(if $(MAINTAINER),-DKESIMO_MAINTAINER="$(MAINTAINER)",-UKESIMO_MAINTAINER) >/dev/null
+	cmake --build $(DEB) -j $(JOBS) --target programs
+	rm -rf $(DEB)/*.deb $(DEB)/debug
+	cd $(DEB) && cpack -G DEB >/dev/null
+	@ls $(DEB)/*.deb
 
 # The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
 # sample play folder) built with Debian's emscripten in $(WEBOBJ)/, the
@@ -132,4 +157,4 @@ bench-web: web node_modules/.package-lock.json
 	KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) node tests/web/bench.js $(ARGS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ)
+	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ) $(DEB)

@@ -2,16 +2,20 @@
 // the host files around the pure logic of collection_tool.cpp. These run
 // before the chooser takes the terminal, as a plain command that writes
 // UTF-8 lines.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "collection/collection_tool.h"
 #include "text/dos_names.h"
@@ -38,8 +42,11 @@ std::string systemError(int error) {
   }
 }
 
+constexpr const char* kTooLarge = "ファイルが大きすぎます (the file is larger than 1 MiB; a collection is a few kilobytes)";
+
 // Reads a whole collection-sized file. Only ordinary files are read, so a
-// named pipe or a device never makes the tool wait or read without end.
+// named pipe or a device never makes the tool wait or read without end; a
+// file known to be too large is refused before anything of it is read.
 bool readHostFile(const char* path, HostFile& file, std::string& error) {
   int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -62,9 +69,15 @@ bool readHostFile(const char* path, HostFile& file, std::string& error) {
     ::close(fd);
     return false;
   }
+  if (static_cast<std::uintmax_t>(st.st_size) > collection::kFileLimit) {
+    error = kTooLarge;
+    ::close(fd);
+    return false;
+  }
   file.device = st.st_dev;
   file.inode = st.st_ino;
   file.bytes.clear();
+  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -76,8 +89,9 @@ bool readHostFile(const char* path, HostFile& file, std::string& error) {
     }
     if (n == 0) break;
     file.bytes.append(buffer, static_cast<std::size_t>(n));
+    // It may have grown since it was looked at.
     if (file.bytes.size() > collection::kFileLimit) {
-      error = "ファイルが大きすぎます (the file is larger than 1 MiB; a collection is a few kilobytes)";
+      error = kTooLarge;
       ::close(fd);
       return false;
     }
@@ -102,15 +116,59 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether the chooser can list a file of this name: a DOS name (up to 8
-// bytes, a dot and up to 3) in Shift-JIS, with an extension beginning VE.
+// Why the directory search never lists a file of this host name (UTF-8),
+// in Japanese and in English, judged by the folder listing's own conversion
+// and name rule; empty texts when it is a DOS name (up to 8 bytes, a dot
+// and up to 3, in Shift-JIS) that it lists. dosName receives the name's
+// Shift-JIS form.
+struct NameVerdict {
+  std::string japanese;
+  std::string english;
+  bool listable() const { return japanese.empty(); }
+};
+
+NameVerdict judgeHostName(const std::string& hostName, std::string& dosName) {
+  auto bytes = [](std::size_t n) { return std::to_string(n); };
+  if (!dos::fromHostName(hostName, dosName)) {
+    return {"Shift-JIS にない文字があるので DOS の名前になりません",
+            "not a DOS 8.3 name: a character of it has no Shift-JIS form"};
+  }
+  dos::NameCheck check = dos::checkName(dosName);
+  std::size_t extension = dosName.size() - std::min(dosName.size(), check.baseLength + 1);
+  switch (check.fault) {
+    case dos::NameFault::None: return {};
+    case dos::NameFault::Character: {
+      std::string shown =
+          collection::showShiftJis(dosName.substr(check.position, sjis::charLength(dosName, check.position)));
+      return {"DOS の名前に使えない文字「" + shown + "」があります",
+              "not a DOS 8.3 name: \"" + shown + "\" is not allowed in one"};
+    }
+    case dos::NameFault::SecondDot:
+      return {"点 (.) が二つ以上あります", "not a DOS 8.3 name: it has more than one dot"};
+    case dos::NameFault::NoBase:
+      return {"点 (.) の前に名前がありません", "not a DOS 8.3 name: nothing stands before the dot"};
+    case dos::NameFault::LongBase:
+      return {"点の前が " + bytes(check.baseLength) + " バイトです。8 バイト (全角 4 文字) までです",
+              "not a DOS 8.3 name: " + bytes(check.baseLength) +
+                  " bytes before the dot, at most 8 (4 full-width characters)"};
+    case dos::NameFault::NoExtension:
+      return {"点の後に拡張子がありません", "not a DOS 8.3 name: nothing follows the dot"};
+    case dos::NameFault::LongExtension:
+      return {"拡張子が " + bytes(extension) + " バイトです。3 バイトまでです",
+              "not a DOS 8.3 name: an extension of " + bytes(extension) + " bytes, at most 3"};
+  }
+  return {};
+}
+
+// Whether the chooser can list a file of this name, with an extension
+// beginning VE.
 enum class OutName { Listed, GameFile, NotListed, NotDos };
 
 OutName judgeOutName(const std::string& hostName) {
-  // Judged by the folder listing's own conversion, so that a name the
-  // chooser would leave out is never taken.
+  // Judged as the folder listing judges it, so that a name the chooser
+  // would leave out is never taken.
   std::string dosName;
-  if (!dos::fromHostName(hostName, dosName) || !dos::nameValid(dosName)) return OutName::NotDos;
+  if (!judgeHostName(hostName, dosName).listable()) return OutName::NotDos;
   std::string folded = dos::foldCase(dosName);
   if (folded == "VEX.DAT") return OutName::GameFile;
   return dos::nameMatches("*.VE*", folded) ? OutName::Listed : OutName::NotListed;
@@ -163,6 +221,82 @@ bool writeReplacing(const std::string& path, std::string_view bytes, std::string
   return ok;
 }
 
+// Checks one collection file; false when it does not pass.
+bool checkFile(const std::string& path, std::ostream& out, std::ostream& err) {
+  HostFile file;
+  std::string error;
+  if (!readHostFile(path.c_str(), file, error)) {
+    err << showHostText(path) << ": " << error << '\n';
+    return false;
+  }
+  collection::CheckResult result = collection::checkCollection(file.bytes);
+  out << collection::formatCheck(path, result);
+  return result.passes();
+}
+
+// Whether a host name is meant for a collection: its last extension begins
+// with VE (in either case), as the chooser's search pattern *.VE* asks.
+bool meantForCollection(std::string_view hostName) {
+  std::size_t dot = hostName.rfind('.');
+  if (dot == std::string_view::npos || hostName.size() - dot < 3) return false;
+  return (hostName[dot + 1] == 'V' || hostName[dot + 1] == 'v') && (hostName[dot + 2] == 'E' || hostName[dot + 2] == 'e');
+}
+
+// A genre folder: every collection file the chooser lists there is checked,
+// in the chooser's order, and every file meant for a collection that it
+// skips is named with the reason. False when any file fails or is skipped,
+// or the folder holds no collection.
+bool checkFolder(const std::string& folder, std::ostream& out, std::ostream& err) {
+  std::string shownFolder = showHostText(folder);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    err << shownFolder << ": " << systemError(errno) << '\n';
+    return false;
+  }
+  struct Listed {
+    std::string key, dosName, hostName;
+  };
+  std::vector<Listed> listed;
+  std::vector<std::pair<std::string, NameVerdict>> skipped;
+  std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string hostName = entry->d_name;
+    if (!meantForCollection(hostName)) continue;
+    std::string dosName;
+    NameVerdict verdict = judgeHostName(hostName, dosName);
+    struct stat st {};
+    if (verdict.listable()) {
+      if (::stat((prefix + hostName).c_str(), &st) != 0) {
+        verdict = {"リンク先がありません", "a symbolic link that leads nowhere"};
+      } else if (S_ISDIR(st.st_mode)) {
+        verdict = {"フォルダです", "a folder, not a file"};
+      } else if (!S_ISREG(st.st_mode)) {
+        verdict = {"普通のファイルではありません", "not an ordinary file"};
+      }
+    }
+    if (verdict.listable()) {
+      listed.push_back({dos::foldCase(dosName), dosName, hostName});
+    } else {
+      skipped.emplace_back(hostName, verdict);
+    }
+  }
+  ::closedir(dir);
+  std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+    return a.key != b.key ? a.key < b.key : a.dosName < b.dosName;
+  });
+  std::sort(skipped.begin(), skipped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  bool passes = !listed.empty() && skipped.empty();
+  for (const Listed& l : listed) passes = checkFile(prefix + l.hostName, out, err) && passes;
+  for (const auto& [hostName, verdict] : skipped) {
+    out << showHostText(prefix + hostName) << ": 選択画面に出ません。" << verdict.japanese
+        << " (the chooser skips it: " << verdict.english << ")\n";
+  }
+  out << shownFolder << ": 選択画面に出る問題集 " << listed.size() << " 個、出ないファイル " << skipped.size()
+      << " 個 (the chooser lists " << listed.size() << (listed.size() == 1 ? " collection" : " collections")
+      << " here and skips " << skipped.size() << (skipped.size() == 1 ? " file" : " files") << ")\n";
+  return passes;
+}
+
 int check(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc < 3) {
     err << "使い方 (usage): vexc --check FILE...\n";
@@ -170,16 +304,11 @@ int check(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   int status = 0;
   for (int i = 2; i < argc; ++i) {
-    HostFile file;
-    std::string error;
-    if (!readHostFile(argv[i], file, error)) {
-      err << showHostText(argv[i]) << ": " << error << '\n';
-      status = 1;
-      continue;
-    }
-    collection::CheckResult result = collection::checkCollection(file.bytes);
-    out << collection::formatCheck(argv[i], result);
-    if (!result.passes()) status = 1;
+    std::string path = argv[i];
+    struct stat st {};
+    bool passes = !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? checkFolder(path, out, err)
+                                                                                           : checkFile(path, out, err);
+    if (!passes) status = 1;
   }
   return status;
 }

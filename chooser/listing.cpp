@@ -3,6 +3,9 @@
 #include "chooser/chooser.h"
 #include "versions.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace kesimo {
 
 int Chooser::cellRow(int row) { return row + 9; }

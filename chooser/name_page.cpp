@@ -1,5 +1,7 @@
 #include "chooser/name_page.h"
 
+#include <algorithm>
+
 namespace kesimo {
 
 void NamePage::clear() {
@@ -14,17 +16,18 @@ void NamePage::scan(Files& files, std::string_view pattern) {
   FixedText<80> searchPattern;
   if (!searchPattern.store(pattern)) return;
   if (!files.findFirst(searchPattern)) return;
-  for (std::int32_t page = 1; page <= pageNumber_; ++page) {
-    clear();
-    for (int row = 1; row <= kGridRows; ++row) {
-      for (int column = 1; column <= kGridColumns; ++column) {
-        names_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].store(files.foundEntry().baseName);
-        ++entryCount_;
-        if (!files.findNext()) return;
-      }
+  std::size_t names = files.entriesLeft() + 1;
+  std::size_t pages = (names + kEntriesPerPage - 1) / kEntriesPerPage;
+  std::size_t page = std::min(static_cast<std::size_t>(std::max(pageNumber_, 1)), pages);
+  if (page > 1 && !files.findNextAfter((page - 1) * kEntriesPerPage - 1)) return;
+  for (int row = 1; row <= kGridRows; ++row) {
+    for (int column = 1; column <= kGridColumns; ++column) {
+      names_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].store(files.foundEntry().baseName);
+      ++entryCount_;
+      if (!files.findNext()) return;
     }
-    morePages_ = true;
   }
+  morePages_ = true;
 }
 
 const FixedText<12>& NamePage::name(int row, int column) const {

@@ -18,9 +18,10 @@ constexpr int kEntriesPerPage = kGridRows * kGridColumns;
 class NamePage {
  public:
   // Fills the grid with page pageNumber() of the files the pattern finds,
-  // in the order the directory search gives them. Each page is found by
-  // searching again from the first file. A pattern too long for a DOS path
-  // finds nothing.
+  // in the order the directory search gives them. The search goes straight
+  // to the page's first file, so every page costs the same; a folder that
+  // has fewer pages than that by now shows its last page. A pattern too
+  // long for a DOS path finds nothing.
   void scan(Files& files, std::string_view pattern);
 
   // Entry (row 1..10, column 1..5); an empty text anywhere else.

@@ -681,6 +681,17 @@ bool Files::findNext() {
   return search_ != nullptr && deliverFound();
 }
 
+bool Files::findNextAfter(std::size_t count) {
+  terminal_.pollWatch().activity();
+  if (search_ == nullptr) return false;
+  search_->next += std::min(count, entriesLeft());
+  return deliverFound();
+}
+
+std::size_t Files::entriesLeft() const {
+  return search_ == nullptr ? 0 : search_->view->entries.size() - search_->next;
+}
+
 bool Files::fileExists(std::string_view name) { return findFirst(name); }
 
 // -------------------------------------------------------------- text files

@@ -66,6 +66,14 @@ class Files {
 
   bool findFirst(std::string_view pattern);
   bool findNext();
+  // The running search moved past the next `count` entries in one step,
+  // none of them looked at, then the one after them delivered as findNext
+  // delivers it: a later page of a large folder costs what the first does.
+  // An entry gone since its folder was read still counts here.
+  bool findNextAfter(std::size_t count);
+  // How many entries the running search holds after the one it delivered
+  // last (as its folder was read).
+  std::size_t entriesLeft() const;
   bool fileExists(std::string_view name);
   bool isDirectory() const { return (foundEntry_.attribute & 0x10) != 0; }
 

@@ -63,21 +63,44 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length) 
 
 // One pass over the name: each character allowed, at most one "." (which
 // is no name character), then the lengths of the two parts.
-bool nameValid(std::string_view name, std::size_t& baseLength) {
+NameCheck checkName(std::string_view name) {
+  NameCheck check;
   std::size_t size = name.size();
+  if (size == 0 || name[0] == '.') {
+    check.fault = NameFault::NoBase;
+    return check;
+  }
   std::size_t dot = std::string_view::npos;
   for (std::size_t pos = 0; pos < size;) {
     if (name[pos] == '.' && dot == std::string_view::npos) {
       dot = pos++;
     } else {
       std::size_t length = 0;
-      if (!allowedCharAt(name, pos, length)) return false;
+      if (!allowedCharAt(name, pos, length)) {
+        check.fault = name[pos] == '.' ? NameFault::SecondDot : NameFault::Character;
+        check.position = pos;
+        return check;
+      }
       pos += length;
     }
   }
-  baseLength = dot == std::string_view::npos ? size : dot;
-  if (baseLength == 0 || baseLength > 8) return false;
-  return dot == std::string_view::npos || (size - dot - 1 >= 1 && size - dot - 1 <= 3);
+  check.baseLength = dot == std::string_view::npos ? size : dot;
+  if (check.baseLength == 0) {
+    check.fault = NameFault::NoBase;
+  } else if (check.baseLength > 8) {
+    check.fault = NameFault::LongBase;
+  } else if (dot != std::string_view::npos && size - dot - 1 == 0) {
+    check.fault = NameFault::NoExtension;
+  } else if (dot != std::string_view::npos && size - dot - 1 > 3) {
+    check.fault = NameFault::LongExtension;
+  }
+  return check;
+}
+
+bool nameValid(std::string_view name, std::size_t& baseLength) {
+  NameCheck check = checkName(name);
+  baseLength = check.baseLength;
+  return check.fault == NameFault::None;
 }
 
 bool nameValid(std::string_view name) {

@@ -24,6 +24,15 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length);
 
 // A base name of 1 to 8 bytes, optionally "." and an extension of 1 to 3.
 bool nameValid(std::string_view name);
+// What keeps a name from being one; None when it is. A name with several
+// faults gives the first one found, reading from the start.
+enum class NameFault { None, Character, SecondDot, NoBase, LongBase, NoExtension, LongExtension };
+struct NameCheck {
+  NameFault fault = NameFault::None;
+  std::size_t position = 0;    // Character: where the character that is not allowed begins
+  std::size_t baseLength = 0;  // the bytes before the "." (all of them without one)
+};
+NameCheck checkName(std::string_view name);
 // The same, with the length of the base name (the bytes before the ".").
 bool nameValid(std::string_view name, std::size_t& baseLength);
 // Drive, directories and file name, at most 63 bytes.

@@ -7,9 +7,9 @@
 #   tools/check-deps.sh            check, install as root, or stop (exit 1)
 #   tools/check-deps.sh --list     print the table
 #
-# Packages of the npm registry (pinned in package-lock.json) are not Debian
-# packages: a missing one is installed with `npm ci` in the source folder,
-# by any user.
+# Packages of the npm registry (pinned in package-lock.json, the rows of
+# kind `node`) are not Debian packages: a missing one is installed with
+# `npm ci` in the source folder, by any user, once Debian's npm is there.
 #
 # Where things are looked for, so a test can hide any of them:
 #   CHECK_DEPS_PATH     directories searched for commands    (default: $PATH)
@@ -29,7 +29,9 @@ set -uo pipefail
 #   pkg     MODULE      a pkg-config module
 #   file    PATTERN     a file matching a shell pattern (under CHECK_DEPS_FILES)
 #   font    FAMILY      a font family that fc-list knows
-#   node    NAME        an npm package in node_modules/ (package column: npm)
+#   node    NAME        an npm package in node_modules/, brought by `npm ci`
+#                       (its package column names the Debian package npm
+#                       comes from; only the kind tells the two apart)
 read -r -d '' TABLE <<'EOF'
 command cmake                                   cmake
 command g++                                     g++
@@ -59,6 +61,11 @@ command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
 node    qrcode-generator                        npm
+command lintian                                 lintian
+command dpkg-buildflags                         dpkg-dev
+command dpkg-shlibdeps                          dpkg-dev
+command file                                    file
+command objcopy                                 binutils
 EOF
 
 # A test may put a table of its own in place of this one.
@@ -130,11 +137,12 @@ node_missing=()
 while read -r kind what package; do
   [ -z "$kind" ] && continue
   present "$kind" "$what" && continue
-  missing+=("$what ($package)")
-  if [ "$package" = npm ]; then
+  if [ "$kind" = node ]; then
+    missing+=("$what (npm ci)")
     node_missing+=("$what")
     continue
   fi
+  missing+=("$what ($package)")
   case " ${packages[*]} " in *" $package "*) ;; *) packages+=("$package") ;; esac
 done <<<"$TABLE"
 
@@ -178,7 +186,7 @@ fi
 # here, not a skipped test later. (npm packages come next, with npm ci.)
 still=()
 while read -r kind what package; do
-  [ -z "$kind" ] || [ "$package" = npm ] && continue
+  [ -z "$kind" ] || [ "$kind" = node ] && continue
   present "$kind" "$what" || still+=("$what ($package)")
 done <<<"$TABLE"
 if [ ${#still[@]} -gt 0 ]; then

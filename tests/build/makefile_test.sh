@@ -92,6 +92,18 @@ out="$(CHECK_DEPS_TABLE="node no-such-package-here npm" CHECK_DEPS_UID=1000 CHEC
 [ $? -ne 0 ] || fail "an npm package that npm ci does not bring passes"
 grep -q "ci --no-audit --no-fund in $src" "$work/npm.log" || fail "npm ci was not run in the source folder"
 grep -q "still missing after npm ci: no-such-package-here" <<<"$out" || fail "no word of the npm package: $out"
+# npm itself is a Debian package like any other: hidden, it is asked for
+# (a stock Debian's nodejs only suggests it), and as root installed before
+# npm ci runs.
+bin="$(commands_without npm)"
+out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=1000 "$src/tools/check-deps.sh" 2>&1)"
+[ $? -ne 0 ] || fail "check-deps passes with npm hidden"
+grep -qx "  sudo apt-get install npm" <<<"$out" || fail "npm is not asked for: $out"
+: >"$work/apt.log"
+: >"$work/npm.log"
+out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=0 CHECK_DEPS_APT="$work/apt-get" CHECK_DEPS_NPM="$work/npm" \
+  CHECK_DEPS_TABLE="$(printf 'command npm npm\nnode no-such-package-here npm')" "$src/tools/check-deps.sh" 2>&1)"
+grep -q "install -y -qq npm$" "$work/apt.log" || fail "apt-get was not asked for npm: $(cat "$work/apt.log")"
 out="$(CHECK_DEPS_TABLE="command cmake cmake" CHECK_DEPS_UID=1000 "$src/tools/check-deps.sh" 2>&1)" ||
   fail "a table of one present command fails: $out"
 

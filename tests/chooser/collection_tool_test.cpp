@@ -492,6 +492,41 @@ TEST_F(CollectionToolCli, CheckGivesStatusPerFileSet) {
   EXPECT_NE(err.str().find("vexc --check FILE"), std::string::npos);
 }
 
+// The bytes this process has read so far (read() and the like), from the
+// kernel's count.
+long long bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST_F(CollectionToolCli, ATooLargeFileIsRefusedByItsSizeBeforeReading) {
+  // 50 MB that take no room on the disk.
+  std::filesystem::resize_file((write("huge.VEX", ""), path("huge.VEX")), 50u * 1000 * 1000);
+  std::filesystem::resize_file((write("edge.VEX", ""), path("edge.VEX")), kFileLimit + 1);
+  for (const char* name : {"huge.VEX", "edge.VEX"}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--check", path(name)}, {"--convert", path(name), path("out.VEX")}}) {
+      SCOPED_TRACE(args[0] + " " + name);
+      long long before = bytesReadSoFar();
+      ASSERT_GE(before, 0);
+      EXPECT_EQ(run(args), 1);
+      EXPECT_LT(bytesReadSoFar() - before, 4096);
+      EXPECT_NE(err.str().find("the file is larger than 1 MiB"), std::string::npos) << err.str();
+    }
+  }
+  // A file of exactly the limit is still read and checked.
+  std::filesystem::resize_file((write("full.VEX", ""), path("full.VEX")), kFileLimit);
+  EXPECT_EQ(run({"--check", path("full.VEX")}), 1);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find(path("full.VEX") + ":"), std::string::npos) << out.str();
+  EXPECT_FALSE(std::filesystem::exists(path("out.VEX")));
+}
+
 TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
   std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);

@@ -1,8 +1,13 @@
 // The chooser's screen and its pages of collection names.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <sstream>
+
+#include "collection/collection_tool.h"
 #include "tests/chooser/chooser_fixture.h"
 
 namespace kesimo::testing {
@@ -119,6 +124,36 @@ TEST_F(ChooserTest, FiftyOneCollectionsMakeTwoPages) {
   EXPECT_EQ(highlighted(screenAtStep(3)), std::make_pair(1, 2));
 }
 
+// Every page of a folder of many names, reached by Tab one after the other,
+// then page 1 again after the last.
+TEST(ChooserScreen, EveryPageOfALargeFolderInTurn) {
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "N%03d", i);
+    return std::string(text);
+  };
+  for (int count : {100, 101, 149, 150, 151, 333}) {
+    SCOPED_TRACE(count);
+    ChooserRun r;
+    for (int i = count; i >= 1; --i) r.collection(name(i) + ".VEX");
+    int pages = (count + 49) / 50;
+    r.when(kBanner, "\t");
+    for (int p = 2; p <= pages; ++p) r.when("", "\t");
+    r.when("", kEsc);
+    EXPECT_EQ(r.run(), 0);
+    for (int p = 1; p <= pages + 1; ++p) {
+      SCOPED_TRACE(p);
+      ConsoleScreen s = r.screenAtStep(static_cast<std::size_t>(p - 1));
+      int page = p > pages ? 1 : p;
+      std::vector<std::string> expected;
+      for (int i = (page - 1) * 50 + 1; i <= std::min(count, page * 50); ++i) expected.push_back(name(i));
+      EXPECT_EQ(pageNames(s), expected);
+      EXPECT_EQ(s.row(21, 5, 40), page < pages ? kNextHint : page * 50 == count ? "" : kFirstHint);
+      EXPECT_EQ(ChooserRun::highlighted(s), std::make_pair(1, 1));
+    }
+  }
+}
+
 TEST_F(ChooserTest, WhichFilesAreListed) {
   collection("A.VEX");
   collection("A.VET");
@@ -135,6 +170,94 @@ TEST_F(ChooserTest, WhichFilesAreListed) {
   when(kBanner, kEsc);
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(pageNames(screenAtStep(0)), (std::vector<std::string>{"A", "A", "b", "C", "D", "こくご", "さんすう"}));
+}
+
+// vexc --check on a genre folder checks what the list shows and names every
+// file meant for a collection that the list leaves out, with the reason.
+TEST_F(ChooserTest, CheckingTheFolderNamesWhatTheListLeavesOut) {
+  std::string good;
+  for (int q = 1; q <= 25; ++q) good += "Q\r\nA\r\nB\r\nC\r\n1\r\n";
+  writeFile("DOUBUTSU.VEX", good);
+  writeFile("さんすう.vet", good);
+  writeFile("SHORT.VEX", "Q\r\nA\r\n");
+  const std::pair<std::string, std::string> skipped[] = {
+      {".hidden.VEX", "nothing stands before the dot"},
+      {"ABC.VEXX", "an extension of 4 bytes, at most 3"},
+      {"DIR.VEX", "a folder, not a file"},
+      {"a.b.VEX", "it has more than one dot"},
+      {"link.VEX", "a symbolic link that leads nowhere"},
+      {"pipe.VEX", "not an ordinary file"},
+      {"two words.VEX", "\" \" is not allowed in one"},
+      {"かけざんれんしゅう.VEX", "18 bytes before the dot, at most 8 (4 full-width characters)"},
+      {"𠮷.VEX", "a character of it has no Shift-JIS form"},
+  };
+  for (const auto& [name, reason] : skipped) {
+    if (name == "DIR.VEX") {
+      makeDirectory(name);
+    } else if (name == "link.VEX") {
+      ASSERT_EQ(symlink("nowhere.VEX", (dir / name).c_str()), 0);
+    } else if (name == "pipe.VEX") {
+      ASSERT_EQ(mkfifo((dir / name).c_str(), 0600), 0);
+    } else {
+      writeFile(name, good);
+    }
+  }
+  writeFile("notes.txt", "not a collection");
+
+  std::string folder = dir.string();
+  std::string args[] = {"vexc", "--check", folder};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  std::ostringstream out, err;
+  bool handled = false;
+  EXPECT_EQ(runCollectionTool(3, argv, handled, out, err), 1);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(err.str(), "");
+  std::string report = out.str();
+  // The listed ones are checked, in the list's order.
+  std::size_t first = report.find(folder + "/DOUBUTSU.VEX: ");
+  std::size_t second = report.find(folder + "/SHORT.VEX:");
+  std::size_t third = report.find(folder + "/さんすう.vet: ");
+  EXPECT_TRUE(first < second && second < third && third != std::string::npos) << report;
+  EXPECT_NE(report.find(folder + "/SHORT.VEX:1: 問題集の問題が足りません"), std::string::npos) << report;
+  for (const auto& [name, reason] : skipped) {
+    EXPECT_NE(report.find(folder + "/" + name + ": 選択画面に出ません。"), std::string::npos) << name << "\n" << report;
+    EXPECT_NE(report.find("(the chooser skips it: " + std::string(name == "DIR.VEX" || name == "link.VEX" ||
+                                                                       name == "pipe.VEX"
+                                                                   ? ""
+                                                                   : "not a DOS 8.3 name: ") +
+                          reason + ")"),
+              std::string::npos)
+        << name << "\n" << report;
+  }
+  EXPECT_EQ(report.find("notes.txt"), std::string::npos) << report;
+  EXPECT_NE(report.find(folder + ": 選択画面に出る問題集 3 個、出ないファイル 9 個 (the chooser lists 3 collections "
+                                 "here and skips 9 files)"),
+            std::string::npos)
+      << report;
+
+  // The list itself shows exactly the three.
+  when(kBanner, kEsc);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(pageNames(screenAtStep(0)), (std::vector<std::string>{"DOUBUTSU", "SHORT", "さんすう"}));
+}
+
+TEST(ChooserScreen, CheckingAFolderPassesWhenTheListShowsAllOfItsCollections) {
+  ChooserRun r;
+  std::string good;
+  for (int q = 1; q <= 25; ++q) good += "Q\r\nA\r\nB\r\nC\r\n1\r\n";
+  std::ostringstream out, err;
+  bool handled = false;
+  std::string args[] = {"vexc", "--check", r.dir.string() + "/"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  // An empty folder has nothing to list, as the chooser's message says.
+  EXPECT_EQ(runCollectionTool(3, argv, handled, out, err), 1);
+  EXPECT_NE(out.str().find("the chooser lists 0 collections here and skips 0 files"), std::string::npos) << out.str();
+  r.writeFile("ONE.VEX", good);
+  r.writeFile("TWO.VET", good);
+  out.str("");
+  EXPECT_EQ(runCollectionTool(3, argv, handled, out, err), 0) << out.str();
+  EXPECT_NE(out.str().find(r.dir.string() + "/ONE.VEX: "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("the chooser lists 2 collections here and skips 0 files"), std::string::npos) << out.str();
 }
 
 TEST_F(ChooserTest, NoCollectionsEndsAfterTheMessage) {

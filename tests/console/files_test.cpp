@@ -618,6 +618,40 @@ TEST_F(FilesTest, LargeFolderIsDeliveredCompletelyInOrder) {
   EXPECT_EQ(found("*.VEX"), expected);
 }
 
+TEST_F(FilesTest, ASearchMovesPastManyEntriesWithoutLookingAtThem) {
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "N%03d.VEX", i);
+    return std::string(text);
+  };
+  for (int i = 0; i < 300; ++i) put(name(i), std::string(static_cast<std::size_t>(i), 'x'));
+  EXPECT_FALSE(files.findNextAfter(5));
+  EXPECT_EQ(files.entriesLeft(), 0u);
+  ASSERT_TRUE(files.findFirst("*.VEX"));
+  EXPECT_EQ(files.entriesLeft(), 299u);
+  ASSERT_TRUE(files.findNextAfter(99));
+  EXPECT_EQ(files.foundEntry().baseName, "N100");
+  EXPECT_EQ(files.foundEntry().size, 100);
+  EXPECT_EQ(files.entriesLeft(), 199u);
+  ASSERT_TRUE(files.findNextAfter(0));
+  EXPECT_EQ(files.foundEntry().baseName, "N101");
+  // The entries passed over are not looked at: ones removed since the
+  // folder was read still count, where stepping would pass over them.
+  for (int i = 102; i < 250; ++i) ::unlink(host(name(i)).c_str());
+  ASSERT_TRUE(files.findNextAfter(148));
+  EXPECT_EQ(files.foundEntry().baseName, "N250");
+  EXPECT_EQ(files.foundEntry().size, 250);
+  EXPECT_EQ(files.entriesLeft(), 49u);
+  EXPECT_FALSE(files.findNextAfter(49));
+  EXPECT_EQ(files.entriesLeft(), 0u);
+  EXPECT_FALSE(files.findNext());
+  // A search again reads the changed folder.
+  ASSERT_TRUE(files.findFirst("*.VEX"));
+  EXPECT_EQ(files.entriesLeft(), 151u);
+  ASSERT_TRUE(files.findNextAfter(101));
+  EXPECT_EQ(files.foundEntry().baseName, "N250");
+}
+
 TEST_F(FilesTest, NamesAlikeInTheirFirstBytesAreOrderedByTheWholeName) {
   // Names that agree in their first eight bytes, differ only in case, end
   // early or hold bytes above 0x7F (Shift-JIS and half-width katakana),

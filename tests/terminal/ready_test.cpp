@@ -217,7 +217,8 @@ TEST(Install, ProgramsSamplesManualPagesAndReadmeUnderThePrefix) {
   ASSERT_EQ(r.status, 0) << r.output;
   const fs::path prefix = stage / "opt/kesimo";
   for (const char* file : {"bin/kesimo", "bin/vexc", "share/man/man6/kesimo.6", "share/man/man6/vexc.6",
-                           "share/doc/kesimo/README.md", "share/kesimo/samples/VEX.CFG",
+                           "share/doc/kesimo/README.md", "share/doc/kesimo/copyright",
+                           "share/doc/kesimo/changelog", "share/kesimo/samples/VEX.CFG",
                            "share/kesimo/samples/VEX.DAT", "share/kesimo/samples/SANSU"}) {
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   }

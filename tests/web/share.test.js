@@ -50,7 +50,7 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
       const page = await s.openGame(browser, url, '/L20');
       await s.waitForScreen(page, '問題:たしざん');
       await page.evaluate(() => { document.getElementById('panel').open = true; });
-      await page.select('#editor-sample', '/samples/SIZEN/いきもの.VEX');
+      await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
       await e.openEditor(page, '#editor-copy');
       assert.strictEqual(await page.$eval('#editor-title', (el) => el.value), 'いきもの');
       const question = await page.$eval('#editor-q1', (el) => el.value);

@@ -88,7 +88,7 @@ test(`${PAGE} from file://: a course by keys, then a collection chosen with Tab 
     return s.openGame(browser, folderAddress, args, { page, file: PAGE });
   };
   const vexDat = (page) => page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))).then(Buffer.from);
-  const chosen = fs.readFileSync(path.join(s.ROOT, 'samples', 'SANSU', 'ひきざん.VEX'));
+  const chosen = fs.readFileSync(path.join(s.ROOT, 'samples', 'SANSU', 'おかね.VEX'));
   try {
     let browser = await s.launchBrowser({ profile });
     try {
@@ -100,11 +100,11 @@ test(`${PAGE} from file://: a course by keys, then a collection chosen with Tab 
       await s.waitForScreen(page, '問題:たしざん');
       await page.keyboard.press('Tab');
       await s.waitForScreen(page, 'いまの問題のジャンル');
-      await s.waitForScreen(page, 'ひきざん');
-      assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', 'ひきざん'), await s.screenOf(page));
+      await s.waitForScreen(page, 'おかね');
+      assert.ok(await s.pressUntilHighlighted(page, 'ArrowRight', 'おかね'), await s.screenOf(page));
       await page.keyboard.press('Enter');
-      await s.waitForScreen(page, '問題:ひきざん');
-      assert.ok((await vexDat(page)).equals(chosen), 'VEX.DAT is not ひきざん.VEX');
+      await s.waitForScreen(page, '問題:おかね');
+      assert.ok((await vexDat(page)).equals(chosen), 'VEX.DAT is not おかね.VEX');
       await page.evaluate(() => window.kesimo.saved());
       await page.close();
     } finally {
@@ -113,8 +113,8 @@ test(`${PAGE} from file://: a course by keys, then a collection chosen with Tab 
     browser = await s.launchBrowser({ profile });
     try {
       const page = await open(browser, '/L20');
-      await s.waitForScreen(page, '問題:ひきざん');
-      assert.ok((await vexDat(page)).equals(chosen), 'VEX.DAT after opening the page again is not ひきざん.VEX');
+      await s.waitForScreen(page, '問題:おかね');
+      assert.ok((await vexDat(page)).equals(chosen), 'VEX.DAT after opening the page again is not おかね.VEX');
       await page.close();
     } finally {
       await browser.close();

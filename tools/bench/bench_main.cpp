@@ -551,6 +551,8 @@ void measureListing(int count, bool japanese) {
   // Entry n as the chooser draws it highlighted, with the colours after it.
   auto highlighted = [japanese, count](int n) { return kHighlight + entryName(n, japanese, count) + kPlain; };
   std::vector<double> first, tab, last, reference, memory, referenceMemory;
+  // The time of each Tab of the first run, from page 2 on: [0] is page 2.
+  std::vector<double> pageTimes;
   std::string firstMark = highlighted(1);
   std::string secondMark = highlighted(count > 50 ? 51 : 1);
   int pages = (count + 49) / 50;
@@ -565,6 +567,7 @@ void measureListing(int count, bool japanese) {
       std::int64_t start = monotonicMicros();
       if (!p.write("\t") || !p.waitFor(secondMark, 20000, before)) continue;
       tab.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+      if (run == 0) pageTimes.push_back(tab.back());
       if (run == 0 && pages > 2) {
         // Tab on to the last page; the time of the last Tab is the figure.
         for (int page = 3; page <= pages; ++page) {
@@ -572,7 +575,8 @@ void measureListing(int count, bool japanese) {
           before = p.mark();
           start = monotonicMicros();
           if (!p.write("\t") || !p.waitFor(mark, 20000, before)) break;
-          if (page == pages) last.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+          pageTimes.push_back(static_cast<double>(monotonicMicros() - start) / 1000.0);
+          if (page == pages) last.push_back(pageTimes.back());
         }
         memory.push_back(static_cast<double>(peakKiB(p.pid())));
       }
@@ -599,6 +603,17 @@ void measureListing(int count, bool japanese) {
     double l = median(last);
     addRow("Chooser listing " + n + " files: Tab to the last page (" + std::to_string(pages) + ")", millis(l), ref,
            target, l < limit);
+    // A page costs the same wherever it is: the Tabs to the last tenth of
+    // the pages against those to the first tenth after page 1.
+    std::size_t tenth = pageTimes.size() / 10;
+    if (tenth >= 10 && pageTimes.size() + 1 == static_cast<std::size_t>(pages)) {
+      std::string early = "pages 2-" + std::to_string(tenth + 1);
+      std::string late = "pages " + std::to_string(pages - tenth + 1) + "-" + std::to_string(pages);
+      double e = median(std::vector<double>(pageTimes.begin(), pageTimes.begin() + static_cast<std::ptrdiff_t>(tenth)));
+      double l = median(std::vector<double>(pageTimes.end() - static_cast<std::ptrdiff_t>(tenth), pageTimes.end()));
+      addRow("Chooser listing " + n + " files: Tab, median of " + late, millis(l), early + ": " + millis(e),
+             "< 1.5 × " + early + " (flat)", l < 1.5 * e && l < limit);
+    }
     bool memoryTarget = count <= 10000;
     addRow("Peak memory, VEXC after paging through " + n + " files", mebibytes(median(memory)),
            "readdir+stat+sort program: " + mebibytes(median(referenceMemory)),
