@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "collection/settings_reading.h"
 #include "text/text.h"
 #include "text/text_lines.h"
 
@@ -583,6 +584,40 @@ std::string showHostText(std::string_view s) {
 }
 
 CheckResult checkCollection(std::string_view bytes) { return Checker(bytes).run(); }
+
+SettingsCheck checkSettingsFile(std::string_view bytes) {
+  SettingsCheck check;
+  ConvertResult converted = convertCollection(bytes);
+  if (!converted.ok) {
+    check.findings = std::move(converted.refusals);
+    return check;
+  }
+  TextLines source(converted.bytes);
+  for (int n = 1; n <= settings::kLines; ++n) {
+    const TextLine line = source.next();
+    if (!line.present) {
+      check.findings.push_back(
+          {n, "KESMO.CFG は " + number(settings::kLines) + " 行です。この ファイルは " + number(n - 1) +
+                  " 行で おわっています (KESMO.CFG has " + number(settings::kLines) +
+                  " lines: 4 header lines, then a mark and a message for each of the 7 slots; this file ends after line " +
+                  number(n - 1) + ")"});
+      break;
+    }
+    const settings::LineRole role = settings::roleOfLine(n);
+    if (role.kind != settings::LineRole::Kind::Mark && role.kind != settings::LineRole::Kind::Message) continue;
+    const std::string text = settings::slotText(line.kept);
+    if (text.size() <= role.limit) continue;
+    const bool mark = role.kind == settings::LineRole::Kind::Mark;
+    check.findings.push_back(
+        {n, std::string(mark ? "マーク" : "メッセージ") + " " + quoted(line.kept) + " は ながすぎます (" +
+                number(text.size()) + " バイト、" + (mark ? "全角１文字 = 2" : "全角１５文字 = 30") +
+                " バイトまで) (" + (mark ? "mark " : "message ") + number(role.slot) + " is " + number(text.size()) +
+                " bytes; it holds at most " + number(role.limit) + ")"});
+  }
+  check.ok = check.findings.empty();
+  if (check.ok) check.bytes = std::move(converted.bytes);
+  return check;
+}
 
 std::string formatCheck(std::string_view fileName, const CheckResult& result) {
   std::string name = showHostText(fileName);

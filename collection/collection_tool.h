@@ -147,6 +147,18 @@ struct LineConversion {
 
 LineConversion convertLine(std::string_view utf8Line, std::string_view standIn = {});
 
+// An uploaded KESMO.CFG (the game's marks and messages): converted as a
+// collection's text is, then read line by line as the game's text files give
+// lines, through the game's own reading of the file (collection/settings_reading.h).
+// Sound when nothing was refused, all 18 lines are there and every mark and
+// message fits its slot; each finding names its line.
+struct SettingsCheck {
+  bool ok = false;
+  std::string bytes;              // the file to keep: Shift-JIS, every line ending in CR LF
+  std::vector<Refusal> findings;  // in the order of the file
+};
+SettingsCheck checkSettingsFile(std::string_view bytes);
+
 // How the input looks: UTF-8 is taken when the text has a UTF-8 byte order
 // mark, or is valid UTF-8 with multi-byte characters that reads as plausible
 // text; Shift-JIS text is almost never valid UTF-8.

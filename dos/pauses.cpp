@@ -1,12 +1,6 @@
 #include "dos/pauses.h"
 
 namespace kesimo {
-namespace {
-
-constexpr int kLongPressChecks = 15;
-
-}  // namespace
-
 void Pauses::calibrateDelay() {
   delayCalibration_ = 0;
   int second = term_.getTime().second;

@@ -24,7 +24,9 @@ class Pauses {
   void pauseTenth();
   void pauseHalf();     // five tenths (the chooser)
   void messagePause();  // a message box's pause (the chooser): delayTicks(10) and (5) per count
-  // The right button held for fifteen tenths.
+  // A long right press: the button still down at each of this many checks,
+  // a tenth of a second apart.
+  static constexpr int kLongPressChecks = 15;
   bool longRightPress();
 
  private:

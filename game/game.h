@@ -73,6 +73,7 @@ class Game {
   void showQuestion();
   void drawQuestionFrame();
   std::int32_t numberPadInput();
+  bool pointerOnPad();
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 

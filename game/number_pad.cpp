@@ -1,7 +1,10 @@
 // The mouse number pad on row 23: the buttons "０" to "９", "←" and "ＯＫ"
 // follow the pointer horizontally; a click (or Enter) presses the selected
 // button. Digits, Backspace and the cursor keys work from the keyboard too.
-// The digits entered so far stand on row 24.
+// The digits entered so far stand on row 24. Where the pointer's position
+// is real (a terminal's pointer, a finger on a touch screen), the pad takes
+// the pointer only on its own rows 23 and 24: a click anywhere else on the
+// screen does nothing.
 #include <array>
 
 #include "game/game.h"
@@ -14,6 +17,8 @@ constexpr int kOkButton = 11;
 constexpr int kMaxDigits = 6;
 // The pointer stays on the pad's row; only its horizontal position counts.
 constexpr int kPadPointerRow = 368;
+constexpr int kPadFirstRow = 23;
+constexpr int kPadLastRow = 24;
 
 // Button k covers the pointer positions 128 + 32k to 159 + 32k; everything
 // left of the pad belongs to "０", everything right of it to "ＯＫ".
@@ -76,6 +81,15 @@ void padDeleteDigit(Terminal& term, PadEntry& pad) {
 
 }  // namespace
 
+// Whether the pointer stands where the pad takes it: anywhere when the
+// program only follows the pointer's movements, on the pad's own rows when
+// the pointer's position is real.
+bool Game::pointerOnPad() {
+  if (!term.platform().pointerPositionIsReal()) return true;
+  const std::int32_t row = (in.mouseY() + rowHeight_ / 2) / rowHeight_;
+  return row >= kPadFirstRow && row <= kPadLastRow;
+}
+
 std::int32_t Game::numberPadInput() {
   // The button drawn lit. It starts as one that differs from the button
   // under the placed pointer, so the first pass lights the selection; should
@@ -123,7 +137,8 @@ std::int32_t Game::numberPadInput() {
     // lit before. A press's own report places the pointer, so a click that
     // came without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
-    pad.selection = buttonAt(in.mouseX());
+    const bool onPad = pointerOnPad();
+    if (onPad) pad.selection = buttonAt(in.mouseX());
     if (pad.selection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
@@ -133,7 +148,7 @@ std::int32_t Game::numberPadInput() {
       selectionDrawn = true;
     }
     if (leftDown) {
-      if (press()) break;
+      if (onPad && press()) break;
       // Until the button is let go. Looking for keys meanwhile also notices
       // when the input has ended, so the wait cannot last for ever.
       while (in.mouseLeftDown()) {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kSettingsName = "KESMO.CFG";
 constexpr std::size_t kSettingsBuffer = 1024;
-constexpr int kHeaderLines = 4;
+using settings::kHeaderLines;
 
 // The four lines that open the file and explain its layout.
 std::string_view headerLine(int line) {
@@ -74,16 +74,12 @@ void Settings::loadSettings(Files& files) {
       setDefaultSettings();
       return;
     }
-    for (int line = 1; line <= kHeaderLines; ++line) files.readTextLine(settingsFile_);
     // A line too long for its slot is not stored; the slot keeps what it had.
-    auto displayable = [&] {
-      std::string line = files.readTextLine(settingsFile_);
-      sjis::makeDisplayable(line);
-      return line;
-    };
-    for (int slot = 1; slot <= kSlots; ++slot) {
-      marks_[slot].store(displayable());
-      messages_[slot].store(displayable());
+    for (int line = 1; line <= settings::kLines; ++line) {
+      const std::string text = files.readTextLine(settingsFile_);
+      const settings::LineRole role = settings::roleOfLine(line);
+      if (role.kind == settings::LineRole::Kind::Mark) marks_[role.slot].store(settings::slotText(text));
+      if (role.kind == settings::LineRole::Kind::Message) messages_[role.slot].store(settings::slotText(text));
     }
     files.closeFile(settingsFile_);
     return;

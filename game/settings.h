@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "collection/settings_reading.h"
 #include "dos/files.h"
 #include "text/text.h"
 
@@ -13,7 +14,9 @@ namespace kesimo {
 
 class Settings {
  public:
-  static constexpr int kSlots = 7;
+  static constexpr int kSlots = settings::kSlots;
+  using Mark = FixedText<settings::kMarkLimit>;
+  using Message = FixedText<settings::kMessageLimit>;
 
   // Slots 1..7 belong to the lane values 0, 5, -3, -4, -5, -6, -7.
   static int slotFor(std::int32_t laneValue);
@@ -26,16 +29,16 @@ class Settings {
   void loadSettings(Files& files);
 
   // Slots 1..7; anything else is an empty text.
-  const FixedText<2>& mark(int slot) const { return marks_[valid(slot) ? slot : 0]; }
-  const FixedText<30>& message(int slot) const { return messages_[valid(slot) ? slot : 0]; }
+  const Mark& mark(int slot) const { return marks_[valid(slot) ? slot : 0]; }
+  const Message& message(int slot) const { return messages_[valid(slot) ? slot : 0]; }
   // A text too long for the slot is not stored.
   bool setMark(int slot, std::string_view text) { return valid(slot) && marks_[slot].store(text); }
 
  private:
   static bool valid(int slot) { return slot >= 1 && slot <= kSlots; }
 
-  std::array<FixedText<2>, kSlots + 1> marks_{};      // 1..7
-  std::array<FixedText<30>, kSlots + 1> messages_{};  // 1..7
+  std::array<Mark, kSlots + 1> marks_{};        // 1..7
+  std::array<Message, kSlots + 1> messages_{};  // 1..7
   TextFile settingsFile_;
 };
 

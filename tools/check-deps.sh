@@ -60,6 +60,7 @@ command chromium                                chromium
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
+node    axe-core                                npm
 node    qrcode-generator                        npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev

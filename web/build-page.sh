@@ -38,10 +38,12 @@ for size in 192 512; do
 done
 
 # ---- The service worker: every file of the build except itself, the page
-# in one file and the tests' screenshots, under a hash of all their contents.
+# in one file and the tests' screenshots, each with its SHA-256, under a hash
+# of all of them.
 (cd "$out" && find . -type f ! -name sw.js ! -name 'kesimo.html*' ! -path './screenshots/*' ! -name '.*' | sed 's|^\./||' | LC_ALL=C sort) > "$work/files"
-hash=$(cd "$out" && while read -r f; do sha256sum "$f"; done < "$work/files" | sha256sum | cut -c1-16)
-list=$(sed 's/.*/"&"/' "$work/files" | paste -sd, -)
+(cd "$out" && while read -r f; do sha256sum "$f"; done < "$work/files") > "$work/sums"
+hash=$(sha256sum < "$work/sums" | cut -c1-16)
+list=$(sed 's/^\([0-9a-f]*\)  \(.*\)$/["\2","\1"]/' "$work/sums" | paste -sd, -)
 sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[$list]|" "$src/web/sw.js" > "$out/sw.js"
 echo "build-page.sh: $(wc -l < "$work/files") files, build $hash"
 

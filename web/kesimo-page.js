@@ -5,15 +5,17 @@
 // Nothing here runs on a timer while the program waits for input: painting
 // is one animation frame per screen change, the live region is brought up
 // to date at most once a second after a change, and the only other timer is
-// the timers of a touch: its long press while it is held, and the click of
-// a tap.
+// the timers of a touch: its becoming a right press while it is held still,
+// and the click of a tap.
 'use strict';
 
 (function () {
   const COLUMNS = 80;
   const ROWS = 25;
   const FONT = '"Noto Sans Mono CJK JP", "IPAGothic", "MS Gothic", "Osaka-Mono", monospace';
-  const LONG_PRESS_MS = 1500;
+  // A touch held still this long becomes the right press (a shorter one is
+  // a tap, a left click); the programs then time their long press from it.
+  const HOLD_STILL_MS = 300;
   const TAP_SETTLE_MS = 60;
   const TAP_HOLD_MS = 100;
   const LIVE_INTERVAL_MS = 1000;
@@ -255,29 +257,169 @@
     return rows.slice(0, ROWS);
   }
 
-  // The live region: 25 lines; only the lines that changed are replaced, at
-  // most once a second, so a screen reader reads what is new.
-  const liveLines = [];
+  // ---- What is said: the live region and speech -----------------------
+
+  // The screen's texts as a player needs them, in screen order: each row's
+  // words without the wood's trees and the frames' lines at their ends, then
+  // the highlighted texts (the chooser's name under the cursor, the pad's
+  // button) where they differ from their row. All of it is the programs' own
+  // text as it stands on the screen.
+  const FRAME_CHARS = new Set([...'森木■｜|―─━┃│┌┐└┘├┤┬┴┼・◆◇%:=~_＝']);
+  // The wood: its tiles, drawn in green (yellow where the walk went), are
+  // blanks between the texts.
+  const TILE_CHARS = new Set([...'森木■─│┌┐└┘┼']);
+  const TILE_COLOURS = new Set([2, 3]);
+  const ONLY_ARROWS = /^[←↑→↓ ]+$/u;
+  const LIVE_BATCHES = 20;
+
+  function cleanText(text) {
+    const words = [];
+    for (const word of text.split(/[\s\u3000]+/u)) {
+      const chars = [...word];
+      let a = 0;
+      let b = chars.length;
+      while (a < b && FRAME_CHARS.has(chars[a])) a++;
+      while (b > a && FRAME_CHARS.has(chars[b - 1])) b--;
+      if (b > a) words.push(chars.slice(a, b).join(''));
+    }
+    return words.join(' ');
+  }
+
+  function screenTexts() {
+    const cells = mod.kesimoScreenCells();
+    const texts = [];
+    for (let r = 0; r < ROWS; r++) {
+      let row = '';
+      const highlights = [];
+      let run = '';
+      for (let c = 0; c < COLUMNS; c++) {
+        const i = (r * COLUMNS + c) * 4;
+        if (cells[i + 1] === 0) continue;  // the second column of a wide character
+        let ch = cells[i] === 0 ? ' ' : String.fromCodePoint(cells[i]);
+        if (TILE_CHARS.has(ch) && TILE_COLOURS.has(cells[i + 2] & 15)) ch = ' ';
+        row += ch;
+        if ((cells[i + 3] & 15) !== 0) {
+          run += ch;
+        } else if (run) {
+          highlights.push(run);
+          run = '';
+        }
+      }
+      if (run) highlights.push(run);
+      // Arrows alone are the lanes' and choices' signs, said with their row.
+      const text = cleanText(row);
+      if (text && !ONLY_ARROWS.test(text)) texts.push(text);
+      for (const h of highlights) {
+        const lit = cleanText(h);
+        if (lit && lit !== text && !ONLY_ARROWS.test(lit)) texts.push(lit);
+      }
+    }
+    return texts;
+  }
+
+  // A text is new when the screen before did not show it (as many times): a
+  // text that only moved, as the course scrolls, is not said again.
+  let shownTexts = new Map();
+  let pendingTexts = [];
   let liveShown = 0;
   let liveTimer = 0;
-  function setUpLiveRegion() {
+  let lastSaid = [];
+
+  function noteNewTexts() {
+    const before = shownTexts;
+    const now = new Map();
+    for (const text of screenTexts()) {
+      now.set(text, (now.get(text) || 0) + 1);
+      const left = before.get(text) || 0;
+      if (left > 0) before.set(text, left - 1); else pendingTexts.push(text);
+    }
+    shownTexts = now;
+  }
+
+  function updateLiveRegion() {
+    if (!mod) return;
+    noteNewTexts();
+    flushLiveRegion();
+  }
+
+  // Says the new texts, at most once a second, as one addition to the live
+  // region (which keeps the last few) and to speech.
+  function flushLiveRegion() {
+    if (liveTimer || pendingTexts.length === 0) return;
+    const wait = liveShown + LIVE_INTERVAL_MS - performance.now();
+    if (wait > 0) { liveTimer = window.setTimeout(() => { liveTimer = 0; flushLiveRegion(); }, wait); return; }
+    liveShown = performance.now();
+    const texts = pendingTexts;
+    pendingTexts = [];
     const live = $('live');
-    for (let r = 0; r < ROWS; r++) {
-      const line = document.createElement('div');
-      live.appendChild(line);
-      liveLines.push(line);
+    const batch = document.createElement('div');
+    for (const text of texts) {
+      const line = document.createElement('p');
+      line.textContent = text;
+      batch.appendChild(line);
+    }
+    live.appendChild(batch);
+    while (live.childElementCount > LIVE_BATCHES) live.firstElementChild.remove();
+    lastSaid = texts;
+    speak(texts);
+  }
+
+  // Speech ("よみあげ"): the same texts in the browser's Japanese voice, for
+  // children who cannot read yet. Off unless switched on (remembered).
+  const speech = { on: false, voice: null };
+
+  function japaneseVoice() {
+    try {
+      return window.speechSynthesis.getVoices().find((v) => /^ja([-_]|$)/i.test(v.lang)) || null;
+    } catch (e) { return null; }
+  }
+
+  function speak(texts) {
+    if (!speech.on || !speech.voice || texts.length === 0) return;
+    for (const text of texts) {
+      const utterance = new window.SpeechSynthesisUtterance(text);
+      utterance.lang = 'ja-JP';
+      utterance.voice = speech.voice;
+      window.speechSynthesis.speak(utterance);
     }
   }
-  function updateLiveRegion() {
-    if (liveTimer) return;
-    const wait = liveShown + LIVE_INTERVAL_MS - performance.now();
-    if (wait > 0) { liveTimer = window.setTimeout(() => { liveTimer = 0; updateLiveRegion(); }, wait); return; }
-    liveShown = performance.now();
-    const rows = screenRows();
-    for (let r = 0; r < ROWS; r++) {
-      const text = rows[r].replace(/[\s\u3000]+$/u, '');
-      if (liveLines[r].textContent !== text) liveLines[r].textContent = text;
+
+  function speakAgain() {
+    if (!speech.on || !speech.voice) return;
+    window.speechSynthesis.cancel();
+    speak(lastSaid);
+  }
+
+  function setUpSpeech() {
+    const box = $('speech');
+    const note = $('speech-note');
+    const again = document.querySelectorAll('.speak-again');
+    for (const button of again) button.addEventListener('click', speakAgain);
+    const show = () => {
+      speech.on = box.checked && !box.disabled;
+      for (const button of again) button.hidden = !speech.on;
+    };
+    if (!('speechSynthesis' in window) || !window.SpeechSynthesisUtterance) {
+      box.disabled = true;
+      note.textContent = 'この ブラウザには よみあげが ありません。';
+      show();
+      return;
     }
+    box.checked = store.get('speech') === '1';
+    const findVoice = () => {
+      speech.voice = japaneseVoice();
+      box.disabled = !speech.voice;
+      note.textContent = speech.voice ? '' : 'この ブラウザには にほんごの こえが ありません。';
+      show();
+    };
+    findVoice();
+    // Browsers load their voices after the page.
+    try { window.speechSynthesis.addEventListener('voiceschanged', findVoice); } catch (e) { /* no such event */ }
+    box.addEventListener('change', () => {
+      store.set('speech', box.checked ? '1' : '0');
+      show();
+      if (speech.on) speak(lastSaid);
+    });
   }
 
   // ---- Keys ------------------------------------------------------------
@@ -302,9 +444,32 @@
       (target.tagName === 'INPUT' && !['radio', 'checkbox', 'button', 'submit', 'file'].includes(target.type)));
   }
 
+  // Keys go to the programs while the focus is on the screen or on nothing
+  // (the page itself); on a control of the page they do what they do on any
+  // web page.
+  function keysGoToGame(target) {
+    return !target || target === canvas || target === document.body || target === document.documentElement;
+  }
+
+  // The controls of the page that the keyboard reaches, in their order.
+  function focusableControls() {
+    return [...document.querySelectorAll('#game button, #game summary, #game input, #game a[href]')]
+      .filter((el) => el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0);
+  }
+
   function onKeyDown(event) {
     if (!running || event.isComposing || event.ctrlKey || event.altKey || event.metaKey) return;
-    if (isTextField(event.target)) return;
+    if (isTextField(event.target) || !keysGoToGame(event.target)) return;
+    if (event.key === 'Tab' && event.shiftKey) {
+      // Shift+Tab leaves the screen for the page's controls (the last one
+      // first, going back through them); Tab itself is the programs' key.
+      const controls = focusableControls().filter((el) => el !== canvas);
+      if (event.target === canvas && controls.length > 0) {
+        event.preventDefault();
+        controls[controls.length - 1].focus();
+      }
+      return;
+    }
     if (!keyUsed(event.key)) return;
     event.preventDefault();
     sendKey(event.key);
@@ -314,7 +479,7 @@
     for (const button of document.querySelectorAll('#keys button')) {
       // The on-screen keys never take the focus (the keyboard stays with the game).
       button.addEventListener('mousedown', (event) => event.preventDefault());
-      button.addEventListener('click', () => sendKey(button.dataset.key));
+      if (button.dataset.key) button.addEventListener('click', () => sendKey(button.dataset.key));
     }
   }
 
@@ -332,24 +497,56 @@
     mod.kesimoPointer(kind, button, cell.column, cell.row);
   }
 
-  // A touch: a tap is a left click at the touched cell; held for
-  // LONG_PRESS_MS it becomes a right press, released when the touch ends.
+  // A touch: a tap is a left click at the touched cell; held still for
+  // HOLD_STILL_MS it becomes a right press, released when the touch ends,
+  // and a ring around the finger fills up over the programs' long press.
   const touches = new Map();
   let lastMove = null;
 
+  function holdStill(touch) {
+    if (touch.timer) window.clearTimeout(touch.timer);
+    touch.timer = window.setTimeout(() => {
+      touch.timer = 0;
+      touch.long = true;
+      sendPointer(0, 2, touch.cell);
+      showRing(touch);
+    }, HOLD_STILL_MS);
+  }
+
+  function showRing(touch) {
+    const ring = $('press-ring');
+    const box = $('screen-box').getBoundingClientRect();
+    ring.style.left = (touch.x - box.left) + 'px';
+    ring.style.top = (touch.y - box.top) + 'px';
+    ring.style.setProperty('--ring-ms', longPressMs() + 'ms');
+    ring.classList.remove('filling');
+    ring.hidden = false;
+    void ring.offsetWidth;  // starts the filling anew
+    ring.classList.add('filling');
+  }
+
+  function hideRing() {
+    const ring = $('press-ring');
+    ring.hidden = true;
+    ring.classList.remove('filling');
+  }
+
+  // The programs' long right press, in milliseconds.
+  function longPressMs() {
+    try { return mod.kesimoLongPressMs(); } catch (e) { return 1500; }
+  }
+
   function onPointerDown(event) {
     event.preventDefault();
+    // A press on the screen gives it the keyboard's focus too.
+    if (document.activeElement !== canvas) canvas.focus({ preventScroll: true });
     const cell = cellOf(event);
     if (event.pointerType === 'touch') {
       // The finger's cell is where the pointer is (as a mouse would hover
       // there first); the click comes when the touch ends.
       sendPointer(2, 0, cell);
-      const touch = { cell, long: false, timer: 0, movedAt: performance.now() };
-      touch.timer = window.setTimeout(() => {
-        touch.timer = 0;
-        touch.long = true;
-        sendPointer(0, 2, touch.cell);
-      }, LONG_PRESS_MS);
+      const touch = { cell, long: false, timer: 0, movedAt: performance.now(), x: event.clientX, y: event.clientY };
+      holdStill(touch);
       touches.set(event.pointerId, touch);
       return;
     }
@@ -365,6 +562,7 @@
       touches.delete(event.pointerId);
       if (touch.timer) window.clearTimeout(touch.timer);
       if (touch.long) {
+        hideRing();
         sendPointer(1, 2, cell);
       } else if (event.type === 'pointerup') {
         // The programs take the button under the pointer as they last saw
@@ -390,7 +588,11 @@
       if (cell.column !== touch.cell.column || cell.row !== touch.cell.row) {
         touch.cell = cell;
         touch.movedAt = performance.now();
+        touch.x = event.clientX;
+        touch.y = event.clientY;
         sendPointer(2, touch.long ? 2 : 0, cell);
+        // Held still means held still from here on.
+        if (!touch.long) holdStill(touch);
       }
       return;
     }
@@ -456,6 +658,30 @@
     return file.arrayBuffer().then((buffer) => ({ name: file.name, bytes: new Uint8Array(buffer) }));
   }
 
+  // The removal question names the file and, when it has one, its title.
+  function removalQuestion(entry) {
+    return (entry.title ? '「' + entry.title + '」(' + entry.name + ')' : entry.name) + ' を けしますか？';
+  }
+
+  // After an upload whose name another collection had: the page offers to
+  // put the new one in its place instead.
+  function offerReplacing(answer) {
+    const result = $('import-result');
+    const replace = document.createElement('button');
+    replace.type = 'button';
+    replace.id = 'import-replace';
+    replace.textContent = answer.taken + ' を これで おきかえる';
+    replace.addEventListener('click', () => {
+      if (!window.confirm('まえの ' + answer.taken + ' は きえます。よいですか？')) return;
+      const done = mod.kesimoReplaceCollection(answer.name, answer.taken);
+      replace.remove();
+      result.textContent = done ? answer.taken + ' を あたらしい もんだいで おきかえました。' : answer.taken + ' を おきかえられませんでした。';
+      saveFiles();
+      showOwnCollections();
+    });
+    result.append(' ', replace);
+  }
+
   // Further buttons of an own collection's entry (the editor's).
   const ownItemDecorations = [];
 
@@ -472,7 +698,7 @@
       remove.type = 'button';
       remove.textContent = 'けす';
       remove.addEventListener('click', () => {
-        if (!window.confirm('「' + (entry.title || entry.name) + '」を けしますか？')) return;
+        if (!window.confirm(removalQuestion(entry))) return;
         mod.kesimoRemoveCollection(entry.name);
         saveFiles();
         showOwnCollections();
@@ -510,8 +736,11 @@
     }
     try { mod.FS.unlink(temp); } catch (e) { /* already gone */ }
     result.textContent = answer.ok
-      ? '「' + upload.name + '」を ' + answer.name + ' として いれました。問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
+      ? '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
+        (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '') +
+        '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
       : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
+    if (answer.ok && answer.taken) offerReplacing(answer);
     listFindings(findings, answer.findings);
     saveFiles();
     showOwnCollections();
@@ -530,11 +759,24 @@
     window.setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
 
+  // An uploaded KESMO.CFG is checked by the game's reading of the file; the
+  // one in the play folder is replaced only by a sound one.
   async function uploadSettings(input) {
+    const findings = $('cfg-findings');
+    findings.textContent = '';
     let upload;
     try { upload = await readUpload(input); } catch (e) { $('file-result').textContent = 'ファイルが おおきすぎます。'; return; }
     if (!upload) return;
-    mod.FS.writeFile(PLAY + '/KESMO.CFG', upload.bytes);
+    const temp = '/tmp/kesimo-settings';
+    mod.FS.writeFile(temp, upload.bytes);
+    let answer;
+    try { answer = mod.kesimoCheckSettings(temp); } catch (e) { answer = { ok: false, findings: [{ line: 0, text: String(e) }] }; }
+    try { mod.FS.unlink(temp); } catch (e) { /* already gone */ }
+    if (!answer.ok) {
+      $('file-result').textContent = '「' + upload.name + '」は KESMO.CFG に できません。いまの KESMO.CFG は そのままです。';
+      listFindings(findings, answer.findings);
+      return;
+    }
     await saveFiles();
     $('file-result').textContent = 'KESMO.CFG を いれました。はじめから よみこみます…';
     window.location.reload();
@@ -550,9 +792,11 @@
     cfgFile.addEventListener('change', () => uploadSettings(cfgFile));
     $('restore').addEventListener('click', restoreSamples);
     $('again').addEventListener('click', () => window.location.reload());
-    // A control of the panel gives the focus back once used, so the keys go
-    // to the game again.
+    // A control of the panel clicked with the pointer gives the focus back
+    // once used, so the keys go to the game again; one used from the
+    // keyboard keeps it (the keyboard goes on through the controls).
     $('panel').addEventListener('click', (event) => {
+      if (event.detail === 0) return;
       const control = event.target.closest('button, summary, input');
       if (control && control.type !== 'file') control.blur();
     });
@@ -615,7 +859,7 @@
   };
 
   async function start() {
-    setUpLiveRegion();
+    setUpSpeech();
     setUpStartPanel();
     setUpKeyRow();
     setUpPointer();

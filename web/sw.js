@@ -3,14 +3,47 @@
 // old ones and waits (as service workers do) until no page of the old build
 // is open; then it takes over and drops the old cache. A page is always
 // served from one build's files.
+//
+// On a first visit the page has just loaded most of these files itself: the
+// worker takes them from the browser's HTTP cache and keeps each copy whose
+// content is this build's (FILES holds every file's SHA-256), so the first
+// visit costs each file once. A copy of another build, or none, is fetched
+// from the server.
 'use strict';
 const BUILD = '@BUILD_HASH@';
 const FILES = @BUILD_FILES@;
 const CACHE = 'kesimo-' + BUILD;
 
+async function sha256Of(response) {
+  const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// The addresses the page itself was loaded from (with its query, or as its
+// folder) stand for index.html.
+async function addressesOf(file) {
+  if (file !== 'index.html') return [file];
+  const index = new URL('index.html', self.registration.scope).href;
+  const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  const own = pages.map((page) => page.url.split('#')[0])
+    .filter((url) => url.startsWith(self.registration.scope) && (url === self.registration.scope ||
+      new URL(url).pathname === new URL(index).pathname));
+  return [...new Set([...own, file])];
+}
+
+async function cacheFile(cache, file, sha256) {
+  for (const address of await addressesOf(file)) {
+    const copy = await fetch(address, { cache: 'force-cache' }).catch(() => null);
+    if (copy && copy.ok && (await sha256Of(copy.clone())) === sha256) return cache.put(file, copy);
+  }
+  const fresh = await fetch(new Request(file, { cache: 'reload' }));
+  if (!fresh.ok) throw new Error(file + ': HTTP ' + fresh.status);
+  return cache.put(file, fresh);
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((file) => new Request(file, { cache: 'reload' })))));
+    Promise.all(FILES.map(([file, sha256]) => cacheFile(cache, file, sha256)))));
 });
 
 self.addEventListener('activate', (event) => {

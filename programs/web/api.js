@@ -52,6 +52,13 @@
   Module['kesimoRemoveCollection'] = function (name) {
     return withString(String(name), function (p) { return _kesimo_remove_collection(p) === 1; });
   };
+  Module['kesimoReplaceCollection'] = function (from, to) {
+    return withStrings(String(from), String(to), function (a, b) { return _kesimo_replace_collection(a, b) === 1; });
+  };
+  Module['kesimoCheckSettings'] = function (uploadedPath) {
+    return JSON.parse(withString(String(uploadedPath), function (p) { return UTF8ToString(_kesimo_check_settings(p)); }));
+  };
+  Module['kesimoLongPressMs'] = function () { return _kesimo_long_press_ms(); };
   // The collection editor and shared links (editor.cpp).
   Module['kesimoMeasureText'] = function (text) {
     return JSON.parse(withString(String(text), function (p) { return UTF8ToString(_kesimo_measure_text(p)); }));

@@ -126,6 +126,31 @@ std::string dosBaseName(const char* originalUtf8) {
   return dos::foldCase(kept);
 }
 
+// The first name in the own folder that no collection has: the base itself,
+// otherwise the base shortened (by whole characters) to leave room for a
+// number from 2 on, so that it stays a DOS name of at most 8 bytes. Empty
+// when every candidate is taken.
+bool ownNameTaken(const std::string& base) {
+  std::error_code error;
+  return fs::exists(fs::path(kOwnDirectory) / hostName(base + ".VEX"), error);
+}
+
+std::string freeBaseName(const std::string& base) {
+  if (!ownNameTaken(base)) return base;
+  for (int n = 2; n < 1000; ++n) {
+    const std::string number = std::to_string(n);
+    std::string stem;
+    for (std::size_t pos = 0; pos < base.size();) {
+      const std::size_t length = sjis::charLength(base, pos);
+      if (stem.size() + length + number.size() > 8) break;
+      stem.append(base, pos, length);
+      pos += length;
+    }
+    if (!ownNameTaken(stem + number)) return stem + number;
+  }
+  return {};
+}
+
 // VEX.CFG's lines, whole, as the programs read them (without line ends).
 std::vector<std::string> configLines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -193,6 +218,13 @@ void unlistOwnGenre() {
 
 using web::isCollectionName;
 
+// Only a plain name of a collection in the own folder.
+bool isOwnCollectionName(const char* name) {
+  if (name == nullptr) return false;
+  fs::path file(name);
+  return !file.has_parent_path() && isCollectionName(file) && file.filename() == file;
+}
+
 using web::answer;
 
 }  // namespace
@@ -245,6 +277,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
   std::string bytes;
   std::string name;
+  std::string taken;  // the name the collection would have had, when another one has it
   bool ok = false;
   web::CheckedUpload upload;
   if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
@@ -261,6 +294,12 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
           std::string candidate = "MINE" + std::to_string(n);
           if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
         }
+      } else {
+        // A name in use is never replaced here: the new collection gets the
+        // next free name, and the page offers the replacing.
+        std::string free = freeBaseName(base);
+        if (free != base) taken = hostName(base + ".VEX");
+        base = free;
       }
       std::string stored = hostName(base + ".VEX");
       if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
@@ -274,8 +313,9 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
       upload.addError(0, problem);
     }
   }
+  if (!ok) taken.clear();
   JsonWriter json;
-  json.beginObject().key("ok").value(ok).key("name").value(name).key("findings");
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken).key("findings");
   upload.writeFindings(json);
   return answer(json.endObject());
 }
@@ -305,10 +345,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
 }
 
 EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
-  if (name == nullptr) return 0;
+  if (!isOwnCollectionName(name)) return 0;
   fs::path file(name);
-  // Only a plain name of a collection in the own folder.
-  if (file.has_parent_path() || !isCollectionName(file) || file.filename() != file) return 0;
   std::error_code error;
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
@@ -320,5 +358,53 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   WebHost::syncFiles();
   return 1;
 }
+
+// Puts the own collection `from` in the place of `to` (both plain names in
+// the own folder): the page's answer to an upload whose name was taken.
+EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char* to) {
+  if (!isOwnCollectionName(from) || !isOwnCollectionName(to) || std::string_view(from) == to) return 0;
+  std::error_code error;
+  const fs::path source = fs::path(kOwnDirectory) / from;
+  if (!fs::is_regular_file(source, error)) return 0;
+  fs::rename(source, fs::path(kOwnDirectory) / to, error);
+  if (error) return 0;
+  WebHost::syncFiles();
+  return 1;
+}
+
+// An uploaded KESMO.CFG: checked by the game's reading of the file, and
+// kept (in Shift-JIS with CR LF) only when it is sound; the file there before
+// stays otherwise. Answers {"ok":…, "findings":[{"line":…, "text":…}]}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const char* uploadedPath) {
+  std::string bytes;
+  bool ok = false;
+  JsonWriter findings;
+  findings.beginArray();
+  auto finding = [&](int line, const std::string& text) {
+    findings.beginObject().key("line").value(line).key("text").value(text).endObject();
+  };
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, 64 * 1024)) {
+    finding(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else {
+    collection::SettingsCheck check = collection::checkSettingsFile(bytes);
+    for (const collection::Refusal& r : check.findings) finding(r.line, r.text);
+    if (check.ok) {
+      ok = writeFile("KESMO.CFG", check.bytes);
+      if (ok) {
+        WebHost::syncFiles();
+      } else {
+        finding(0, "KESMO.CFG を書けません (KESMO.CFG cannot be written)");
+      }
+    }
+  }
+  findings.endArray();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("findings");
+  return answer(json.value(findings).endObject());
+}
+
+// The length of the programs' long right press in milliseconds: fifteen
+// checks a tenth of a second apart.
+EMSCRIPTEN_KEEPALIVE int kesimo_long_press_ms() { return Pauses::kLongPressChecks * 100; }
 
 }  // extern "C"

@@ -664,3 +664,57 @@ TEST_F(CollectionToolCli, ConvertNeverOverwritesItsInput) {
 
 }  // namespace
 }  // namespace kesimo::collection
+
+// ---- An uploaded KESMO.CFG, read as the game reads it.
+
+namespace kesimo::collection {
+namespace {
+
+std::vector<std::string> defaultSettingsLines() {
+  return {"◆ ＫＥＳＩＭＯ 設定ファイル", "◆", "◆ マークは全角一文字、メッセージは全角１５文字まで", "◆ ５行目から本文 ↓",
+          "↓", " #### い じ ょ う な し ####", "★", "★★ ポイント・アップ 5 ★★", "△", "×× ポイント・ダウン-3 ××",
+          "△", "×× ポイント・ダウン-4 ××", "△", "×× ポイント・ダウン-5 ××", "▲", "×× ポイント・ダウン-6 ××",
+          "▲", "×× ポイント・ダウン-7 ××"};
+}
+
+TEST(SettingsCheck, FilesAreCheckedByTheGamesReadingLineByLine) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<int> lines;  // the lines of the findings; none: the file is sound
+  };
+  const std::vector<std::string> lines = defaultSettingsLines();
+  const std::vector<std::string> four(lines.begin(), lines.begin() + 4);
+  const Case cases[] = {
+      {"the game's own file", file(lines), {}},
+      {"the same in UTF-8 with LF", utf8Text(lines), {}},
+      {"a mark of 2 single-byte characters", file(with(lines, 5, "ab")), {}},
+      {"a message of 15 full-width characters", file(with(lines, 6, "あいうえおかきくけこさしすせそ")), {}},
+      {"an empty file", "", {1}},
+      {"only the header", file(four), {5}},
+      {"no last message", file(std::vector<std::string>(lines.begin(), lines.end() - 1)), {18}},
+      {"a mark of two full-width characters", file(with(lines, 7, "★★")), {7}},
+      {"a message of 16 full-width characters", file(with(lines, 8, "あいうえおかきくけこさしすせそた")), {8}},
+      {"neither UTF-8 nor Shift-JIS", file(lines) + "\x80\x80\r\n", {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsCheck check = checkSettingsFile(c.bytes);
+    std::vector<int> found;
+    for (const Refusal& r : check.findings) found.push_back(r.line);
+    EXPECT_EQ(found, c.lines);
+    EXPECT_EQ(check.ok, c.lines.empty());
+    if (check.ok) {
+      EXPECT_EQ(std::count(check.bytes.begin(), check.bytes.end(), '\n'), 18);
+    } else {
+      EXPECT_EQ(check.bytes, "");
+    }
+  }
+  // A sound file is kept as the game writes its own: Shift-JIS, CR LF.
+  EXPECT_EQ(checkSettingsFile(file(lines)).bytes, file(lines));
+  EXPECT_EQ(checkSettingsFile(utf8Text(lines)).bytes, file(lines));
+  EXPECT_NE(checkSettingsFile(file(with(lines, 7, "★★"))).findings[0].text.find("mark 2 is 4 bytes"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kesimo::collection

@@ -159,6 +159,39 @@ TEST_F(NumberPadTest, ClicksWithoutMotionPressTheirOwnCell) {
   EXPECT_EQ(digitsShown(), "１２８４");
 }
 
+// A real pointer (a terminal's, a finger's) acts on the pad only on its own
+// rows: a click elsewhere on the screen neither presses nor lights a button.
+// Where only the pointer's movements count, every row belongs to the pad.
+TEST_F(NumberPadTest, ARealPointerActsOnlyOnThePadsRows) {
+  struct Case {
+    bool real;
+    int rowHeight;
+    std::vector<std::pair<int, int>> clicks;  // (column, row)
+    int number;
+    const char* shown;
+    std::vector<int> lit;  // every button lit at some time
+  };
+  const Case cases[] = {
+      {true, 16, {{38, 23}, {63, 4}, {38, 15}, {22, 24}, {63, 23}}, 51, "５１", {0, 1, 5, 11}},
+      {true, 19, {{38, 23}, {63, 4}, {38, 24}, {63, 23}}, 55, "５５", {0, 5, 11}},
+      {true, 16, {{38, 1}, {42, 22}, {46, 25}, {63, 23}}, 0, "", {0, 11}},
+      {false, 16, {{38, 23}, {38, 15}, {63, 4}}, 55, "５５", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "real " << c.real << ", row height " << c.rowHeight);
+    PadWorld w;
+    w.useMouse(c.rowHeight);
+    w.platform.pointerReal = c.real;
+    w.platform.when(kPadShown, "");
+    for (const auto& [column, row] : c.clicks) w.platform.send(ScriptedPlatform::click(column, row));
+    EXPECT_EQ(w.game.numberPadInput(), c.number);
+    EXPECT_EQ(w.digitsShown(), c.shown);
+    if (c.real) {
+      EXPECT_EQ(w.everLit(), c.lit);
+    }
+  }
+}
+
 TEST_F(NumberPadTest, KeysTypedDuringAClickCountAfterIt) {
   platform.when(kPadShown, ScriptedPlatform::motion(22, 23));
   platform.send(ScriptedPlatform::press(22, 23) + "23");

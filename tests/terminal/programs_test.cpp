@@ -287,6 +287,9 @@ TEST_F(Programs, GamePlayedWithTheMouseAlone) {
     term.sendMouse(sgr(0, column, row, 'M'));
     term.sendMouse(sgr(0, column, row, 'm'));
   };
+  // A click off the pad's rows does nothing: at "ＯＫ"'s column of row 4 it
+  // would have ended the game with course 0.
+  click(63, 4);
   term.sendMouse(sgr(35, 38, 23, 'M'));  // over "５"
   ASSERT_TRUE(term.waitUntil([&](const std::string&) { return term.screen(true).find("43m５") != std::string::npos; }))
       << term.screen();

@@ -24,7 +24,7 @@ function buildFiles() {
   const sw = fs.readFileSync(path.join(s.WEB, 'sw.js'), 'utf8');
   const list = /const FILES = (\[.*\]);/.exec(sw);
   if (!list) throw new Error('sw.js has no file list: run make web');
-  return JSON.parse(list[1]).concat(['sw.js']);
+  return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
 }
 
 // The median time from navigation start to the title screen over reloads

@@ -63,3 +63,35 @@ test('a faulty own collection is refused with its line; a good one is listed by 
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('an upload whose DOS name is taken gets the next free name; replacing is offered, never done unasked', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      const names = async () => (await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()))
+        .map((e) => `${e.name} ${e.title}`);
+      const first = await s.uploadCollection(page, dir, 'どうぶつ クイズ 1.txt', s.collectionText({}, 'いぬ'));
+      assert.match(first.result, /どうぶつ\.VEX として いれました/, JSON.stringify(first));
+      // The second: どうぶつ is 8 bytes, so the number takes the place of its last character.
+      const second = await s.uploadCollection(page, dir, 'どうぶつ クイズ 2.txt', s.collectionText({}, 'ねこ'));
+      assert.match(second.result, /どうぶ2\.VEX として いれました。どうぶつ\.VEX は もう ある/, JSON.stringify(second));
+      const again = await s.uploadCollection(page, dir, 'どうぶつ クイズ 2.txt', s.collectionText({}, 'うま'));
+      assert.match(again.result, /どうぶ3\.VEX として/, JSON.stringify(again));
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶ3.VEX うま', 'どうぶつ.VEX いぬ']);
+      // Replacing, asked for: the last upload takes the place of どうぶつ.VEX.
+      page.once('dialog', (dialog) => dialog.accept());
+      await page.click('#import-replace');
+      await page.waitForFunction(() => document.getElementById('import-result').textContent.includes('おきかえました'));
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶつ.VEX うま']);
+      // The removal question names the file and its title.
+      const question = new Promise((resolve) => page.once('dialog', (dialog) => { resolve(dialog.message()); dialog.dismiss(); }));
+      await page.click('#own li:last-child button');
+      assert.match(await question, /「うま」\(どうぶつ\.VEX\)/);
+      assert.deepStrictEqual(await names(), ['どうぶ2.VEX ねこ', 'どうぶつ.VEX うま']);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -17,17 +17,22 @@ async function pressUntilShown(page, key, text) {
   }
 }
 
+// Presses the on-screen `key` until the course prompt shows `echo` (a RegExp).
+async function pressUntilEchoed(page, key, echo) {
+  for (let i = 0; i < 10; i++) {
+    await press(page, key);
+    if (await page.waitForFunction((p) => new RegExp(p).test(window.kesimo.screenRows().join('\n')),
+      { timeout: 700, polling: 'raf' }, echo.source).then(() => true, () => false)) break;
+  }
+  await s.waitForScreen(page, echo);
+}
+
 test('the on-screen keys type the course number, walk a lane and open the chooser', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url, '/L20 /G');
     await s.waitForScreen(page, 'なんばんのケシモ');
     // The prompt throws away keys typed while it appears: 8 until echoed.
-    for (let i = 0; i < 10; i++) {
-      await press(page, '8');
-      if (await page.waitForFunction(() => /？\s*[8８]/.test(window.kesimo.screenRows().join('\n')),
-        { timeout: 700, polling: 'raf' }).then(() => true, () => false)) break;
-    }
-    await s.waitForScreen(page, /？\s*[8８]/);
+    await pressUntilEchoed(page, '8', /？\s*[8８]/);
     await press(page, 'Backspace');
     await s.waitUntilScreen(page, () => !/？\s*[8８]/.test(window.kesimo.screenRows().join('\n')));
     await press(page, '7');
@@ -70,5 +75,17 @@ test('the browser keeps its own actions for keys the programs do not use', async
       Tab: true, F5: true, Backspace: true, Enter: true, ArrowLeft: true, Escape: true, 7: true,
       PageDown: false, Home: false, F12: false,
     });
+  });
+});
+
+test('the on-screen "-" types a negative course number: the paper prompt', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20 /G');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    await pressUntilEchoed(page, '-', /？\s*[-－]/);
+    await press(page, '3');
+    await s.waitForScreen(page, /？\s*[-－][3３]/);
+    await press(page, 'Enter');
+    await s.waitForScreen(page, 'Ｂ５縦用紙をセットして');
   });
 });

@@ -43,3 +43,23 @@ test('the page plays from a sub-path of a server, offline copy included', async 
     await server.close();
   }
 });
+
+test('the first visit loads every file once: the offline copy is filled from what the page loaded', async () => {
+  await s.withGame(async ({ server, browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
+    const cached = await page.evaluate(async () => {
+      const key = (await caches.keys()).find((k) => k.startsWith('kesimo-'));
+      return (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname);
+    });
+    const counts = {};
+    for (const request of server.requests) counts[request] = (counts[request] || 0) + 1;
+    const twice = Object.entries(counts).filter(([, n]) => n > 1);
+    assert.deepStrictEqual(twice, [], JSON.stringify(server.requests));
+    // Everything is in the offline copy, the page's own address as index.html.
+    for (const file of ['/index.html', '/kesimo.js', '/kesimo.wasm', '/kesimo.data', '/kesimo-page.js', '/style.css']) {
+      assert.ok(cached.includes(file), `${file} not cached: ${cached}`);
+    }
+  });
+});

@@ -10,6 +10,13 @@ async function click(page, column, row) {
   await page.mouse.click(p.x, p.y);
 }
 
+// The game with `args` in a page with a touch screen.
+async function openOnTouchScreen(browser, url, args) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
+  return s.openGame(browser, url, args, { page });
+}
+
 async function tap(page, column, row) {
   const p = await s.cellCentre(page, column, row);
   await page.touchscreen.tap(p.x, p.y);
@@ -70,9 +77,7 @@ test('a lane and an answer are chosen by mouse clicks', async () => {
 
 test('the number pad takes taps and a held touch quits', async () => {
   await s.withGame(async ({ browser, url }) => {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800, hasTouch: true, isMobile: false });
-    await s.openGame(browser, url, '/L20 /M /G', { page });
+    const page = await openOnTouchScreen(browser, url, '/L20 /M /G');
     await s.waitForScreen(page, 'マウス入力');
     // The pad's button k stands at column 18 + 4k of row 23; ＯＫ at column 63.
     assert.ok(await until(page, () => tap(page, 38, 23), (t) => /５\s*$/.test(t.split('\n')[23])), await s.screenOf(page));
@@ -88,6 +93,65 @@ test('the number pad takes taps and a held touch quits', async () => {
     await page.touchscreen.touchStart(p.x, p.y);
     await s.waitForScreen(page, 'ま た ね', 10000);
     await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => window.kesimo.exitCode() === 0, { timeout: 10000 });
+  });
+});
+
+test('under /M a tap off the number pad\'s rows does nothing', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await openOnTouchScreen(browser, url, '/L20 /M /G');
+    await s.waitForScreen(page, 'マウス入力');
+    // Taps in the points box, at "ＯＫ"'s column of rows 4 and 15, over "７"'s column of row 10.
+    for (const [column, row] of [[63, 4], [63, 15], [46, 10], [38, 21]]) await tap(page, column, row);
+    // Then "５" on the pad: the digits are "５" alone, and the pad is still there.
+    assert.ok(await until(page, () => tap(page, 38, 23), (t) => /５\s*$/.test(t.split('\n')[23])), await s.screenOf(page));
+    const rows = await page.evaluate(() => window.kesimo.screenRows());
+    assert.match(rows[23], /^\s*５\s*$/, rows.join('\n'));
+    assert.ok(rows[22].includes('マウス入力'), rows.join('\n'));
+    assert.ok(await until(page, () => tap(page, 63, 23), (t) => t.includes('どのみちにする？')), await s.screenOf(page));
+  });
+});
+
+test('a touch held still becomes the right press after a moment, with a ring filling over the programs\' long press', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    // The pause calibration measured at the start (no /L): the programs'
+    // tenths of a second are real ones.
+    const page = await openOnTouchScreen(browser, url, '/T /G');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    assert.ok(await s.pressUntil(page, '7', (t) => /？\s*[7７]/.test(t)), await s.screenOf(page));
+    await page.keyboard.press('Enter');
+    await s.waitForScreen(page, 'どのみちにする？');
+    // The page's calls into the programs, timed.
+    await page.evaluate(() => {
+      window.__calls = [];
+      const m = window.kesimo.module;
+      const pointer = m.kesimoPointer;
+      m.kesimoPointer = (kind, button, column, row) => {
+        window.__calls.push({ kind, button, at: performance.now() });
+        return pointer(kind, button, column, row);
+      };
+      document.getElementById('screen').addEventListener('pointerdown', () => { window.__down = performance.now(); }, { capture: true });
+    });
+    const longPress = await page.evaluate(() => window.kesimo.module.kesimoLongPressMs());
+    assert.strictEqual(longPress, 1500);
+    const p = await s.cellCentre(page, 40, 10);
+    await page.touchscreen.touchStart(p.x, p.y);
+    await page.waitForFunction(() => !document.getElementById('press-ring').hidden, { timeout: 10000 });
+    const ring = await page.evaluate(() => {
+      const r = document.getElementById('press-ring');
+      const fill = r.querySelector('.fill').getAnimations()[0];
+      const press = window.__calls.find((c) => c.kind === 0 && c.button === 2);
+      return { after: press.at - window.__down, duration: fill && fill.effect.getTiming().duration };
+    });
+    // A moment after the touch began (a tap stays a left click), well before the old 1.5 s.
+    assert.ok(ring.after >= 300 && ring.after < 1200, JSON.stringify(ring));
+    assert.strictEqual(ring.duration, longPress);
+    // Held on, the programs' own long press follows: the game ends with the finger still down.
+    await s.waitForScreen(page, 'ま た ね', 10000);
+    const quitAfter = await page.evaluate(() => performance.now() - window.__calls.find((c) => c.kind === 0 && c.button === 2).at);
+    assert.ok(quitAfter >= longPress * 0.8, String(quitAfter));
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => document.getElementById('press-ring').hidden);
     await page.waitForFunction(() => window.kesimo.exitCode() === 0, { timeout: 10000 });
   });
 });

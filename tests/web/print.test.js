@@ -11,6 +11,46 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
 
+// The display columns (0-based) at which a line has `ch`.
+function columnsOf(line, ch) {
+  const found = [];
+  let column = 0;
+  for (const c of line) {
+    if (c === ch) found.push(column);
+    const code = c.codePointAt(0);
+    column += (code >= 0x20 && code <= 0x7e) || (code >= 0xff61 && code <= 0xff9f) ? 1 : 2;
+  }
+  return found;
+}
+
+// Where "┃" stands on two lines running, the printed stroke runs on without
+// a break from the middle of the one line to the middle of the next: the
+// page drawn at 200 dpi (the sheet's margins 10 mm above, 8 mm at the left;
+// lines 4.6 mm high, columns 2 mm wide).
+function assertPathLinesJoin(pdf, lines, dir) {
+  const dpi = 200;
+  execFileSync('pdftoppm', ['-r', String(dpi), '-gray', '-f', '1', '-l', '1', pdf, path.join(dir, 'page')]);
+  const image = fs.readFileSync(fs.readdirSync(dir).filter((f) => f.endsWith('.pgm')).map((f) => path.join(dir, f))[0]);
+  const header = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(image.toString('latin1', 0, 40));
+  const width = Number(header[1]);
+  const pixels = image.subarray(header[0].length);
+  const px = (mm) => Math.round((mm / 25.4) * dpi);
+  let pairs = 0;
+  for (let i = 0; i + 1 < lines.length; i++) {
+    const below = new Set(columnsOf(lines[i + 1], '┃'));
+    for (const column of columnsOf(lines[i], '┃').filter((c) => below.has(c))) {
+      pairs++;
+      const x = px(8 + column * 2 + 2);
+      for (let y = px(10 + i * 4.6 + 2.3); y <= px(10 + (i + 1) * 4.6 + 2.3); y++) {
+        let darkest = 255;
+        for (let dx = -6; dx <= 6; dx++) darkest = Math.min(darkest, pixels[y * width + x + dx]);
+        assert.ok(darkest < 128, `the path line breaks between lines ${i + 1} and ${i + 2} (column ${column + 1}) at ${y} px`);
+      }
+    }
+  }
+  assert.ok(pairs > 0, lines.join('\n'));
+}
+
 test('a negative course asks for the print dialog with one B5 page of 48 lines', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-print-'));
   try {
@@ -33,6 +73,7 @@ test('a negative course asks for the print dialog with one B5 page of 48 lines',
       const expected = lines.map((l) => l.replace(/\s+/g, ''));
       const nonBlank = (a) => a.filter((l) => l !== '');
       assert.deepStrictEqual(nonBlank(inPdf), nonBlank(expected));
+      assertPathLinesJoin(pdf, lines, dir);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

@@ -8,16 +8,22 @@ const os = require('node:os');
 const path = require('node:path');
 const s = require('./support');
 
+// The game at its title, once it has written KESMO.CFG: the page, a reader
+// of the file in the play folder, and the file as written.
+async function openWithSettings(browser, url) {
+  const page = await s.openGame(browser, url, '/L20');
+  await s.waitForScreen(page, 'なんばんのケシモ');
+  await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
+    { timeout: s.WAIT_MS });
+  const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
+  return { page, inPage, written: await inPage() };
+}
+
 test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-cfg-'));
   try {
     await s.withGame(async ({ browser, url }) => {
-      const page = await s.openGame(browser, url, '/L20');
-      await s.waitForScreen(page, 'なんばんのケシモ');
-      await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
-        { timeout: s.WAIT_MS });
-      const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
-      const written = await inPage();
+      const { page, inPage, written } = await openWithSettings(browser, url);
       // The download: the link's file name and bytes.
       const download = await page.evaluate(async () => {
         const original = HTMLAnchorElement.prototype.click;
@@ -49,7 +55,7 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
 test('the start panel\'s choice is remembered, and the calibration with it', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url);
-    assert.strictEqual(await page.evaluate(() => window.kesimo.args), '');
+    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), '');
     await s.waitForScreen(page, 'なんばんのケシモ');
     await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
     const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
@@ -58,7 +64,52 @@ test('the start panel\'s choice is remembered, and the calibration with it', asy
     await page.click('#start input[name="O"]');
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#start button[type="submit"]')]);
     await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
-    assert.strictEqual(await page.evaluate(() => window.kesimo.args), `/M /O /L${calibration}`);
+    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), `/M /O /L${calibration}`);
     await s.waitForScreen(page, 'マウス入力');
   });
+});
+
+test('an uploaded KESMO.CFG is checked by the game\'s reading; a faulty one is refused by line and the old one kept', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-cfg-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const { page, inPage, written } = await openWithSettings(browser, url);
+      await page.evaluate(() => { document.getElementById('panel').open = true; });
+      const lines = new TextDecoder('shift_jis').decode(written).split('\r\n').slice(0, 18);
+      const refused = async (name, bytes) => {
+        const file = path.join(dir, name);
+        fs.writeFileSync(file, bytes);
+        await page.evaluate(() => { document.getElementById('file-result').textContent = ''; });
+        await (await page.$('#cfg-file')).uploadFile(file);
+        await page.waitForFunction(() => document.getElementById('file-result').textContent !== '', { timeout: s.WAIT_MS });
+        return page.evaluate(() => ({
+          result: document.getElementById('file-result').textContent,
+          findings: [...document.querySelectorAll('#cfg-findings li')].map((li) => li.textContent),
+        }));
+      };
+      const cases = [
+        { name: 'empty.cfg', bytes: '', line: '1行目' },
+        { name: 'header.cfg', bytes: lines.slice(0, 4).join('\n') + '\n', line: '5行目' },
+        { name: 'mark.cfg', bytes: lines.map((l, i) => (i === 6 ? '★★' : l)).join('\n') + '\n', line: '7行目' },
+        { name: 'binary.cfg', bytes: Buffer.from([0x80, 0x80, 0x0a, 0xff, 0x0a]), line: 'UTF-8 でも Shift-JIS でも' },
+      ];
+      for (const c of cases) {
+        const answer = await refused(c.name, c.bytes);
+        assert.match(answer.result, /できません/, JSON.stringify(answer));
+        assert.ok(answer.findings.some((f) => f.includes(c.line)), `${c.name}: ${JSON.stringify(answer)}`);
+        assert.ok((await inPage()).equals(written), c.name);
+      }
+      // A sound one in UTF-8 with LF (as an editor saves it) is kept in Shift-JIS with CR LF.
+      const file = path.join(dir, 'utf8.cfg');
+      fs.writeFileSync(file, lines.map((l, i) => (i === 6 ? '◎' : l)).join('\n') + '\n');
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), (await page.$('#cfg-file')).uploadFile(file)]);
+      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await s.waitForScreen(page, 'なんばんのケシモ');
+      const kept = await inPage();
+      assert.ok(kept.includes(Buffer.from([0x81, 0x9d, 0x0d, 0x0a])), kept.toString('hex'));  // "◎" CR LF
+      assert.strictEqual(kept.length, written.length);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

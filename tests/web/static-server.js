@@ -13,11 +13,13 @@ const TYPES = {
 };
 
 // Serves `root` on 127.0.0.1:`port` (0: any free port); resolves to
-// { url, port, close() }.
+// { url, port, close(), requests } (requests: the path of every request, in order).
 function startServer(root, port = 0) {
   const base = path.resolve(root);
   const sockets = new Set();
+  const requests = [];
   const server = http.createServer((req, res) => {
+    requests.push(req.url.split('?')[0]);
     let name;
     try { name = decodeURIComponent(new URL(req.url, 'http://x').pathname); } catch (e) { name = null; }
     const file = name === null ? null : path.join(base, path.normalize(name));
@@ -44,6 +46,7 @@ function startServer(root, port = 0) {
       resolve({
         url: `http://127.0.0.1:${actual}/`,
         port: actual,
+        requests,
         close() {
           for (const socket of sockets) socket.destroy();
           return new Promise((done) => server.close(() => done()));

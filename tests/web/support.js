@@ -179,10 +179,11 @@ async function rowsOnceEqual(page, expected) {
     .catch(() => page.evaluate(() => window.kesimo.screenRows()));
 }
 
-// A collection in UTF-8 (as an editor saves it): a header line, then 25
-// records of five lines; `answers[k]` overrides record k+1's answer line.
-function collectionText(answers = {}) {
-  const lines = ['※1 どうぶつ 1ねんせい わたし'];
+// A collection in UTF-8 (as an editor saves it): a header line with the
+// title, then 25 records of five lines; `answers[k]` overrides record k+1's
+// answer line.
+function collectionText(answers = {}, title = 'どうぶつ') {
+  const lines = [`※1 ${title} 1ねんせい わたし`];
   for (let k = 0; k < 25; k++) {
     lines.push('いぬの なきごえは？', 'わんわん', 'にゃあ', 'もう', answers[k] !== undefined ? answers[k] : '1');
   }
