@@ -2,6 +2,8 @@
 // and the genre menu.
 #include "chooser/chooser.h"
 
+#include "text/dos_names.h"
+
 namespace kesimo {
 namespace {
 // Four decoration characters of the console, each an ESC followed by its code.
@@ -120,13 +122,19 @@ void Chooser::showWaitMessage() {
 }
 
 // The file behind a listed name: its .VEX file when there is one, else its
-// .VET file.
+// .VET file. Where the cell's own file is the one taken, its extension is
+// spelled as that file spells it, so that of names differing only in case
+// (ABC.VEX, Abc.Vex, abc.vex) each cell takes its own file.
 void Chooser::collectionExtension() {
+  std::string_view own = page_.extension(listRow, listColumn);
+  auto spelled = [own](std::string_view extension) {
+    return "." + std::string(dos::foldCase(own) == extension ? own : extension);
+  };
   std::string name(chosenPath_.view());
-  if (files.fileExists(name + ".VEX")) {
-    chosenPath_.append(".VEX");
+  if (files.fileExists(name + spelled("VEX"))) {
+    chosenPath_.append(spelled("VEX"));
   } else {
-    chosenPath_.append(".VET");
+    chosenPath_.append(spelled("VET"));
   }
 }
 

@@ -7,6 +7,8 @@ namespace kesimo {
 void NamePage::clear() {
   for (auto& row : names_)
     for (auto& cell : row) cell.clear();
+  for (auto& row : extensions_)
+    for (auto& cell : row) cell.clear();
   entryCount_ = 0;
   morePages_ = false;
 }
@@ -23,6 +25,7 @@ void NamePage::scan(Files& files, std::string_view pattern) {
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
       names_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].store(files.foundEntry().baseName);
+      extensions_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].store(files.foundEntry().extension);
       ++entryCount_;
       if (!files.findNext()) return;
     }
@@ -33,6 +36,11 @@ void NamePage::scan(Files& files, std::string_view pattern) {
 const FixedText<12>& NamePage::name(int row, int column) const {
   if (row < 1 || row > kGridRows || column < 1 || column > kGridColumns) return names_[0][0];
   return names_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+const FixedText<3>& NamePage::extension(int row, int column) const {
+  if (row < 1 || row > kGridRows || column < 1 || column > kGridColumns) return extensions_[0][0];
+  return extensions_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
 }  // namespace kesimo

@@ -26,6 +26,8 @@ class NamePage {
 
   // Entry (row 1..10, column 1..5); an empty text anywhere else.
   const FixedText<12>& name(int row, int column) const;
+  // The extension of entry (row, column)'s file as the folder spells it.
+  const FixedText<3>& extension(int row, int column) const;
   int entryCount() const { return entryCount_; }
   bool morePages() const { return morePages_; }
 
@@ -38,6 +40,7 @@ class NamePage {
   void clear();
 
   std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> names_{};  // [1..10][1..5]
+  std::array<std::array<FixedText<3>, kGridColumns + 1>, kGridRows + 1> extensions_{};
   std::int32_t entryCount_ = 0;
   std::int32_t pageNumber_ = 1;
   bool morePages_ = false;

@@ -59,9 +59,16 @@ Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_
     commandTail_.store(kept);
   }
   if (auto mdelay = platform_.environment("MDELAY")) {
-    NumberResult r = stringToNumber(*mdelay);
-    if (r.ok && r.value > 0) delayLoopCount_ = r.value;
+    if (std::optional<std::int32_t> ticks = delayTickSetting(*mdelay)) delayLoopCount_ = *ticks;
   }
+}
+
+// A tick of 0 or less is no length, and one beyond a tenth of a second
+// would make every pause of the programs last minutes.
+std::optional<std::int32_t> Terminal::delayTickSetting(std::string_view value) {
+  NumberResult r = stringToNumber(value);
+  if (!r.ok || r.value < 1 || r.value > kMaxDelayLoopCount) return std::nullopt;
+  return r.value;
 }
 
 void Terminal::out(std::string_view bytes) {

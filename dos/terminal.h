@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,12 @@ class Terminal {
 
   TimeOfDay getTime();
   void delayTicks(std::int32_t n);
+  // The tick length an MDELAY value gives, from 1 to kMaxDelayLoopCount
+  // microseconds; nothing when the value is no such number (the tick then
+  // stays kDefaultDelayLoopCount).
+  static std::optional<std::int32_t> delayTickSetting(std::string_view value);
+  static constexpr std::int32_t kDefaultDelayLoopCount = 532;
+  static constexpr std::int32_t kMaxDelayLoopCount = 100000;
   // Ends the program with the exit code (0 normally, 1 after a failure).
   [[noreturn]] void exitProgram(int exitCode = 0);
   [[noreturn]] void fatalError(std::string_view message);
@@ -105,7 +112,7 @@ class Terminal {
  private:
   bool backgroundColours_ = false;
   FixedText<128> commandTail_;
-  std::int32_t delayLoopCount_ = 532;
+  std::int32_t delayLoopCount_ = kDefaultDelayLoopCount;
 
   void out(std::string_view bytes);
 

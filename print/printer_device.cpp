@@ -1,6 +1,8 @@
 #include "print/printer_device.h"
 
 #include "print/pdf_printer.h"
+#include "text/dos_names.h"
+#include "text/text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -250,12 +253,74 @@ std::string printerDestinationName(const char* destination) {
   return destination == nullptr || *destination == '\0' ? std::string("PRN.TXT") : std::string(destination);
 }
 
+namespace {
+
+// The columns of one screen line that row 25 shows without wrapping.
+constexpr std::size_t kLineColumns = 79;
+// A destination's name keeps at least half a line, however long the reason
+// (the screen then cuts the reason's end).
+constexpr std::size_t kLeastNameColumns = 40;
+
+// Goes through a UTF-8 text a character at a time (a byte that starts no
+// character counts as one), giving each with its screen form: its Shift-JIS
+// bytes, a byte to a column, or "?" when it has none.
+template <class Each>
+void forEachScreenCharacter(std::string_view utf8, Each each) {
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    auto b = static_cast<unsigned char>(utf8[pos]);
+    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+    length = std::min(length, utf8.size() - pos);
+    std::string_view character = utf8.substr(pos, length);
+    std::string shiftJis;
+    if (!sjis::fromUtf8(character, shiftJis)) shiftJis = "?";
+    if (!each(character, std::string_view(shiftJis))) return;
+    pos += length;
+  }
+}
+
+std::size_t screenColumns(std::string_view utf8) {
+  std::size_t columns = 0;
+  forEachScreenCharacter(utf8, [&](std::string_view, std::string_view shown) {
+    columns += shown.size();
+    return true;
+  });
+  return columns;
+}
+
+}  // namespace
+
+// A name too long for the line keeps its start, cut at a whole character,
+// and "..." after it.
 std::string printerFailureLine(std::string_view destination, std::string_view reason) {
-  std::string line = "印刷できません: ";
-  line += destination;
-  line += ": ";
-  line += reason;
-  return line;
+  const std::string prefix = "印刷できません: ";
+  const std::string rest = ": " + std::string(reason);
+  std::size_t around = screenColumns(prefix) + screenColumns(rest);
+  std::size_t room = around + kLeastNameColumns < kLineColumns ? kLineColumns - around : kLeastNameColumns;
+  std::string name;
+  if (screenColumns(destination) <= room) {
+    name.assign(destination);
+  } else {
+    std::size_t columns = 0;
+    forEachScreenCharacter(destination, [&](std::string_view character, std::string_view shown) {
+      if (columns + shown.size() + 3 > room) return false;
+      columns += shown.size();
+      name += character;
+      return true;
+    });
+    name += "...";
+  }
+  return prefix + name + rest;
+}
+
+std::string printerLineForScreen(std::string_view utf8Line) {
+  std::string out;
+  forEachScreenCharacter(utf8Line, [&](std::string_view, std::string_view shown) {
+    out += shown;
+    return true;
+  });
+  sjis::makeDisplayable(out);
+  return std::string(dos::cutToBytes(out, kLineColumns));
 }
 
 void PrinterPort::reportFailure() {

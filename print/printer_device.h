@@ -93,8 +93,14 @@ std::unique_ptr<PrinterDevice> makePrinterDevice(const char* destination);
 std::string printerDestinationName(const char* destination);
 
 // The line that reports a page the destination did not take (UTF-8):
-// "印刷できません: PRN.TXT: Permission denied".
+// "印刷できません: PRN.TXT: Permission denied". A destination's name that
+// would not leave the line within one screen line (79 columns) is cut to
+// what fits, but to no less than 40 columns, and "..." follows it.
 std::string printerFailureLine(std::string_view destination, std::string_view reason);
+// A failure line as Shift-JIS screen bytes for row 25: characters without a
+// Shift-JIS form as "?", made displayable, cut to 79 columns so that the row
+// never wraps.
+std::string printerLineForScreen(std::string_view utf8Line);
 
 // Cuts the printer byte stream into pages for a device.
 class PrinterPort {

@@ -41,13 +41,13 @@
 #include <string>
 #include <vector>
 
-#include "text/dos_names.h"
+#include "dos/terminal.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/output_converter.h"
-#include "print/printer_device.h"
 #include "host/terminal/terminal_charset.h"
-#include "text/text.h"
 #include "host/terminal/window_size.h"
+#include "print/printer_device.h"
+#include "text/text.h"
 
 extern char** environ;
 
@@ -260,25 +260,6 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
   return 2;
 }
 
-// A printer failure line (UTF-8) as Shift-JIS screen bytes: characters
-// without a Shift-JIS form as "?", made displayable, and cut to 79 columns so
-// that row 25 never wraps.
-std::string printerLineForScreen(const std::string& utf8) {
-  std::string out;
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[pos]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    length = std::min(length, utf8.size() - pos);
-    std::string shiftJis;
-    out += sjis::fromUtf8(std::string_view(utf8).substr(pos, length), shiftJis) ? shiftJis : "?";
-    pos += length;
-  }
-  sjis::makeDisplayable(out);
-  // A Shift-JIS byte takes one column.
-  return std::string(dos::cutToBytes(out, 79));
-}
-
 }  // namespace
 
 // ---- The session -------------------------------------------------------------
@@ -298,6 +279,7 @@ struct HostSession::Impl final : Platform {
   int runProgram(const std::vector<std::string>& words) override;
 
   void reportPrinterFailure(const std::string& line);
+  void noteBadDelaySetting();
   void sayNotStarted(int code, const std::string& name, const std::string& where);
   void noteScreenState() {
     g_restore.usedRows = converter.usedRows();
@@ -323,7 +305,7 @@ struct HostSession::Impl final : Platform {
   bool mouseOn = false;
   PrinterPort printer;
   bool ending = false;
-  std::string lateFailures;  // printer failures met on the way out
+  std::string lateFailures;  // for standard error once the screen is given back
   std::string commandLine;
   bool quitBeforeStart = false;
   struct sigaction previous[kSignalCount]{};
@@ -338,6 +320,7 @@ HostSession::Impl::Impl(int argc, char** argv)
       printer(makePrinterDevice(std::getenv("KESIMO_PRINTER")), printerDestinationName(std::getenv("KESIMO_PRINTER"))),
       commandLine(joinArguments(argc, argv)) {
   printer.onFailure([this](const std::string& line) { reportPrinterFailure(line); });
+  noteBadDelaySetting();
   if (inputIsTerminal && ::tcgetattr(0, &original) == 0) {
     haveTermios = true;
     raw = original;
@@ -385,6 +368,22 @@ HostSession::Impl::~Impl() {
   restoreTerminalNow();
   removeSignalHandlers();
   writeAll(2, lateFailures);
+}
+
+// An MDELAY that gives no tick length (the program then waits with the usual
+// one) is said once on standard error: at once, or when standard error is
+// the terminal the screen is drawn on, after the screen is given back.
+void HostSession::Impl::noteBadDelaySetting() {
+  const char* mdelay = std::getenv("MDELAY");
+  if (mdelay == nullptr || Terminal::delayTickSetting(mdelay)) return;
+  std::string line = "MDELAY は 1 から " + std::to_string(Terminal::kMaxDelayLoopCount) +
+                     " まで (マイクロ秒) の数にしてください。既定の " +
+                     std::to_string(Terminal::kDefaultDelayLoopCount) + " で動きます。\n";
+  if (outputIsTerminal && ::isatty(2) == 1) {
+    lateFailures += line;
+  } else {
+    writeAll(2, line);
+  }
 }
 
 // A page the printer did not take is told as an operating system's device

@@ -187,6 +187,8 @@ void InputDecoder::finishCsi() {
       emitByte(kEsc);
       emitByte(static_cast<unsigned char>('S' + (params[1] - '1')));
     }
+  } else if (MouseReport report; final == 'M' && parseDecimalMouseReport(params, report)) {
+    emitMouse(report);
   } else if (final == 'R') {
     CursorPosition p;
     if (parsePair(params, p.row, p.column)) cursorReport_ = p;
@@ -221,6 +223,10 @@ void InputDecoder::feedTerminal(unsigned char b) {
         return;
       }
       sequence_ += static_cast<char>(b);
+      if (sequence_ == "\x1b[M") {
+        state_ = State::X10Mouse;  // three bytes of any value follow
+        return;
+      }
       if (sequence_.size() >= 3 && sequence_[2] == '<') {
         ReportParse parse = takeMouseReport();
         if (parse == ReportParse::Complete || parse == ReportParse::Incomplete) return;
@@ -238,6 +244,15 @@ void InputDecoder::feedTerminal(unsigned char b) {
       }
       return;
     }
+    case State::X10Mouse:
+      sequence_ += static_cast<char>(b);
+      if (sequence_.size() == 6) {
+        auto at = [this](std::size_t i) { return static_cast<unsigned char>(sequence_[i]); };
+        emitMouse(x10MouseReport(at(3), at(4), at(5)));
+        sequence_.clear();
+        state_ = State::Ground;
+      }
+      return;
     case State::CsiSkip:
       if (b >= 0x20 && b <= 0x3F) return;
       state_ = State::Ground;

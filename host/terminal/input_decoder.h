@@ -9,15 +9,19 @@
 //   0x7F, 0x08 (Backspace)                  -> 8
 //   ESC with nothing after it for 30 ms     -> 27
 //   UTF-8 text                              -> its Shift-JIS bytes (dropped when it has none)
-//   ESC [< b ; c ; r M or m                 -> a mouse report
+//   ESC [< b ; c ; r M or m                 -> a mouse report (SGR coding),
+//   ESC [M and three bytes, ESC [ b ; c ; r M  and the same in the X10 and
+//                                           1015 codings (mouse_report.h)
 //   ESC [ row ; col R, ESC [? ... c          -> kept as answers to the host's probe
 //   every other sequence (Home, End, F6-F12, modified keys, Alt+key, OSC
 //   and DCS strings)                        -> dropped whole
 //   other single bytes                      -> themselves
 // From a pipe: every byte is one console byte (ESC M stays ESC, M); only
-// mouse reports ESC [< ... M or m become mouse events.
+// mouse reports ESC [< ... M or m become mouse events (the older codings
+// stay bytes: a pipe carries what a script wrote, not a terminal's answers).
 // A sequence still incomplete when its time is up or the input ends is
-// dropped (a pipe's bytes are delivered as they are).
+// dropped, a mouse report cut short among them (a pipe's bytes are
+// delivered as they are).
 #pragma once
 
 #include <cstdint>
@@ -69,7 +73,9 @@ class InputDecoder {
   }
 
  private:
-  enum class State { Ground, Escape, Csi, CsiSkip, LinuxFunction, Ss3, String, StringEscape, Utf8, PipeEscape };
+  enum class State {
+    Ground, Escape, Csi, CsiSkip, X10Mouse, LinuxFunction, Ss3, String, StringEscape, Utf8, PipeEscape
+  };
 
   void feedTerminal(unsigned char b);
   void feedPipe(unsigned char b);

@@ -136,6 +136,37 @@ TEST(ChooserTake, VexIsPreferredOverVet) {
   }
 }
 
+// Names that differ only in case are listed one cell each, and each cell
+// takes the very file it stands for.
+TEST(ChooserTake, NamesDifferingOnlyInCaseEachTakeTheirOwnFile) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string keys;
+    std::string taken;
+  };
+  const std::vector<std::string> three = {"ABC.VEX", "Abc.Vex", "abc.vex"};
+  const std::vector<std::string> oneBase = {"Q.VEX", "Q.vex"};
+  const Case cases[] = {
+      {three, kEnter, "ABC.VEX"},
+      {three, kRight + kEnter, "Abc.Vex"},
+      {three, kRight + kRight + kEnter, "abc.vex"},
+      {oneBase, kEnter, "Q.VEX"},
+      {oneBase, kRight + kEnter, "Q.vex"},
+  };
+  for (const Case& c : cases) {
+    ChooserRun r;
+    for (const std::string& name : c.files) r.collection(name);
+    r.when(kBanner, c.keys);
+    EXPECT_EQ(r.run(), 0) << c.taken;
+    ConsoleScreen s = r.screenAtStep(0);
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      std::string base = c.files[i].substr(0, c.files[i].find('.'));
+      EXPECT_EQ(s.row(10, cellColumn(static_cast<int>(i) + 1), static_cast<int>(base.size())), base) << c.taken;
+    }
+    EXPECT_EQ(r.readFile("VEX.DAT"), r.readFile(c.taken)) << c.taken;
+  }
+}
+
 TEST(ChooserTake, VexDatStaysWhole) {
   struct Case {
     const char* what;

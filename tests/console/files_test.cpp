@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -765,6 +766,41 @@ TEST_F(FilesTest, FailedCopyLeavesTheOldDestinationWhole) {
   EXPECT_EQ(error(), "ディスク容量限界です。");
   EXPECT_EQ(get("VEX.DAT"), "old\r\n");
   EXPECT_EQ(listing(), (std::vector<std::string>{"QUIZ.VEX", "SRC.VEX", "SUB", "VEX.DAT"}));
+}
+
+// A copy killed while it writes may leave its temporary file (where the file
+// system gives no unnamed files). A later copy to the same name removes
+// those of processes that are gone, and leaves the rest alone: those of a
+// running process, one still locked, and other names.
+TEST_F(FilesTest, CopyRemovesTheTemporaryFilesOfKilledCopies) {
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
+  put("SRC.VEX", std::string(3000, 'n'));
+  const std::vector<std::string> kept = {
+      ".VEX.DAT.tmp-" + alive + "-aB3xYz",   // a copy still at work
+      ".VEX.DAT.tmp-" + dead + "-Locked",    // held by a process of another machine
+      ".VEX.DAT.tmp-abc123",                 // no process named
+      ".VEX.DAT.tmp-" + dead + "-toolong1",  // not a temporary file's name
+      ".KESMO.CFG.tmp-" + dead + "-aB3xYz",  // of another file
+  };
+  for (const std::string& name : kept) put(name, "kept");
+  put(".VEX.DAT.tmp-" + dead + "-aB3xYz", std::string(3000, 'n'));
+  put(".VEX.DAT.tmp-" + dead + "-000000", "");
+  int locked = ::open(host(kept[1]).c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+  files.copyFile("SRC.VEX", "VEX.DAT");
+  ::close(locked);
+  EXPECT_EQ(error(), "");
+  EXPECT_EQ(get("VEX.DAT"), std::string(3000, 'n'));
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"SRC.VEX", "VEX.DAT"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listing(), expected);
 }
 
 // A file written in one go holds all of it afterwards, or what it held

@@ -9,6 +9,7 @@ namespace kesimo {
 namespace {
 
 using Source = InputDecoder::Source;
+using namespace std::string_literals;
 
 // Events as text: a byte as itself, a mouse report as <M b,c,r> or <m b,c,r>.
 std::string drain(InputDecoder& d) {
@@ -70,6 +71,19 @@ TEST(InputDecoder, TerminalKeysBecomeConsoleBytes) {
       {"an overlong sequence", "\x1b[" + std::string(100, '1') + "Az", "z"},
       {"a sequence broken by a control byte", "\x1b[1\rz", "\rz"},
       {"an invalid mouse report", "\x1b[<0;;5Mz", "z"},
+      // The X10 coding: ESC [M, then button, column and row, each + 32.
+      {"X10 press and release", "\x1b[M 5)\x1b[M#5)", "<M0,21,9><m3,21,9>"},
+      {"X10 motion", "\x1b[MC1)q", "<M35,17,9>q"},
+      {"X10 right button, wheel and ctrl-click", "\x1b[M\"!!\x1b[M`!!\x1b[M0!!", "<M2,1,1><M64,1,1><M16,1,1>"},
+      {"X10 motion with the left button held", "\x1b[M@~~", "<M32,94,94>"},
+      {"X10 cells from byte 0x80 on", "\x1b[M \x80\xff", "<M0,96,223>"},
+      {"X10 cells beyond 223", "\x1b[M \x00\x00\x1b[M \x1b!"s, "<M0,223,223><M0,223,1>"},
+      {"X10 between keys", "a\x1b[M 5)\x1b[Ab", "a<M0,21,9>\x1e" "b"},
+      // The 1015 coding: ESC [ button + 32 ; column ; row M.
+      {"1015 press and release", "\x1b[32;21;9M\x1b[35;21;9M", "<M0,21,9><m3,21,9>"},
+      {"1015 motion", "\x1b[67;17;9M", "<M35,17,9>"},
+      {"1015 cells beyond 223", "\x1b[32;300;99999999M", "<M0,223,223>"},
+      {"1015 shapes that are no report", "\x1b[5;21;9Mz\x1b[32;21Mz\x1b[2Mz\x1b[32;1;2;3Mz", "zzzz"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(Source::Terminal, c.input), c.events) << c.what;
 }
@@ -83,6 +97,7 @@ TEST(InputDecoder, PipeBytesStayAsTheyAre) {
       {"mouse reports", "a\x1b[<0;3;4M\x1b[<2;3;4m", "a<M0,3,4><m2,3,4>"},
       {"Esc just before a report", "\x1b\x1b[<35;1;1M", "\x1b<M35,1,1>"},
       {"something that is no report", "\x1b[<0;x\x1b[<", "\x1b[<0;x\x1b[<"},
+      {"the older mouse codings", "\x1b[M 5)\x1b[32;21;9M", "\x1b[M 5)\x1b[32;21;9M"},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(Source::Pipe, c.input), c.events) << c.what;
 }
@@ -98,6 +113,10 @@ TEST(InputDecoder, IncompleteInputAtTheEnd) {
       {Source::Terminal, "a\xe3\x81", "a"},
       {Source::Terminal, "a\x1b]0;never ended", "a"},
       {Source::Terminal, "a\x1b", "a\x1b"},
+      // A mouse report cut short is never typed.
+      {Source::Terminal, "a\x1b[M", "a"},
+      {Source::Terminal, "a\x1b[M 5", "a"},
+      {Source::Terminal, "a\x1b[32;21", "a"},
       {Source::Pipe, "a\x1b[<0;1", "a\x1b[<0;1"},
   };
   for (const EndCase& c : cases) {

@@ -1,5 +1,7 @@
 #include "print/printer_device.h"
 
+#include "text/text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -196,6 +198,48 @@ TEST_F(PrinterTest, DestinationNames) {
   EXPECT_EQ(printerDestinationName(nullptr), "PRN.TXT");
   EXPECT_EQ(printerDestinationName(""), "PRN.TXT");
   EXPECT_EQ(printerDestinationName("|lpr"), "|lpr");
+}
+
+// A name too long for one screen line is cut to what fits beside the rest
+// of the line, and the line is the same on the screen and on standard error.
+TEST(PrinterFailureLine, LongNamesAreCutToOneScreenLine) {
+  const std::string prefix = "印刷できません: ";  // 16 columns
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::string reason;
+    std::string line;
+  };
+  const std::string huge(100 * 1024, 'p');
+  const Case cases[] = {
+      {"a short name", "PRN.TXT", "Permission denied", prefix + "PRN.TXT: Permission denied"},
+      {"a name that just fits", std::string(61 - 17, 'n'), "Permission denied",
+       prefix + std::string(44, 'n') + ": Permission denied"},
+      {"one column more", std::string(45, 'n'), "Permission denied",
+       prefix + std::string(41, 'n') + "...: Permission denied"},
+      {"100 KB", huge, "File name too long", prefix + std::string(40, 'p') + "...: File name too long"},
+      {"a long reason leaves the name 40 columns", huge, std::string(70, 'r'),
+       prefix + std::string(37, 'p') + "...: " + std::string(70, 'r')},
+      {"a name of 40 columns is never cut", std::string(40, 'n'), std::string(70, 'r'),
+       prefix + std::string(40, 'n') + ": " + std::string(70, 'r')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(printerFailureLine(c.destination, c.reason), c.line) << c.what;
+  }
+  // Full-width characters take two columns and are never split: beside
+  // 16 + 11 columns, 52 are left, 24 characters and "...".
+  std::string kana;
+  for (int i = 0; i < 40; ++i) kana += "も";
+  std::string line = printerFailureLine(kana, "timed out");
+  std::string expected = prefix;
+  for (int i = 0; i < 24; ++i) expected += "も";
+  EXPECT_EQ(line, expected + "...: timed out");
+  // The screen shows the same line, in Shift-JIS.
+  EXPECT_EQ(printerLineForScreen(line), sjis::fromUtf8(line));
+  EXPECT_EQ(printerLineForScreen(printerFailureLine(huge, "File name too long")),
+            sjis::fromUtf8(prefix) + std::string(40, 'p') + "...: File name too long");
+  // Bytes that are no UTF-8 count a column each and show as "?".
+  EXPECT_EQ(printerLineForScreen(printerFailureLine("a\xff\x1b" "b", "x")), sjis::fromUtf8(prefix) + "a? b: x");
 }
 
 }  // namespace

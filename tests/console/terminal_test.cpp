@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "dos/console.h"
 #include "tests/support/scripted_platform.h"
 
@@ -112,6 +115,17 @@ TEST(NextToken, SeparatorsAndWords) {
   EXPECT_EQ(takeToken(text), "\x83\x2c" "d");
 }
 
+TEST(ProgramFrame, TickLengthsFromMdelay) {
+  const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+      {"1", 1}, {"532", 532}, {"100000", 100000}, {"１００", 100},
+      {"0", std::nullopt}, {"-1", std::nullopt}, {"100001", std::nullopt}, {"999999999", std::nullopt},
+      {"99999999999", std::nullopt}, {"abc", std::nullopt}, {"5 ", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& [value, ticks] : cases) {
+    EXPECT_EQ(Terminal::delayTickSetting(sjis::fromUtf8(value)), ticks) << value;
+  }
+}
+
 TEST(ProgramFrame, DelayAndFatalError) {
   ScriptedPlatform platform;
   platform.env["MDELAY"] = "100";
@@ -125,6 +139,9 @@ TEST(ProgramFrame, DelayAndFatalError) {
   platform.env["MDELAY"] = "0";
   Terminal other(platform, "");
   EXPECT_EQ(other.delayLoopCount(), 532);
+  platform.env["MDELAY"] = "999999999";
+  Terminal slow(platform, "");
+  EXPECT_EQ(slow.delayLoopCount(), 532);
   try {
     term.fatalError("boom");
     FAIL();

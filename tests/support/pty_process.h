@@ -51,6 +51,8 @@ struct ProcessOptions {
   int rows = 25;
   // Start the program with SIGHUP ignored, as nohup does.
   bool ignoreHangup = false;
+  // For runOnPipes: the file standard error is written to; empty: /dev/null.
+  std::string errorFile;
 };
 
 namespace detail {
@@ -403,8 +405,9 @@ inline PipeRun runOnPipes(const std::vector<std::string>& command, std::string_v
     setsid();  // no controlling terminal: the program sees pipes only
     dup2(in[0], 0);
     dup2(out[1], 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
+    const char* errors = options.errorFile.empty() ? "/dev/null" : options.errorFile.c_str();
+    int errorFd = open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errorFd >= 0) dup2(errorFd, 2);
     detail::execChild(image, options);
   }
   close(in[0]);

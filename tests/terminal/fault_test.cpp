@@ -1,7 +1,8 @@
 // Both programs under faults, each on a pseudo-terminal of its own: ending
 // signals at a prompt, in a pause and in the walk's animation; the terminal
-// hung up; the chooser killed while it copies a collection; a megabyte of
-// random input; a huge VEX.DAT and a KESMO.CFG of binary data. Every wait is
+// hung up; the chooser killed while it copies a collection; mouse reports in
+// the old X10 coding; a megabyte of random input; a huge VEX.DAT and a
+// KESMO.CFG of binary data. Every wait is
 // for the programs' output or their end, bounded in time.
 #include <dirent.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <fstream>
@@ -375,6 +377,166 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
 }
 
+// ---- Tick lengths out of range ------------------------------------------------
+
+// A piped course: course 7, the middle lane, then the end of the input.
+// MDELAY outside 1 to 100000 microseconds (or no number) gives the usual
+// tick, said once on standard error; the screen bytes are those of the
+// usual tick.
+TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
+  Folder folder;
+  folder.withSamples();
+  const std::string input = "7\r\x1bP";
+  auto run = [&](const std::string& mdelay, std::string& errors) {
+    ProcessOptions options = optionsFor(folder, mdelay);
+    options.errorFile = folder / "errors.txt";
+    testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, 20000, options);
+    errors = readFile(folder / "errors.txt");
+    EXPECT_FALSE(r.timedOut) << "MDELAY=" << mdelay << ": took " << r.elapsedUs / 1000 << " ms";
+    EXPECT_EQ(r.end.shellStatus(), 0) << "MDELAY=" << mdelay;
+    return r.output;
+  };
+  std::string errors;
+  const std::string usual = run("532", errors);
+  EXPECT_EQ(errors, "");
+  ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
+  const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
+  for (const char* mdelay : {"999999999", "99999999999", "100001", "0", "-5", "abc", "12ms", ""}) {
+    EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
+    EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
+  }
+  for (const char* mdelay : {"1", "100000"}) {
+    run(mdelay, errors);
+    EXPECT_EQ(errors, "") << "MDELAY=" << mdelay;
+  }
+}
+
+// ---- Mouse reports in the X10 coding -------------------------------------------
+
+// What a terminal without the SGR coding sends for a mouse event: ESC [ M,
+// then the button code, the column and the row, each + 32.
+std::string x10Report(int button, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+
+std::string x10Click(int column, int row) { return x10Report(0, column, row) + x10Report(3, column, row); }
+
+// Under /T the course number is typed while the mouse reports: a click at
+// the prompt types nothing, and on a question a click on a choice row (19
+// pixels to a row) answers it.
+TEST(Faults, X10MouseReportsArePointerEventsAndNeverKeys) {
+  Folder folder;
+  folder.withSamples();
+  PtyProcess p({programPath("kesimo"), "/T", "/L20"}, optionsFor(folder));
+  ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
+  std::size_t prompt = p.mark();
+  // Column 21, row 9: its bytes as keys would be " 5)#5)", six characters
+  // that fill the entry.
+  ASSERT_TRUE(p.write(x10Click(21, 9) + x10Report(35, 17, 9)));
+  ASSERT_TRUE(pressUntil(p, "7", "7")) << p.output().substr(prompt);
+  EXPECT_EQ(p.output().find(")", prompt), std::string::npos) << p.output().substr(prompt);
+  ASSERT_TRUE(p.write("\r"));
+  // The middle lane at every step, until a step asks its question.
+  std::size_t step = p.mark();
+  bool asked = false;
+  for (int n = 1; n <= 25 && !asked; ++n) {
+    ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000, step)) << "step " << n << p.output().substr(step);
+    std::size_t before = p.mark();
+    ASSERT_TRUE(pressUntil(p, "\x1b[B")) << p.output().substr(before);
+    int next = p.waitForAny({"なぞをといて", kDirectionPrompt}, 10000, before);
+    ASSERT_GE(next, 0) << p.output().substr(before);
+    asked = next == 0;
+    step = p.output().find(asked ? "なぞをといて" : kDirectionPrompt, before);
+  }
+  ASSERT_TRUE(asked) << "no question on the middle lane";
+  // The question is shown whole once the cursor waits below its frame.
+  ASSERT_TRUE(p.waitFor("\x1b[13;78H", 10000, step)) << p.output().substr(step);
+  // A motion report over the first choice's row answers nothing; a click on
+  // the third choice's row (column 20: its bytes " 4+" are no choice keys) does.
+  std::size_t question = p.mark();
+  ASSERT_TRUE(p.write(x10Report(35, 17, 7)));
+  bool answered = false;
+  for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
+    ASSERT_TRUE(p.write(x10Click(20, 11)));
+    answered = p.waitForAny({"あ　た　り", "は　ず　れ"}, 500, question) >= 0;
+  }
+  ASSERT_TRUE(answered) << p.output().substr(question);
+  std::string judged = p.output().substr(question);
+  EXPECT_NE(judged.find("\x1b[11;14H"), std::string::npos) << "not the third choice: " << judged;
+  p.signal(SIGTERM);
+  ASSERT_TRUE(p.waitForEnd(5000));
+  EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+// What a process has open in folder besides source (the folder's own
+// names, or "folder/#123 (deleted)" for a file without a name).
+std::vector<std::string> openIn(pid_t pid, const Folder& folder, const std::string& source) {
+  std::vector<std::string> targets;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr) return targets;
+  while (dirent* e = readdir(dir)) {
+    char target[4096];
+    ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    std::string path(target, static_cast<std::size_t>(n));
+    if (path.rfind(folder.path() + "/", 0) == 0 && path != folder / source) targets.push_back(path);
+  }
+  closedir(dir);
+  return targets;
+}
+
+bool stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't');
+}
+
+// The chooser is stopped while its copy's file is open, then killed. Where
+// the file system gives unnamed files that file has no name yet and nothing
+// is left; elsewhere it is left, and the next copy removes it.
+TEST(Faults, ChooserKilledDuringItsCopyLeavesNoTemporaryFile) {
+  Folder folder;
+  const std::string oldData = "the collection in use\r\n";
+  const std::string newData = patternFile(32 * 1024 * 1024, 'n');
+  writeFile(folder / "A.VEX", "first\r\n");
+  writeFile(folder / "BIG.VEX", newData);
+  writeFile(folder / "VEX.DAT", oldData);
+  auto startCopy = [&](PtyProcess& p) {
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
+    ASSERT_TRUE(p.write("\r"));
+  };
+  bool caught = false;
+  for (int round = 0; round < 5 && !caught; ++round) {
+    PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+    startCopy(p);
+    while (!p.checkEnded() && openIn(p.pid(), folder, "BIG.VEX").empty()) p.pump(1);
+    if (p.checkEnded()) continue;  // done before it was seen copying
+    p.signal(SIGSTOP);
+    while (!p.checkEnded() && !stopped(p.pid())) p.pump(1);
+    std::vector<std::string> writing = p.checkEnded() ? std::vector<std::string>{} : openIn(p.pid(), folder, "BIG.VEX");
+    p.signal(SIGKILL);
+    ASSERT_TRUE(p.waitForEnd(5000));
+    if (writing.size() != 1) continue;  // the copy was over before it stopped
+    caught = true;
+    EXPECT_EQ(readFile(folder / "VEX.DAT"), oldData);
+    bool unnamed = writing[0].size() > 10 && writing[0].substr(writing[0].size() - 10) == " (deleted)";
+    RecordProperty("unnamed", unnamed ? 1 : 0);
+    if (unnamed) {
+      EXPECT_EQ(folder.hiddenNames(), std::vector<std::string>{}) << writing[0];
+    }
+  }
+  ASSERT_TRUE(caught) << "no copy was caught while it wrote";
+  PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+  startCopy(p);
+  ASSERT_TRUE(p.waitForEnd(20000));
+  EXPECT_EQ(readFile(folder / "VEX.DAT"), newData);
+  EXPECT_EQ(folder.hiddenNames(), std::vector<std::string>{});
+}
+
 // ---- Random input -----------------------------------------------------------
 
 enum class Bytes {
@@ -533,8 +695,12 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
   ASSERT_TRUE(p.write("-1\r"));
   ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
-  const std::string line = "印刷できません: " + destination + ": " + c.reason;
-  ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output();
+  // A name too long for one screen line is cut to what fits beside the
+  // reason (16 columns before the name, all names and reasons here ASCII).
+  std::size_t room = std::max<std::size_t>(79 - 18 - c.reason.size(), 40);
+  std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
+  const std::string line = "印刷できません: " + shownName + ": " + c.reason;
+  ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
   std::size_t shown = p.output().find(line);
   std::size_t row = p.output().rfind("\x1b[25;1H", shown);
   ASSERT_NE(row, std::string::npos);
@@ -561,7 +727,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrinterCase{"Folder", "folder", "Is a directory"},
                       PrinterCase{"FifoWithoutReader", "prn.fifo", "No such device or address"},
                       PrinterCase{"MissingCommand", "|no-such-printer-command", "exit status 127"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"}),
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "exit status 4"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "File name too long"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------

@@ -436,5 +436,21 @@ TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
   fs::remove_all(dir);
 }
 
+// A destination's name of 100 KB is cut to what fits one screen line beside
+// the reason (16 columns before the name, 20 after it).
+TEST(HostOnPipes, AHundredKilobytePrinterNameIsCutToOneScreenLine) {
+  const std::string dir = ::testing::TempDir() + "printer-long-" + std::to_string(getpid());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string destination = dir + "/" + std::string(100 * 1024, 'n');
+  const std::string errors = dir + "/errors";
+  PipeRun run = runOnPipes({"print"}, "q", {"KESIMO_PRINTER=" + destination}, "", errors);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "READY\r\n");
+  const std::string line = "印刷できません: " + destination.substr(0, 40) + "...: File name too long\n";
+  EXPECT_EQ(readAll(errors), line + line);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace kesimo
