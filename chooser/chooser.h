@@ -1,6 +1,8 @@
-// The collection chooser VEXC: all of its state and its operations. The state
-// lives for the whole run; each group of operations is in its own source:
-//   chooser/chooser_main.cpp  start-up, options, pauses, message box, VEX.CFG
+// The collection chooser VEXC: it owns the state of the whole run, partly in
+// small types of its own (dos/options.h and dos/pauses.h as the game has
+// them, chooser/genre_list.h the genres, chooser/name_page.h the page of
+// names), and its operations; each group of them is in its own source:
+//   chooser/chooser_main.cpp  start-up, options, message box, VEX.CFG
 //   chooser/listing.cpp       the directory scan, the page of names, the screen
 //   chooser/choosing.cpp      the selection, taking a collection, the genre menu
 #pragma once
@@ -10,15 +12,21 @@
 #include <string>
 #include <string_view>
 
+#include "chooser/genre_list.h"
+#include "chooser/name_page.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
+#include "dos/options.h"
+#include "dos/pauses.h"
 
 namespace kesimo {
 
-constexpr int kMaxGenres = collection::kMaxGenres;
-constexpr int kGridRows = 10;
-constexpr int kGridColumns = 5;
-constexpr int kEntriesPerPage = kGridRows * kGridColumns;
+// How the player left the list of collections.
+enum class ListChoice : std::uint8_t {
+  None,         // Esc or a short right press: the chooser ends
+  Collection,   // a collection was taken (copied to VEX.DAT, or its failure shown)
+  GenreChange,  // "5" (F5) or a long right press: the genre menu
+};
 
 class Chooser {
  public:
@@ -27,20 +35,15 @@ class Chooser {
   // ---- start-up, timing, messages and VEX.CFG (chooser/chooser_main.cpp)
   void chooserMain();
   void parseChooserOptions();
-  void calibrateDelay();
-  void pauseTenth();
-  void pauseHalf();
-  void messagePause();
-  bool longRightPress();
   void flushKeys();
   void waitButtonsUp();
   void showMessage(int n);
   // reason: why, on the row below the text (Files::fileErrorReason).
   void showMessageText(std::string_view text, std::string_view reason = {});
   void loadGenres();
-  void checkGenreDirectory();
-  void checkGenrePath();
-  bool mouseMode() const;
+  // Whether a genre's directory is accepted (a plain name gets its "\").
+  bool checkGenreDirectory(FixedText<80>& path);
+  bool checkGenrePath(const FixedText<80>& path);
 
   // ---- the list of collections and the screen (chooser/listing.cpp)
   void scanCollections();
@@ -54,7 +57,7 @@ class Chooser {
   static int cellColumn(int listColumn);
 
   // ---- choosing a collection and a genre (chooser/choosing.cpp)
-  void chooseCollection();
+  ListChoice chooseCollection();
   void selectFirst();
   void moveSelection(int delta);
   void showHighlighted();
@@ -69,32 +72,26 @@ class Chooser {
   bool pointToCollection();
   bool pointToGenre();
 
-  // ---- state of the whole run
+  // The state of the whole run.
+  Pauses& pauses() { return pauses_; }
+  const GenreList& genres() const { return genres_; }
+  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
+  // The file the last collection taken was copied from; empty when none was.
+  std::string_view chosenPath() const { return chosenPath_; }
+
+ private:
   Console& console;
   Terminal& term;
   Input& in;
   Files& files;
 
   // Start-up and settings.
-  FixedText<3> mouseModeText;
-  std::int32_t delayCalibration = 0;
-  std::array<FixedText<80>, kMaxGenres + 1> genrePath{};  // 1..10
-  std::array<FixedText<20>, kMaxGenres + 1> genreName{};  // 1..10
-  std::int32_t genreCount = 0;
-  std::int32_t currentGenre = 1;
   std::int32_t cellUnitWidth = 16;
   std::int32_t cellUnitHeight = 16;
-  FixedText<80> chooserResult;
   TextFile configFile;
 
   // The page of names.
-  std::array<std::array<FixedText<12>, kGridColumns + 1>, kGridRows + 1> nameGrid{};  // [1..10][1..5]
-  // The extension of each cell's file as the folder spells it.
-  std::array<std::array<FixedText<3>, kGridColumns + 1>, kGridRows + 1> extensionGrid{};
-  std::int32_t entryCount = 0;
-  std::int32_t pageNumber = 1;
-  std::int32_t morePages = 0;
-  FixedText<80> searchPattern;
+  NamePage page_;
 
   // The selection.
   std::int32_t listRow = 1;
@@ -102,6 +99,12 @@ class Chooser {
   std::int32_t mouseRefY = 0;
   std::int32_t mouseRefX = 0;
   std::int32_t genreCursor = 1;
+
+  Pauses pauses_;
+  MouseMode mouseMode_ = MouseMode::Off;
+  GenreList genres_;
+  FixedText<80> chosenPath_;
+  int exitCode_ = 0;  // 1 once a copy has failed
 };
 
 }  // namespace kesimo

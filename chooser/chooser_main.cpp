@@ -5,98 +5,49 @@
 
 namespace kesimo {
 
-bool Chooser::mouseMode() const { return mouseModeText == "ﾏｳｽ"_sj; }
-
 void Chooser::chooserMain() {
   parseChooserOptions();
-  if (delayCalibration == 0) {
-    delayCalibration = rememberedCalibration(term, [this] {
-      calibrateDelay();
-      return delayCalibration;
-    });
+  if (pauses_.delayCalibration() == 0) {
+    pauses_.setDelayCalibration(rememberedCalibration(term, [this] {
+      pauses_.calibrateDelay();
+      return pauses_.delayCalibration();
+    }));
   }
   term.clearScreen();
-  currentGenre = 1;
+  genres_.chooseFirst();
   loadGenres();
   listColumn = 0;
   while (true) {
-    chooserResult.clear();
-    pageNumber = 1;
+    chosenPath_.clear();
+    page_.firstPage();
     scanCollections();
-    if (entryCount > 0) {
+    if (page_.entryCount() > 0) {
       drawChooserScreen();
       showPage();
-      chooseCollection();
-      if (chooserResult == "パス変更"_sj) {
+      if (chooseCollection() == ListChoice::GenreChange) {
         genreMenu();
         continue;
       }
       break;
     }
     showMessage(1);
-    if (genrePath[2].empty()) messagePause();
+    if (genres_.path(2).empty()) pauses_.messagePause();
     if (!genreMenu()) break;
   }
   term.clearScreen();
-  term.exitProgram();
+  term.exitProgram(exitCode_);
 }
 
 void Chooser::parseChooserOptions() {
-  term.backgroundColours = true;
+  ProgramOptions options = ProgramOptions::parse(term.takeCommandTail(), kChooserOptionLetters);
+  term.setBackgroundColours(options.backgroundColours());
   cellUnitWidth = 16;
   cellUnitHeight = 16;
-  while (true) {
-    std::string word = term.nextToken();
-    if (word.empty()) break;
-    std::string_view option = std::string_view(word).substr(0, 2);
-    std::string_view value = std::string_view(word).substr(option.size());
-    if (option == "/L" || option == "/l") {
-      // A count of pauses only makes sense when positive; anything else is
-      // measured as if no value had been given.
-      NumberResult r = Terminal::stringToNumber(value);
-      if (r.ok && r.value > 0) delayCalibration = r.value;
-    } else if (option == "/M" || option == "/m") {
-      in.mouseInit();
-      mouseModeText.store("ﾏｳｽ"_sj);
-    } else if (option == "/F" || option == "/f") {
-      term.backgroundColours = false;
-    }
+  if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());
+  if (options.mouseMode() != MouseMode::Off) {
+    in.mouseInit();
+    mouseMode_ = MouseMode::Full;
   }
-}
-
-// Sleeps until the clock's next second begins, then counts how many cycles
-// of one clock reading and one delayTicks(5) fit into that second.
-void Chooser::calibrateDelay() {
-  term.waitForNextSecond();
-  int s = term.getTime().second;
-  delayCalibration = 0;
-  while (term.getTime().second == s) {
-    term.delayTicks(5);
-    ++delayCalibration;
-  }
-}
-
-void Chooser::pauseTenth() {
-  for (std::int32_t i = 0; i < delayCalibration / 10; ++i) term.delayTicks(5);
-}
-
-void Chooser::pauseHalf() {
-  for (int i = 0; i < 5; ++i) pauseTenth();
-}
-
-void Chooser::messagePause() {
-  for (std::int32_t i = 0; i < delayCalibration; ++i) {
-    term.delayTicks(10);
-    term.delayTicks(5);
-  }
-}
-
-bool Chooser::longRightPress() {
-  for (int i = 0; i < 15; ++i) {
-    pauseTenth();
-    if (!in.mouseRightDown()) return false;
-  }
-  return true;
 }
 
 void Chooser::flushKeys() {
@@ -142,17 +93,14 @@ void Chooser::loadGenres() {
   files.openForReading(configFile, "VEX.CFG", 1024);
   if (!files.fileErrorText().empty()) {
     showMessageText(files.fileErrorText(), files.fileErrorReason());
-    messagePause();
+    pauses_.messagePause();
     return;
   }
   std::vector<collection::GenreLine> genres =
       collection::readGenreLines([&] { return files.readTextLine(configFile); });
-  genreCount = 1;
   for (const collection::GenreLine& genre : genres) {
-    FixedText<80>& path = genrePath[genreCount];
-    FixedText<20>& name = genreName[genreCount];
-    path.clear();
-    name.clear();
+    FixedText<80> path;
+    FixedText<20> name;
     path.store(genre.path);
     std::string shown = genre.name;
     sjis::makeDisplayable(shown);
@@ -165,46 +113,39 @@ void Chooser::loadGenres() {
       sjis::makeDisplayable(shown);
       name.store(shown);
     }
-    if (files.fileNameValid(path)) {
-      checkGenreDirectory();
-    } else {
-      checkGenrePath();
-    }
-    if (!path.empty()) ++genreCount;
+    const bool accepted = files.fileNameValid(path) ? checkGenreDirectory(path) : checkGenrePath(path);
+    if (accepted && !path.empty()) genres_.add(path, name);
   }
-  --genreCount;
-  currentGenre = 1;
+  genres_.chooseFirst();
   files.closeFile(configFile);
 }
 
 // A directory written as a plain name: it must exist as a directory, and it
 // gets the "\" that makes it a prefix for the names in it.
-void Chooser::checkGenreDirectory() {
+bool Chooser::checkGenreDirectory(FixedText<80>& path) {
   files.setSearchAttribute(0x10);
-  bool found = files.findFirst(genrePath[genreCount]);
+  bool found = files.findFirst(path);
   while (found) {
     if (files.isDirectory()) {
-      genrePath[genreCount].append("\\");
+      path.append("\\");
       files.setSearchAttribute(0);
-      return;
+      return true;
     }
     found = files.findNext();
   }
   showMessage(2);
-  messagePause();
-  genreName[genreCount].clear();
-  genrePath[genreCount].clear();
+  pauses_.messagePause();
   files.setSearchAttribute(0);
+  return false;
 }
 
 // A directory ending in "\" or a bare drive: taken as written when it is well
 // formed.
-void Chooser::checkGenrePath() {
-  if (Files::directoryPathValid(genrePath[genreCount])) return;
-  genreName[genreCount].clear();
-  genrePath[genreCount].clear();
+bool Chooser::checkGenrePath(const FixedText<80>& path) {
+  if (Files::directoryPathValid(path)) return true;
   showMessage(3);
-  messagePause();
+  pauses_.messagePause();
+  return false;
 }
 
 }  // namespace kesimo

@@ -23,7 +23,7 @@ void Chooser::showPlain() {
 void Chooser::selectFirst() {
   mouseRefY = cellUnitHeight * 10;
   mouseRefX = (cellUnitWidth / 2) * 5;
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   listRow = 1;
   listColumn = 1;
   showHighlighted();
@@ -33,55 +33,51 @@ void Chooser::selectFirst() {
 // leave it does nothing.
 void Chooser::moveSelection(int delta) {
   std::int32_t n = (listRow - 1) * kGridColumns + listColumn + delta;
-  if (n < 1 || n > entryCount) return;
+  if (n < 1 || n > page_.entryCount()) return;
   showPlain();
   listRow = (n - 1) / kGridColumns + 1;
   listColumn = n - (listRow - 1) * kGridColumns;
   mouseRefY = 16 * cellRow(listRow);
   mouseRefX = 8 * cellColumn(listColumn);
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   showHighlighted();
 }
 
-void Chooser::chooseCollection() {
+ListChoice Chooser::chooseCollection() {
   while (true) {
     selectFirst();
     if (!in.keyAvailable()) break;
     // Keys typed before the page was shown are not meant for it.
     flushKeys();
-    pauseHalf();
+    pauses_.pauseHalf();
   }
-  if (mouseMode()) waitButtonsUp();
+  if (usesMouse()) waitButtonsUp();
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
       KeyCode key = in.lastKey();
-      if (key == '5') {
-        chooserResult.store("パス変更"_sj);
-        return;
-      }
+      if (key == '5') return ListChoice::GenreChange;
       switch (key) {
-        case keys::Esc: return;
-        case keys::Right: case 12: moveSelection(1); break;
-        case keys::Left: case 8: moveSelection(-1); break;
-        case keys::Up: case 11: moveSelection(-kGridColumns); break;
-        case keys::Down: case 10: moveSelection(kGridColumns); break;
+        case keys::Esc: return ListChoice::None;
+        case keys::Right: case keys::AltRight: moveSelection(1); break;
+        case keys::Left: case keys::AltLeft: moveSelection(-1); break;
+        case keys::Up: case keys::AltUp: moveSelection(-kGridColumns); break;
+        case keys::Down: case keys::AltDown: moveSelection(kGridColumns); break;
         case keys::Tab:
           nextPage();
           moveSelection(0);
           break;
         case keys::Enter:
           takeCollection();
-          return;
+          return ListChoice::Collection;
         default: break;
       }
       continue;
     }
-    if (!mouseMode()) continue;
+    if (!usesMouse()) continue;
     if (in.mouseRightDown()) {
       // Held for about 1.5 s it asks for the genre menu; a short press quits.
-      if (longRightPress()) chooserResult.store("パス変更"_sj);
-      return;
+      return pauses_.longRightPress() ? ListChoice::GenreChange : ListChoice::None;
     }
     if (pointerIsReal()) {
       // The highlight follows the pointer onto the name under it; a click
@@ -90,7 +86,7 @@ void Chooser::chooseCollection() {
       if (in.mouseLeftDown()) {
         pointToCollection();
         takeCollection();
-        return;
+        return ListChoice::Collection;
       }
       continue;
     }
@@ -111,7 +107,7 @@ void Chooser::chooseCollection() {
     if (dy >= cellUnitHeight || dy <= -cellUnitHeight) moveSelection(dy >= 0 ? kGridColumns : -kGridColumns);
     if (in.mouseLeftDown()) {
       takeCollection();
-      return;
+      return ListChoice::Collection;
     }
   }
 }
@@ -130,15 +126,15 @@ void Chooser::showWaitMessage() {
 // spelled as that file spells it, so that of names differing only in case
 // (ABC.VEX, Abc.Vex, abc.vex) each cell takes its own file.
 void Chooser::collectionExtension() {
-  std::string_view own = extensionGrid[listRow][listColumn];
+  std::string_view own = page_.extension(listRow, listColumn);
   auto spelled = [own](std::string_view extension) {
     return "." + std::string(dos::foldCase(own) == extension ? own : extension);
   };
-  std::string name(chooserResult.view());
+  std::string name(chosenPath_.view());
   if (files.fileExists(name + spelled("VEX"))) {
-    chooserResult.append(spelled("VEX"));
+    chosenPath_.append(spelled("VEX"));
   } else {
-    chooserResult.append(spelled("VET"));
+    chosenPath_.append(spelled("VET"));
   }
 }
 
@@ -147,18 +143,18 @@ void Chooser::collectionExtension() {
 // other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
-  chooserResult.store(Files::joinText(genrePath[currentGenre], nameGrid[listRow][listColumn]));
+  chosenPath_.store(Files::joinText(genres_.currentPath(), page_.name(listRow, listColumn)));
   collectionExtension();
-  files.copyFile(chooserResult, "VEX.DAT");
+  files.copyFile(chosenPath_, "VEX.DAT");
   if (!files.fileErrorText().empty()) {
     showMessageText(files.fileErrorText(), files.fileErrorReason());
-    messagePause();
-    term.exitCode = 1;
+    pauses_.messagePause();
+    exitCode_ = 1;
   }
 }
 
 bool Chooser::genreMenu() {
-  if (genreCount < 2) return false;
+  if (genres_.count() < 2) return false;
   if (listColumn != 0) showPlain();
   term.moveCursor(7, 54);
   term.writeColoured("|~~~~~~~~~~~~~~~~~~~~~~|", Colour::BrightYellow);
@@ -168,41 +164,41 @@ bool Chooser::genreMenu() {
   term.writeColoured("|======================|", Colour::BrightYellow);
   term.moveCursor(8, 57);
   term.writeColoured("ジャンルを選んで！"_sj, Colour::BrightGreen);
-  for (int g = 1; g <= genreCount; ++g) {
+  for (int g = 1; g <= genres_.count(); ++g) {
     term.moveCursor(g + 9, 54);
     term.writeColoured("|                      |", Colour::BrightYellow);
     term.moveCursor(g + 10, 54);
     term.writeColoured("|______________________|", Colour::BrightYellow);
   }
-  for (int g = 1; g <= genreCount; ++g) {
+  for (int g = 1; g <= genres_.count(); ++g) {
     term.moveCursor(g + 9, 56);
-    term.writeText(genreName[g]);
+    term.writeText(genres_.name(g));
   }
-  if (mouseMode()) waitButtonsUp();
-  genreCursor = currentGenre;
-  mouseRefY = 16 * (currentGenre + 9);
+  if (usesMouse()) waitButtonsUp();
+  genreCursor = genres_.current();
+  mouseRefY = 16 * (genres_.current() + 9);
   mouseRefX = cellUnitWidth * 28;
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   moveGenreCursor(0);
   while (true) {
     if (in.keyAvailable()) {
       in.translateKey();
       switch (in.lastKey()) {
         case keys::Esc: return false;
-        case keys::Up: case 11: moveGenreCursor(-1); break;
-        case keys::Down: case 10: moveGenreCursor(1); break;
-        case keys::Enter: currentGenre = genreCursor; return true;
+        case keys::Up: case keys::AltUp: moveGenreCursor(-1); break;
+        case keys::Down: case keys::AltDown: moveGenreCursor(1); break;
+        case keys::Enter: genres_.choose(genreCursor); return true;
         default: break;
       }
       continue;
     }
-    if (!mouseMode()) continue;
+    if (!usesMouse()) continue;
     if (in.mouseRightDown()) return false;
     if (pointerIsReal()) {
       pointToGenre();
       if (in.mouseLeftDown()) {
         pointToGenre();
-        currentGenre = genreCursor;
+        genres_.choose(genreCursor);
         return true;
       }
       continue;
@@ -210,7 +206,7 @@ bool Chooser::genreMenu() {
     std::int32_t dy = in.mouseY() - mouseRefY;
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
     if (in.mouseLeftDown()) {
-      currentGenre = genreCursor;
+      genres_.choose(genreCursor);
       return true;
     }
   }
@@ -218,12 +214,12 @@ bool Chooser::genreMenu() {
 
 void Chooser::moveGenreCursor(int delta) {
   term.moveCursor(genreCursor + 9, 56);
-  term.writeText(genreName[genreCursor]);
-  if (genreCursor + delta >= 1 && genreCursor + delta <= genreCount) genreCursor += delta;
+  term.writeText(genres_.name(genreCursor));
+  if (genreCursor + delta >= 1 && genreCursor + delta <= genres_.count()) genreCursor += delta;
   mouseRefY = 16 * (genreCursor + 9);
-  if (mouseMode()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
   term.moveCursor(genreCursor + 9, 56);
-  term.writeColoured(genreName[genreCursor], Colour::BrightCyanBack);
+  term.writeColoured(genres_.name(genreCursor), Colour::BrightCyanBack);
   flushKeys();
 }
 
@@ -249,9 +245,9 @@ bool Chooser::pointToCollection() {
     if (cellRow(r) != row) continue;
     for (int c = 1; c <= kGridColumns; ++c) {
       int n = (r - 1) * kGridColumns + c;
-      if (n > entryCount) return false;
+      if (n > page_.entryCount()) return false;
       int first = cellColumn(c);
-      int width = static_cast<int>(sjis::columns(nameGrid[r][c].view()));
+      int width = static_cast<int>(sjis::columns(page_.name(r, c).view()));
       if (column < first || column >= first + width) continue;
       int current = (listRow - 1) * kGridColumns + listColumn;
       if (n != current) moveSelection(n - current);
@@ -267,8 +263,8 @@ bool Chooser::pointToGenre() {
   int row = 0, column = 0;
   if (!pointerCell(row, column)) return false;
   int g = row - 9;
-  if (g < 1 || g > genreCount) return false;
-  int width = static_cast<int>(sjis::columns(genreName[g].view()));
+  if (g < 1 || g > genres_.count()) return false;
+  int width = static_cast<int>(sjis::columns(genres_.name(g).view()));
   if (column < 56 || column >= 56 + width) return false;
   if (g != genreCursor) moveGenreCursor(g - genreCursor);
   return true;

@@ -1,6 +1,7 @@
 // The collections of the current genre's directory, fifty names to a page,
 // and the chooser's screen around them.
 #include "chooser/chooser.h"
+#include "versions.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,43 +11,17 @@ namespace kesimo {
 int Chooser::cellRow(int row) { return row + 9; }
 int Chooser::cellColumn(int column) { return (column - 1) * 15 + 5; }
 
-// Fills the grid with the page pageNumber of the files whose extension begins
-// with VE, in the order the directory search gives them. The search goes
-// straight to the page's first file, so every page costs the same; a folder
-// that has fewer pages than that by now shows its last page.
-void Chooser::scanCollections() {
-  for (auto& row : nameGrid)
-    for (auto& cell : row) cell.clear();
-  for (auto& row : extensionGrid)
-    for (auto& cell : row) cell.clear();
-  entryCount = 0;
-  morePages = 0;
-  searchPattern.clear();
-  if (!searchPattern.store(Files::joinText(genrePath[currentGenre], "*.VE*"))) return;
-  if (!files.findFirst(searchPattern)) return;
-  std::size_t names = files.entriesLeft() + 1;
-  std::size_t pages = (names + kEntriesPerPage - 1) / kEntriesPerPage;
-  std::size_t page = std::min(static_cast<std::size_t>(std::max(pageNumber, 1)), pages);
-  if (page > 1 && !files.findNextAfter((page - 1) * kEntriesPerPage - 1)) return;
-  for (int row = 1; row <= kGridRows; ++row) {
-    for (int column = 1; column <= kGridColumns; ++column) {
-      nameGrid[row][column].store(files.foundEntry().baseName);
-      extensionGrid[row][column].store(files.foundEntry().extension);
-      ++entryCount;
-      if (!files.findNext()) return;
-    }
-  }
-  morePages = 1;
-}
+// The page of names of the current genre's directory.
+void Chooser::scanCollections() { page_.scan(files, Files::joinText(genres_.currentPath(), "*.VE*")); }
 
 void Chooser::showPage() {
   term.moveCursor(21, 5);
   term.writeSpaces(34);
   for (int row = 1; row <= kGridRows; ++row) {
     for (int column = 1; column <= kGridColumns; ++column) {
-      const FixedText<12>& name = nameGrid[row][column];
+      const FixedText<12>& name = page_.name(row, column);
       if (name.empty()) {
-        if (pageNumber >= 2) {
+        if (page_.pageNumber() >= 2) {
           term.moveCursor(21, 5);
           term.writeColoured("＊＊［タブ］で １ページ目表示 ＊＊"_sj, Colour::Green);
         }
@@ -56,7 +31,7 @@ void Chooser::showPage() {
       term.writeText(name);
     }
   }
-  if (morePages == 1) {
+  if (page_.morePages()) {
     term.moveCursor(21, 5);
     term.writeColoured("＊＊［タブ］で 次ページ表示 ＊＊  "_sj, Colour::Green);
   }
@@ -71,11 +46,7 @@ void Chooser::clearListArea() {
 
 // Tab: the next page, or page 1 again after the last one.
 void Chooser::nextPage() {
-  if (morePages == 0) {
-    pageNumber = 1;
-  } else {
-    ++pageNumber;
-  }
+  page_.turnPage();
   scanCollections();
   clearListArea();
   showPage();
@@ -105,11 +76,11 @@ void Chooser::drawChooserScreen() {
   term.writeColoured("◆ カーソルを移動して、［実行(Enter)］を押して下さい。"_sj, Colour::BrightYellow);
   term.moveCursor(8, 5);
   term.writeColoured(std::string(72, '='), Colour::Green);
-  if (genreCount >= 2) drawGenreBox();
+  if (genres_.count() >= 2) drawGenreBox();
   term.moveCursor(23, 5);
   term.writeColoured("★［終了(ESC)］... 終わり"_sj, Colour::Magenta);
   term.moveCursor(23, 56);
-  term.writeColoured("VEXC  v1.05", Colour::Green);
+  term.writeColoured("VEXC  v" + std::string(kChooserVersion), Colour::Green);
 }
 
 // The box in the top right corner that names the genre being listed.
@@ -125,9 +96,9 @@ void Chooser::drawGenreBox() {
   term.moveCursor(3, 56);
   term.writeColoured("いまの問題のジャンル"_sj, Colour::Green);
   term.moveCursor(4, 56);
-  term.writeReverse(genreName[currentGenre]);
+  term.writeReverse(genres_.name(genres_.current()));
   term.moveCursor(5, 56);
-  if (mouseMode()) {
+  if (usesMouse()) {
     term.writeColoured("変更→右ﾛﾝｸﾞｸﾘｯｸ,F5"_sj, Colour::Yellow);
   } else {
     term.writeColoured("変えるときは､［F5］"_sj, Colour::Yellow);
@@ -138,7 +109,7 @@ void Chooser::drawGenreBox() {
 // caller to write plain or highlighted.
 std::string_view Chooser::listCellText() {
   term.moveCursor(cellRow(listRow), cellColumn(listColumn));
-  return nameGrid[listRow][listColumn];
+  return page_.name(listRow, listColumn);
 }
 
 }  // namespace kesimo

@@ -1,5 +1,7 @@
 #include "chooser/usage.h"
 
+#include "versions.h"
+
 namespace kesimo {
 namespace {
 
@@ -28,7 +30,7 @@ constexpr std::string_view kUsage =
     "    default: light grey on black)  KESIMO_AMBIGUOUS=wide|narrow\n"
     "くわしくは (more): man 6 vexc\n";
 
-constexpr ProgramInfo kInfo{"vexc", "1.05", kUsage};
+constexpr ProgramInfo kInfo{"vexc", kChooserVersion, kUsage};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "collection/collection_reading.h"
 
-#include "dos/terminal.h"
+#include "text/words.h"
 #include "text/text.h"
 
 namespace kesimo::collection {
@@ -31,7 +31,7 @@ bool endsWithClosingBracket(std::string_view line) {
 AnswerLine readAnswer(std::string_view line) {
   AnswerLine answer;
   answer.read.assign(line);
-  NumberResult parsed = Terminal::stringToNumber(line);
+  NumberResult parsed = stringToNumber(line);
   if (!parsed.ok) return answer;
   std::size_t pos = 0;
   bool minus = false;
@@ -44,7 +44,7 @@ AnswerLine readAnswer(std::string_view line) {
   }
   std::int32_t magnitude = 0;
   for (; pos < line.size(); pos += sjis::charLength(line, pos)) {
-    DigitResult d = Terminal::digitValue(sjis::charCode(line, pos));
+    DigitResult d = digitValue(sjis::charCode(line, pos));
     magnitude = magnitude * 10 + d.value;
     if (magnitude > 1000) magnitude = 1000;  // already far out of range
   }
@@ -114,7 +114,7 @@ void Reader::take(std::string_view line, bool atEnd) {
 void Reader::takeHeader(std::string_view line) {
   std::string rest(line.substr(2));
   for (int field = 1; field <= 4; ++field) {
-    std::string text = displayable(Terminal::takeTokenFrom(rest));
+    std::string text = displayable(takeToken(rest));
     if (field != 2 && field != 4) continue;
     std::string& target = field == 2 ? reading_.title : reading_.author;
     std::size_t limit = field == 2 ? kTitleLimit : kAuthorLimit;

@@ -32,6 +32,7 @@ enum class LoadMessage : std::uint8_t {
   MissingRecords = 1,    // the file ends before the answer line of a record
   AnswerNotNumber = 2,   // an answer line that is not a number
   AnswerOutOfRange = 3,  // a number below 0 or above 3
+  MissingFile = 4,       // the game's own: there is no VEX.DAT (never in a reading)
   LineTooLong = 5,       // a question or choice cut to its limit
 };
 

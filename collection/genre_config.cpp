@@ -1,6 +1,6 @@
 #include "collection/genre_config.h"
 
-#include "dos/terminal.h"
+#include "text/words.h"
 #include "text/text.h"
 #include "text/text_lines.h"
 
@@ -12,12 +12,12 @@ std::vector<GenreLine> readGenreLines(const std::function<std::string()>& nextLi
   for (int line = kGenreHeaderLines + 1; line <= kGenreHeaderLines + kMaxGenres; ++line) {
     std::string text = nextLine();
     if (text.empty()) break;
-    std::string label = Terminal::takeTokenFrom(text);
+    std::string label = takeToken(text);
     if (label == "ゲームキャラクタ"_sj) break;
     GenreLine genre;
     genre.line = line;
-    genre.path = Terminal::takeTokenFrom(text);
-    genre.name = Terminal::takeTokenFrom(text);
+    genre.path = takeToken(text);
+    genre.name = takeToken(text);
     genres.push_back(std::move(genre));
   }
   return genres;

@@ -7,16 +7,21 @@
 #include "dos/files.h"
 #include "dos/input.h"
 #include "dos/platform.h"
+#include "dos/printer.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
 
 struct Console {
   Console(Platform& platform, std::string_view commandLine, std::string hostDirectory = ".")
-      : terminal(platform, commandLine), input(terminal), files(terminal, std::move(hostDirectory)) {}
+      : terminal(platform, commandLine),
+        input(terminal),
+        files(terminal, std::move(hostDirectory)),
+        printer(terminal) {}
   Terminal terminal;
   Input input;
   Files files;
+  Printer printer;
 };
 
 // Runs a program's main sequence; it ends through exitProgram (also when the

@@ -48,10 +48,10 @@ class DelayMemory {
 template <typename Measure>
 std::int32_t rememberedCalibration(Terminal& terminal, Measure&& measure) {
   DelayMemory memory(terminal.platform());
-  std::int32_t remembered = memory.recall(terminal.delayLoopCount);
+  std::int32_t remembered = memory.recall(terminal.delayLoopCount());
   if (remembered > 0) return remembered;
   std::int32_t measured = measure();
-  memory.remember(terminal.delayLoopCount, measured);
+  memory.remember(terminal.delayLoopCount(), measured);
   return measured;
 }
 

@@ -1183,7 +1183,7 @@ void Files::runProgram(std::string_view commandLine) {
   fileErrorText_.clear();
   std::string rest(commandLine);
   std::vector<std::string> words;
-  for (std::string word = Terminal::takeTokenFrom(rest); !word.empty(); word = Terminal::takeTokenFrom(rest)) {
+  for (std::string word = takeToken(rest); !word.empty(); word = takeToken(rest)) {
     words.push_back(std::move(word));
   }
   if (words.empty()) {

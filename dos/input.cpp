@@ -88,8 +88,7 @@ bool Input::keyAvailable(PollSite where) {
   if (b == 3 && breakChecking_) {
     terminal_.writeText("^C");
     // As a shell shows a program that SIGINT ended.
-    terminal_.exitCode = kInterruptedExitCode;
-    terminal_.exitProgram();
+    terminal_.exitProgram(kInterruptedExitCode);
   }
   if (sjis::isLeadByte(b)) {
     unsigned char trail = 0;

@@ -24,6 +24,12 @@ constexpr KeyCode Left = 0x1D;
 constexpr KeyCode Right = 0x1C;
 constexpr KeyCode CtrlC = 3;
 constexpr KeyCode CtrlX = 24;
+// The cursor keys of consoles that send one control code for each; the
+// left one has the code of Backspace.
+constexpr KeyCode AltUp = 11;
+constexpr KeyCode AltDown = 10;
+constexpr KeyCode AltLeft = Backspace;
+constexpr KeyCode AltRight = 12;
 }  // namespace keys
 
 class Input {

@@ -40,35 +40,26 @@ Kind colourKind(Colour c) {
   return Kind::Plain;
 }
 
-std::string decimal(std::uint32_t magnitude) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return digits;
-}
-
 }  // namespace
 
 Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_(platform) {
   std::string_view tail = commandLine;
   if (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
-  if (!commandTail.store(tail)) {
+  if (!commandTail_.store(tail)) {
     // A command line longer than the system ever passed: keep the whole
     // words that fit, so no option is cut in the middle.
     std::string rest(tail);
     std::string kept;
     while (true) {
-      std::string word = takeTokenFrom(rest);
-      if (word.empty() || kept.size() + word.size() + (kept.empty() ? 0 : 1) > commandTail.capacity()) break;
+      std::string word = takeToken(rest);
+      if (word.empty() || kept.size() + word.size() + (kept.empty() ? 0 : 1) > commandTail_.capacity()) break;
       if (!kept.empty()) kept += ' ';
       kept += word;
     }
-    commandTail.store(kept);
+    commandTail_.store(kept);
   }
   if (auto mdelay = platform_.environment("MDELAY")) {
-    if (std::optional<std::int32_t> ticks = delayTickSetting(*mdelay)) delayLoopCount = *ticks;
+    if (std::optional<std::int32_t> ticks = delayTickSetting(*mdelay)) delayLoopCount_ = *ticks;
   }
 }
 
@@ -103,9 +94,9 @@ void Terminal::clearScreen() {
 
 void Terminal::moveCursor(std::int32_t row, std::int32_t column) {
   std::string seq = "\x1b[";
-  seq += numberToTextPlain(row);
+  seq += numberToText(row);
   seq += ';';
-  seq += numberToTextPlain(column);
+  seq += numberToText(column);
   seq += 'H';
   out(seq);
 }
@@ -143,98 +134,24 @@ std::string Terminal::colourSequence(Colour colour, bool background) {
 }
 
 void Terminal::writeColoured(std::string_view text, Colour colour) {
-  out(colourSequence(colour, backgroundColours));
+  out(colourSequence(colour, backgroundColours_));
   out(text);
   out("\x1b[0m");
 }
 
-void Terminal::writeNumber(std::int32_t n) { out(numberToText(n)); }
+void Terminal::writeNumber(std::int32_t n, Digits digits) { out(numberToText(n, digits)); }
 
-std::string Terminal::numberToTextPlain(std::int32_t n) {
-  bool negative = n < 0;
-  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-  return (negative ? "-" : "") + decimal(magnitude);
-}
-
-std::string Terminal::numberToText(std::int32_t n) const {
-  std::string plain = numberToTextPlain(n);
-  if (!fullWidthDigits) return plain;
-  std::string wide;
-  for (char c : plain) {
-    if (c == '-') {
-      wide += "\x81\x7c";
-    } else {
-      wide += '\x82';
-      wide += static_cast<char>(0x4F + (c - '0'));
-    }
-  }
-  return wide;
-}
-
-DigitResult Terminal::digitValue(std::uint16_t code) {
-  if (code >= 0x30 && code <= 0x39) return {true, code - 0x30};
-  if (code >= 0x824F && code <= 0x8258) return {true, code - 0x824F};
-  return {false, 0};
-}
-
-NumberResult Terminal::stringToNumber(std::string_view text) {
-  if (text.empty()) return {0, false};
-  std::size_t pos = 0;
-  bool minus = false;
-  if (text[0] == '-') {
-    minus = true;
-    pos = 1;
-  } else if (text.size() >= 2 && sjis::charCode(text, 0) == 0x817C) {
-    minus = true;
-    pos = 2;
-  }
-  if (pos >= text.size()) return {0, false};
-  // Unsigned arithmetic: an overflowing number wraps instead of being undefined.
-  std::uint32_t value = 0;
-  while (pos < text.size()) {
-    DigitResult d = digitValue(sjis::charCode(text, pos));
-    if (!d.ok) return {0, false};
-    value = value * 10u + static_cast<std::uint32_t>(d.value);
-    pos += sjis::charLength(text, pos);
-  }
-  if (minus) value = 0u - value;
-  return {static_cast<std::int32_t>(value), true};
-}
-
-// The screen is brought up to date first: a printer that does not take the
-// page is reported on the screen, after what has been written there.
-void Terminal::printerWrite(std::string_view text) {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter(text);
-}
-
-void Terminal::printerNewLine() {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter("\r");
-  platform_.writePrinter("\n");
-}
-
-void Terminal::printerChar(std::uint16_t code) {
-  pollWatch_.activity();
-  flush();
-  platform_.writePrinter(sjis::codeBytes(code));
-}
-
-bool Terminal::isSeparatorAt(std::string_view text, std::size_t pos) {
-  std::uint16_t code = sjis::charCode(text, pos);
-  return code <= 32 || code == 0x2C || code == 0xA4 || code == 0x8140 || code == 0x8143 || code == 0x8141;
-}
-
-std::string Terminal::takeTokenFrom(std::string& text) {
-  std::size_t pos = 0;
-  while (pos < text.size() && isSeparatorAt(text, pos)) pos += sjis::charLength(text, pos);
-  std::size_t start = pos;
-  while (pos < text.size() && !isSeparatorAt(text, pos)) pos += sjis::charLength(text, pos);
-  std::string word = text.substr(start, pos - start);
-  text.erase(0, pos);
+std::string Terminal::nextToken() {
+  std::string rest(commandTail_.view());
+  std::string word = takeToken(rest);
+  commandTail_.store(rest);
   return word;
+}
+
+std::string Terminal::takeCommandTail() {
+  std::string tail(commandTail_.view());
+  commandTail_.clear();
+  return tail;
 }
 
 TimeOfDay Terminal::getTime() {
@@ -252,7 +169,7 @@ void Terminal::delayTicks(std::int32_t n) {
   pollWatch_.activity();
   if (n <= 0) return;
   flush();
-  platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount);
+  platform_.sleepMicroseconds(static_cast<std::int64_t>(n) * delayLoopCount_);
 }
 
 void Terminal::registerOpen(OpenResource* resource) { open_.push_back(resource); }
@@ -261,7 +178,7 @@ void Terminal::unregisterOpen(OpenResource* resource) {
   open_.erase(std::remove(open_.begin(), open_.end(), resource), open_.end());
 }
 
-void Terminal::exitProgram() {
+void Terminal::exitProgram(int exitCode) {
   if (!open_.empty()) {
     writeText("オープン中のファイルをクローズします。"_sj);
     newLine();
@@ -279,8 +196,7 @@ void Terminal::fatalError(std::string_view message) {
   writeText(message);
   newLine();
   beep();
-  exitCode = 1;
-  exitProgram();
+  exitProgram(1);
 }
 
 }  // namespace kesimo

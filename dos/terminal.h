@@ -1,6 +1,7 @@
-// Terminal output and the program frame shared by both programs: screen and
-// printer writes, numbers and texts, the command line, the clock, the tick
-// wait and the two ways a program ends.
+// Terminal output and the program frame shared by both programs: screen
+// writes, the command line, the clock, the tick wait and the two ways a
+// program ends. (The printer is dos/printer.h, the words and numbers of a
+// line text/words.h.)
 //
 // Every escape sequence the programs send is built here:
 //   ESC [2J            clear the screen
@@ -18,6 +19,7 @@
 #include "dos/platform.h"
 #include "dos/poll_watch.h"
 #include "text/text.h"
+#include "text/words.h"
 
 namespace kesimo {
 
@@ -40,16 +42,6 @@ enum class Colour {
   BrightGreenBack,
   BrightYellowBack,
   BrightCyanBack,
-};
-
-struct NumberResult {
-  std::int32_t value = 0;
-  bool ok = false;
-};
-
-struct DigitResult {
-  bool ok = false;
-  int value = 0;
 };
 
 // Something that must be closed when the program ends (an open TextFile).
@@ -78,31 +70,14 @@ class Terminal {
   void beep();
   void writeReverse(std::string_view text);
   void writeColoured(std::string_view text, Colour colour);
-  void writeNumber(std::int32_t n);
-  std::string numberToText(std::int32_t n) const;
-  // Decimal text with plain digits, whatever fullWidthDigits says.
-  static std::string numberToTextPlain(std::int32_t n);
-  static NumberResult stringToNumber(std::string_view text);
-  static DigitResult digitValue(std::uint16_t code);
+  void writeNumber(std::int32_t n, Digits digits = Digits::Plain);
   static std::string colourSequence(Colour colour, bool backgroundColours);
 
-  // Printer device.
-  void printerWrite(std::string_view text);
-  void printerNewLine();
-  void printerChar(std::uint16_t code);
-
   // Program frame.
-  std::string nextToken() { return takeToken(commandTail); }
-  template <std::size_t N>
-  static std::string takeToken(FixedText<N>& text) {
-    std::string rest(text.view());
-    std::string word = takeTokenFrom(rest);
-    text.store(rest);
-    return word;
-  }
-  // Removes and returns the next word of text (same separators).
-  static std::string takeTokenFrom(std::string& text);
-  static bool isSeparatorAt(std::string_view text, std::size_t pos);
+  // Removes and returns the next word of the command tail (text/words.h).
+  std::string nextToken();
+  // Removes and returns the whole command tail.
+  std::string takeCommandTail();
 
   TimeOfDay getTime();
   // Sleeps until the clock's second changes, without using the processor.
@@ -114,7 +89,8 @@ class Terminal {
   static std::optional<std::int32_t> delayTickSetting(std::string_view value);
   static constexpr std::int32_t kDefaultDelayLoopCount = 532;
   static constexpr std::int32_t kMaxDelayLoopCount = 100000;
-  [[noreturn]] void exitProgram();
+  // Ends the program with the exit code (0 normally, 1 after a failure).
+  [[noreturn]] void exitProgram(int exitCode = 0);
   [[noreturn]] void fatalError(std::string_view message);
 
   // What is written from here on is the program's last screen: the host
@@ -133,13 +109,17 @@ class Terminal {
   // Told of everything the program does besides polling for input.
   PollWatch& pollWatch() { return pollWatch_; }
 
-  bool fullWidthDigits = false;
-  bool backgroundColours = false;
-  FixedText<128> commandTail;
-  std::int32_t delayLoopCount = kDefaultDelayLoopCount;
-  int exitCode = 0;
+  // Background colours, or reverse video in their place ("/F").
+  bool backgroundColours() const { return backgroundColours_; }
+  void setBackgroundColours(bool on) { backgroundColours_ = on; }
+  // Microseconds of one tick (MDELAY).
+  std::int32_t delayLoopCount() const { return delayLoopCount_; }
 
  private:
+  bool backgroundColours_ = false;
+  FixedText<128> commandTail_;
+  std::int32_t delayLoopCount_ = kDefaultDelayLoopCount;
+
   void out(std::string_view bytes);
 
   Platform& platform_;

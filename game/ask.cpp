@@ -17,9 +17,9 @@ constexpr std::int32_t kFrameInsideColumns = 66;
 // function key of that number. Left and right both pick the middle choice.
 int choiceForKey(KeyCode key) {
   switch (key) {
-    case '1': case keys::Up: case 11: return 1;
-    case '2': case keys::Right: case 12: case keys::Left: case keys::Backspace: return 2;
-    case '3': case keys::Down: case 10: return 3;
+    case '1': case keys::Up: case keys::AltUp: return 1;
+    case '2': case keys::Right: case keys::AltRight: case keys::Left: case keys::AltLeft: return 2;
+    case '3': case keys::Down: case keys::AltDown: return 3;
     default: return 0;
   }
 }
@@ -38,10 +38,10 @@ int choiceForPointer(std::int32_t y, std::int32_t h) {
 
 void Game::drawQuestionFrame() {
   term.beep();
-  pauseTenth();
+  pauses_.pauseTenth();
   // Without background colours the box stands out less; a second beep
   // draws the player's eye to it.
-  if (!term.backgroundColours) term.beep();
+  if (!term.backgroundColours()) term.beep();
   term.moveCursor(3, 5);
   term.writeText(" ");
   term.writeColoured(frameTop(), Colour::BrightRedBack);
@@ -58,29 +58,31 @@ void Game::drawQuestionFrame() {
 }
 
 void Game::showQuestion() {
-  // Record 0 is never filled: a step number out of range shows empty texts.
-  const int q = stepNumber >= 1 && stepNumber <= kStepsPerCourse ? stepNumber : 0;
-  const auto& texts = questionText[q];
+  // A step number out of range shows empty texts.
+  const std::int32_t q = course_.stepNumber();
+  auto texts = [&](int k) -> std::string_view { return questions_.questionText(q, k); };
   drawQuestionFrame();
   term.moveCursor(5, 10);
-  term.writeColoured(texts[1], Colour::BrightWhite);
+  term.writeColoured(texts(1), Colour::BrightWhite);
   term.moveCursor(7, 10);
   term.writeReverse("↑"_sj);
   term.moveCursor(7, 14);
-  term.writeColoured(texts[2], Colour::BrightCyan);
+  term.writeColoured(texts(2), Colour::BrightCyan);
   term.moveCursor(9, 11);
   term.writeReverse("→"_sj);
   term.moveCursor(9, 14);
-  term.writeColoured(texts[3], Colour::BrightCyan);
+  term.writeColoured(texts(3), Colour::BrightCyan);
   term.moveCursor(11, 10);
   term.writeReverse("↓"_sj);
   term.moveCursor(11, 14);
-  term.writeColoured(texts[4], Colour::BrightCyan);
+  term.writeColoured(texts(4), Colour::BrightCyan);
   term.moveCursor(13, 78);
 }
 
 void Game::askQuestion() {
-  if (stepNumber < 1 || stepNumber > kStepsPerCourse || chosenLane < 1 || chosenLane > 3) return;
+  const std::int32_t stepNumber = course_.stepNumber();
+  const int chosenLane = course_.chosenLane();
+  if (stepNumber < 1 || stepNumber > kStepsPerCourse || !Course::isLane(chosenLane)) return;
   showQuestion();
   drainKeys();
   int choice = 0;
@@ -88,18 +90,18 @@ void Game::askQuestion() {
     if (in.keyAvailable()) {
       in.translateKey();
       choice = choiceForKey(in.lastKey());
-    } else if (mouseMode != 0 && in.mouseLeftDown()) {
-      choice = choiceForPointer(in.mouseY(), rowHeight);
+    } else if (mouseMode_ != MouseMode::Off && in.mouseLeftDown()) {
+      choice = choiceForPointer(in.mouseY(), rowHeight_);
     }
   }
-  const bool right = choice == questionAnswer[stepNumber];
+  const bool right = choice == questions_.questionAnswer(stepNumber);
   term.moveCursor(5 + 2 * choice, 14);
   if (right) {
-    term.writeColoured(questionText[stepNumber][choice + 1], Colour::BrightCyanBack);
-    laneValues[chosenLane] = 5;
+    term.writeColoured(questions_.questionText(stepNumber, choice + 1), Colour::BrightCyanBack);
+    course_.setLaneValue(chosenLane, kBonus);
   } else {
-    term.writeColoured(questionText[stepNumber][choice + 1], Colour::MagentaBack);
-    laneValues[chosenLane] = randomPenalty();
+    term.writeColoured(questions_.questionText(stepNumber, choice + 1), Colour::MagentaBack);
+    course_.setLaneValue(chosenLane, course_.randomPenalty());
   }
   term.moveCursor(13, 26);
   if (right) {

@@ -2,6 +2,6 @@
 
 namespace kesimo {
 
-Game::Game(Console& c) : console(c), term(c.terminal), in(c.input), files(c.files) {}
+Game::Game(Console& c) : console(c), term(c.terminal), in(c.input), files(c.files), printer(c.printer), pauses_(c.terminal, c.input) {}
 
 }  // namespace kesimo

@@ -1,45 +1,39 @@
-// The game KESIMO: all of its state and its operations. The state lives for
-// the whole run and survives restarts; each group of operations is in the
-// source file of its own subsystem piece:
+// The game KESIMO: it owns the state of the whole run, in small types that
+// keep their own rules, and coordinates them. The state survives restarts.
+//   dos/options.h           the options of the command line
+//   dos/pauses.h            the delay calibration and the pauses
+//   game/course.h           course number, random generator, points, step, lanes
+//   game/question_store.h   the questions, title and author of VEX.DAT
+//   game/tiles.h            tile rows and print pieces
+//   game/settings.h         the marks and messages of KESMO.CFG
+// Each group of the game's operations is in a source file of its own:
 //   game/main_loop.cpp      start-up, options, title, goal, end prompt, farewell
-//   game/course_number.cpp  course prompt, start picture, random generator
+//   game/course_number.cpp  course prompt, start picture
 //   game/walk.cpp           step header, lane input, moves, dead end
 //   game/loader.cpp         the collection file VEX.DAT
 //   game/ask.cpp            the question screen and its judge
 //   game/number_pad.cpp     the mouse number pad
 //   game/launch.cpp         starting the chooser
-//   game/tiles.cpp          tile rows, print pieces, marks and messages
-//   game/settings.cpp       KESMO.CFG
 //   game/print.cpp          a printed page of courses
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "dos/console.h"
+#include "dos/options.h"
+#include "dos/pauses.h"
+#include "game/course.h"
+#include "game/question_store.h"
+#include "game/settings.h"
+#include "game/tiles.h"
 
 namespace kesimo {
 
 // Thrown by restartGame, caught by gameMain: every nested call is abandoned
 // and the game begins again at its start.
 struct RestartGame {};
-
-constexpr int kStepsPerCourse = 25;
-
-// Indices into the tile rows.
-enum TileRow : int {
-  junctionRow = 1,
-  threeLanesRow = 2,
-  leftJoinRow = 3,
-  leftLaneRow = 4,
-  middleLaneRow = 5,
-  rightLaneRow = 6,
-  rightJoinRow = 7,
-  wallRow = 8,
-  treeBlock = 9,
-};
 
 class Game {
  public:
@@ -48,28 +42,20 @@ class Game {
   // ---- start-up and main loop (game/main_loop.cpp)
   [[noreturn]] void gameMain();
   [[noreturn]] void restartGame();
+  // Reads the options of the command tail (once: the tail is used up).
   void parseOptions();
-  void calibrateDelay();
-  void pauseSecond();
-  void pauseTenth();
+  void applyOptions(const ProgramOptions& options);
   void drainKeys();
   void waitLeftRelease();  // until the left mouse button is let go
   void waitEscOrEnter();
-  // A long right press: the button still down at each of this many checks,
-  // a tenth of a second apart.
-  static constexpr int kLongPressChecks = 15;
-  bool longRightPress();
   [[noreturn]] void farewell();
   std::string titleLine() const;
   void drawTitleScreen();
   void drawGoalScreen();
 
-  // ---- course prompt and random numbers (game/course_number.cpp)
+  // ---- course prompt (game/course_number.cpp)
   void askCourseNumber();
   void drawStartPicture();
-  std::int32_t nextRandom();
-  std::int32_t randomPenalty();
-  void drawLaneValues();  // the three draws that open a step
 
   // ---- the walk (game/walk.cpp)
   void drawStepHeader();
@@ -78,78 +64,57 @@ class Game {
   static int laneAtMouseX(int x);  // lane 1..3 a left click picks; 0: none
   [[noreturn]] void deadEnd();
   std::string_view markFor(int lane) const;
-  static int slotFor(std::int32_t laneValue);
 
   // ---- questions (loader, ask, number_pad, launch)
   void loadQuestions();
-  static bool fitTextLine(std::string& line, int k);
-  void showLoadError(int code);
+  void showLoadError(collection::LoadMessage message);
   // reason: why, on the row below the text (Files::fileErrorReason).
   void errorBox(std::string_view text, std::string_view reason = {});
   void askQuestion();
   void showQuestion();
   void drawQuestionFrame();
   std::int32_t numberPadInput();
-  void padAddDigit();
-  void padDeleteDigit();
   bool pointerOnPad();
-  static std::string_view padLabel(int k);
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 
-  // ---- tiles, settings, printing (tiles, settings, print)
-  void setDefaultTiles();
-  void alternativeTiles();
-  static std::string_view defaultMark(int slot);     // slots 1..7
-  static std::string_view defaultMessage(int slot);  // slots 1..7
-  void setDefaultSettings();
-  void loadSettings();
+  // ---- settings and printing (settings, print)
+  void loadSettings() { settings_.loadSettings(files); }
   [[noreturn]] void printCourse();
 
   // ---- state of the whole run
+  Pauses& pauses() { return pauses_; }
+  MouseMode mouseMode() const { return mouseMode_; }
+  std::int32_t rowHeight() const { return rowHeight_; }
+  bool questionsEnabled() const { return questionsEnabled_; }
+  void setQuestionsEnabled(bool on) { questionsEnabled_ = on; }
+
+  Course& course() { return course_; }
+  const Course& course() const { return course_; }
+
+  QuestionStore& questions() { return questions_; }
+  const QuestionStore& questions() const { return questions_; }
+
+  Tiles& tiles() { return tiles_; }
+  const Tiles& tiles() const { return tiles_; }
+  Settings& settings() { return settings_; }
+  const Settings& settings() const { return settings_; }
+
+ private:
   Console& console;
   Terminal& term;
   Input& in;
   Files& files;
-
-  // Game-wide.
-  std::int32_t points = 0;
-  std::int32_t stepNumber = 0;
-  std::int32_t mouseMode = 0;
-  std::int16_t questionsEnabled = 0;
-  std::int32_t rowHeight = 16;
-  std::int32_t delayCalibration = 0;
-
-  // Course.
-  std::int32_t courseNumber = 0;
-  std::int32_t randomSeed = 0;
-  std::int32_t randomRange = 1;
-  std::array<std::int32_t, 5> laneValues{};  // entries 1..4 used
-  std::int32_t chosenLane = 1;
-
-  // Question store.
-  std::array<std::array<FixedText<62>, 5>, 26> questionText{};  // [q 1..25][k 1..4]
-  std::array<std::uint8_t, 26> questionAnswer{};                 // [q 1..25]
-  FixedText<8> collectionTitle;
-  FixedText<12> collectionAuthor;
+  Printer& printer;
+  Pauses pauses_;
+  Course course_;
+  QuestionStore questions_;
+  Tiles tiles_;
+  Settings settings_;
+  MouseMode mouseMode_ = MouseMode::Off;
+  std::int32_t rowHeight_ = 16;
+  bool questionsEnabled_ = false;
   TextFile questionFile;
-
-  // Number pad.
-  std::int32_t padSelection = 0;
-  FixedText<80> padText;
-  std::int32_t padDigitCount = 0;
-  FixedText<80> chooserCommand;
-
-  // Tiles and marks.
-  std::array<FixedText<24>, 10> tileRows{};     // 1..9
-  std::array<FixedText<14>, 10> printPieces{};  // 1..9
-  std::array<FixedText<2>, 8> marks{};          // 1..7
-  std::array<FixedText<30>, 8> messages{};      // 1..7
-  TextFile settingsFile;
-
-  // Printing.
-  std::int32_t printRow = 0;
-  FixedText<14> printCell;
 };
 
 }  // namespace kesimo

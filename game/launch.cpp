@@ -9,24 +9,25 @@ std::string Game::chooserCommandLine() const {
   std::string command = "VEXC.COM ";
   // Only the full mouse mode is handed on: with the tall mouse rows the
   // chooser runs without the mouse.
-  if (mouseMode == 1) command += "/M ";
-  if (!term.backgroundColours) command += "/F ";
-  if (delayCalibration != 0) command += "/L" + Terminal::numberToTextPlain(delayCalibration);
+  if (mouseMode_ == MouseMode::Full) command += "/M ";
+  if (!term.backgroundColours()) command += "/F ";
+  if (pauses_.delayCalibration() != 0) command += "/L" + numberToText(pauses_.delayCalibration());
   return command;
 }
 
 void Game::launchChooser() {
   term.beep();
   term.clearScreen();
-  chooserCommand.store(chooserCommandLine());
-  if (mouseMode == 1) {
+  FixedText<80> command;
+  command.store(chooserCommandLine());
+  if (mouseMode_ == MouseMode::Full) {
     // The right button that may have asked for the chooser is let go first,
     // so the chooser does not take it for its own. Keys typed meanwhile are
     // dropped (the game starts afresh anyway); looking for them also notices
     // when the input has ended, so the wait cannot last for ever.
     while (in.mouseRightDown()) in.keyAvailable();
   }
-  files.runProgram(chooserCommand);
+  files.runProgram(command);
   loadQuestions();
   restartGame();
 }

@@ -16,13 +16,6 @@ constexpr std::size_t kQuestionFileBuffer = 1024;
 
 }  // namespace
 
-bool Game::fitTextLine(std::string& line, int k) {
-  std::size_t kept = collection::keptLength(line, k == 1 ? collection::kQuestionLimit : collection::kChoiceLimit);
-  bool cut = kept < line.size();
-  line = collection::displayable(std::string_view(line).substr(0, kept));
-  return cut;
-}
-
 void Game::errorBox(std::string_view text, std::string_view reason) {
   term.beep();
   const std::string blankRow = " " + std::string("　　　　　　　　　　　　　　　　　　"_sj) + " ";
@@ -37,26 +30,25 @@ void Game::errorBox(std::string_view text, std::string_view reason) {
   term.writeText(reason);
 }
 
-void Game::showLoadError(int code) {
-  std::string_view message;
-  switch (code) {
-    case 1: message = "    問題集の問題が足りません。  "_sj; break;
-    case 2: message = "問題集の答が数字ではありません。"_sj; break;
-    case 3: message = "  問題集の答の数字が範囲外です。"_sj; break;
-    case 4: message = " 問題ﾌｧｲﾙ\"VEX.DAT\"がありません。"_sj; break;
-    case 5: message = "    問題集の一行が長すぎます。  "_sj; break;
-    default: return;
+void Game::showLoadError(collection::LoadMessage message) {
+  using collection::LoadMessage;
+  std::string_view text;
+  switch (message) {
+    case LoadMessage::MissingRecords: text = "    問題集の問題が足りません。  "_sj; break;
+    case LoadMessage::AnswerNotNumber: text = "問題集の答が数字ではありません。"_sj; break;
+    case LoadMessage::AnswerOutOfRange: text = "  問題集の答の数字が範囲外です。"_sj; break;
+    case LoadMessage::MissingFile: text = " 問題ﾌｧｲﾙ\"VEX.DAT\"がありません。"_sj; break;
+    case LoadMessage::LineTooLong: text = "    問題集の一行が長すぎます。  "_sj; break;
   }
-  errorBox(message);
+  errorBox(text);
 }
 
 void Game::loadQuestions() {
-  collectionTitle.clear();
-  collectionAuthor.clear();
+  questions_.clearCollectionInfo();
   if (!files.fileExists(kQuestionFileName)) {
-    showLoadError(4);
-    pauseSecond();
-    questionsEnabled = 0;
+    showLoadError(collection::LoadMessage::MissingFile);
+    pauses_.pauseSecond();
+    questionsEnabled_ = false;
     return;
   }
   files.openForReading(questionFile, kQuestionFileName, kQuestionFileBuffer);
@@ -64,14 +56,10 @@ void Game::loadQuestions() {
     errorBox(files.fileErrorText().empty() ? std::string_view("ファイルのオープンに異常が有ります。"_sj)
                                            : files.fileErrorText().view(),
              files.fileErrorReason());
-    pauseSecond();
-    questionsEnabled = 0;
+    pauses_.pauseSecond();
+    questionsEnabled_ = false;
     return;
   }
-  for (auto& record : questionText)
-    for (auto& text : record) text.clear();
-  questionAnswer.fill(0);
-
   // The file is read through the one reading of a collection, which the
   // collection checker uses too; the loader shows its messages in order.
   collection::Reader reader;
@@ -80,17 +68,10 @@ void Game::loadQuestions() {
     reader.take(line, files.atEndOfFile(questionFile));
   }
   const collection::Reading& reading = reader.reading();
-  collectionTitle.store(reading.title);
-  collectionAuthor.store(reading.author);
-  for (int q = 1; q <= kStepsPerCourse; ++q) {
-    for (int k = 1; k <= 4; ++k) {
-      questionText[q][k].store(reading.texts[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(k - 1)]);
-    }
-    questionAnswer[q] = reading.answers[static_cast<std::size_t>(q - 1)];
-  }
+  questions_.take(reading);
   for (const collection::Message& message : reading.messages) {
-    showLoadError(static_cast<int>(message.code));
-    pauseSecond();
+    showLoadError(message.code);
+    pauses_.pauseSecond();
   }
   files.closeFile(questionFile);
 }

@@ -6,25 +6,15 @@
 
 #include "dos/delay_memory.h"
 #include "game/game.h"
+#include "versions.h"
 
 namespace kesimo {
 namespace {
 
-constexpr std::int32_t kStartPoints = 10;
-constexpr std::int32_t kStartSeed = 900429;
 // At the end prompts a click left of this pixel quits, from it on plays again.
 constexpr int kEndPromptSplit = 190;
 constexpr int kRowHeight = 16;
 constexpr int kTallRowHeight = 19;
-
-// The option letter of a word: the second character when the first is "/";
-// 0 when the word is no option. value is the rest of the word.
-char optionLetter(std::string_view word, std::string_view& value) {
-  if (word.size() < 2 || word[0] != '/' || sjis::isLeadByte(word[1])) return 0;
-  value = word.substr(2);
-  char c = word[1];
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 
@@ -33,30 +23,31 @@ void Game::restartGame() { throw RestartGame{}; }
 void Game::gameMain() {
   while (true) {
     try {
-      if (marks[1].empty()) {
-        setDefaultTiles();
+      if (settings_.mark(1).empty()) {
+        tiles_.setDefaultTiles();
         parseOptions();
         loadSettings();
-        if (delayCalibration == 0) {
-          delayCalibration = rememberedCalibration(term, [this] {
-            calibrateDelay();
-            return delayCalibration;
-          });
+        if (pauses_.delayCalibration() == 0) {
+          pauses_.setDelayCalibration(rememberedCalibration(term, [this] {
+            pauses_.calibrateDelay();
+            return pauses_.delayCalibration();
+          }));
         }
-        if (questionsEnabled == 1) loadQuestions();
+        if (questionsEnabled_) loadQuestions();
       }
-      points = kStartPoints;
+      course_.resetPoints();
       while (true) {
         drawTitleScreen();
-        randomSeed = kStartSeed;
+        course_.resetSeed();
         askCourseNumber();
-        if (mouseMode != 0) in.mouseMoveTo(264, 104);
-        for (stepNumber = 1; stepNumber <= kStepsPerCourse; ++stepNumber) {
+        if (mouseMode_ != MouseMode::Off) in.mouseMoveTo(264, 104);
+        for (int step = 1; step <= kStepsPerCourse; ++step) {
+          course_.setStepNumber(step);
           drawStepHeader();
           playStep();
         }
         drawGoalScreen();
-        if (mouseMode != 0) waitLeftRelease();
+        if (mouseMode_ != MouseMode::Off) waitLeftRelease();
         waitEscOrEnter();
       }
     } catch (const RestartGame&) {
@@ -65,67 +56,30 @@ void Game::gameMain() {
   }
 }
 
-void Game::parseOptions() {
-  term.backgroundColours = true;
-  questionsEnabled = 1;
-  rowHeight = kRowHeight;
-  while (true) {
-    std::string word = term.nextToken();
-    if (word.empty()) break;
-    std::string_view value;
-    switch (optionLetter(word, value)) {
-      case 'L': {
-        // A count of 0 or less is no pause length: the pause is measured.
-        NumberResult n = Terminal::stringToNumber(value);
-        if (n.ok && n.value > 0) delayCalibration = n.value;
-        break;
-      }
-      case 'O': alternativeTiles(); break;
-      case 'M':
-        in.mouseInit();
-        mouseMode = 1;
-        break;
-      case 'G': questionsEnabled = 0; break;
-      case 'F': term.backgroundColours = false; break;
-      case 'T':
-        rowHeight = kTallRowHeight;
-        in.mouseInit();
-        mouseMode = 2;
-        break;
-      default: break;  // a word that is no option of this game
-    }
+void Game::parseOptions() { applyOptions(ProgramOptions::parse(term.takeCommandTail(), kGameOptionLetters)); }
+
+// The mouse mode and the pause length stay as they were unless an option
+// gives them: a restart reads the (by then empty) command tail again.
+void Game::applyOptions(const ProgramOptions& options) {
+  term.setBackgroundColours(options.backgroundColours());
+  questionsEnabled_ = options.questionsEnabled();
+  rowHeight_ = options.tallRows() ? kTallRowHeight : kRowHeight;
+  if (options.delayCalibration() > 0) pauses_.setDelayCalibration(options.delayCalibration());
+  if (options.alternativeTiles()) tiles_.alternativeTiles();
+  if (options.mouseMode() != MouseMode::Off) {
+    in.mouseInit();
+    mouseMode_ = options.mouseMode();
   }
   // Terminal mouse reports come in cells; they are scaled to the row
   // height the question screen counts with.
-  in.setPixelsPerRow(rowHeight);
-}
-
-// Sleeps until the clock's next second begins, then counts the cycles of
-// one clock reading and one delayTicks(5) that fit into that second.
-void Game::calibrateDelay() {
-  delayCalibration = 0;
-  term.waitForNextSecond();
-  int second = term.getTime().second;
-  while (term.getTime().second == second) {
-    term.delayTicks(5);
-    ++delayCalibration;
-  }
-}
-
-void Game::pauseSecond() {
-  for (std::int32_t i = 0; i < delayCalibration; ++i) term.delayTicks(5);
-}
-
-void Game::pauseTenth() {
-  std::int32_t count = delayCalibration / 10;
-  for (std::int32_t i = 0; i < count; ++i) term.delayTicks(5);
+  in.setPixelsPerRow(rowHeight_);
 }
 
 void Game::drainKeys() {
   while (true) {
     while (in.keyAvailable()) {
     }
-    pauseTenth();
+    pauses_.pauseTenth();
     if (!in.keyAvailable()) return;
   }
 }
@@ -147,26 +101,18 @@ void Game::waitEscOrEnter() {
       if (in.lastKey() == keys::Enter) break;
       continue;
     }
-    if (mouseMode != 0 && in.mouseLeftDown()) {
+    if (mouseMode_ != MouseMode::Off && in.mouseLeftDown()) {
       if (in.mouseX() >= kEndPromptSplit) break;
       farewell();
     }
   }
-  if (mouseMode != 0) in.mouseCursor(1);
-}
-
-bool Game::longRightPress() {
-  for (int check = 0; check < kLongPressChecks; ++check) {
-    pauseTenth();
-    if (!in.mouseRightDown()) return false;
-  }
-  return true;
+  if (mouseMode_ != MouseMode::Off) in.mouseCursor(1);
 }
 
 void Game::farewell() {
   term.lastScreen();
   term.beep();
-  if (mouseMode != 0) in.mouseEnd();
+  if (mouseMode_ != MouseMode::Off) in.mouseEnd();
   for (int i = 0; i < 4; ++i) term.newLine();
   term.writeText(titleLine());
   term.newLine();
@@ -177,7 +123,8 @@ void Game::farewell() {
 }
 
 std::string Game::titleLine() const {
-  std::string line(" 　　　Ｋｅｓｉｍｏ　Ｇａｍｅ　　v1.20"_sj);
+  std::string line(" 　　　Ｋｅｓｉｍｏ　Ｇａｍｅ　　v"_sj);
+  line += kGameVersion;
   line += "    ";
   line += "　"_sj;
   line += "こどものクイズ"_sj;
@@ -212,12 +159,10 @@ void Game::drawTitleScreen() {
   term.writeColoured(bar, Colour::Green);
   term.moveCursor(4, 57);
   term.writeColoured("ポイント:"_sj, Colour::Cyan);
-  term.fullWidthDigits = true;
-  term.writeNumber(points);
-  term.fullWidthDigits = false;
+  term.writeNumber(course_.points(), Digits::FullWidth);
 
   // collectionFrame
-  if (questionsEnabled != 1) return;
+  if (!questionsEnabled_) return;
   term.moveCursor(7, 55);
   term.writeColoured(bar, Colour::Green);
   term.moveCursor(8, 55);
@@ -227,26 +172,24 @@ void Game::drawTitleScreen() {
   term.moveCursor(10, 55);
   term.writeColoured(bar, Colour::Green);
   term.moveCursor(12, 56);
-  term.writeColoured(mouseMode == 1 ? "右ﾛﾝｸﾞｸﾘｯｸ..問題変更"_sj : "[TAB]...問題を変える"_sj, Colour::Magenta);
+  term.writeColoured(mouseMode_ == MouseMode::Full ? "右ﾛﾝｸﾞｸﾘｯｸ..問題変更"_sj : "[TAB]...問題を変える"_sj, Colour::Magenta);
   term.moveCursor(8, 57);
   term.writeColoured("問題:"_sj, Colour::Cyan);
-  term.writeText(collectionTitle);
+  term.writeText(questions_.collectionTitle());
   term.moveCursor(9, 57);
   term.writeColoured("作者:"_sj, Colour::Cyan);
-  term.writeText(collectionAuthor);
+  term.writeText(questions_.collectionAuthor());
 }
 
 void Game::drawGoalScreen() {
-  term.writeColoured(tileRows[junctionRow], Colour::Cyan);
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Cyan);
   term.newLine();
-  term.writeColoured(tileRows[junctionRow], Colour::Blue);
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Blue);
   term.newLine();
   term.newLine();
   term.writeColoured("  ＊＊  ゴール！！  ＊＊    "_sj, Colour::BrightCyan);
   term.writeColoured("◆ポイント:"_sj, Colour::Cyan);
-  term.fullWidthDigits = true;
-  term.writeNumber(points);
-  term.fullWidthDigits = false;
+  term.writeNumber(course_.points(), Digits::FullWidth);
   for (int i = 0; i < 3; ++i) term.newLine();
   term.writeText("  ［ESC］... おわり      ［ENTER］... もういちど      "_sj);
 }

@@ -33,13 +33,11 @@ std::int32_t buttonColumn(std::int32_t button) { return 18 + 4 * button; }
 
 // The value 0..9 of a digit key (half- or full-width), or -1.
 int digitKey(KeyCode key) {
-  DigitResult d = Terminal::digitValue(key);
+  DigitResult d = digitValue(key);
   return d.ok ? d.value : -1;
 }
 
-}  // namespace
-
-std::string_view Game::padLabel(int k) {
+std::string_view padLabel(int k) {
   switch (k) {
     case 0: return "０"_sj;
     case 1: return "１"_sj;
@@ -57,29 +55,38 @@ std::string_view Game::padLabel(int k) {
   }
 }
 
-void Game::padAddDigit() {
-  if (padSelection < 0 || padSelection > 9) return;
-  if (padText.append(padLabel(padSelection))) ++padDigitCount;
+// What has been entered on the pad so far, and the button selected.
+struct PadEntry {
+  std::int32_t selection = 0;
+  FixedText<80> text;
+  std::int32_t digitCount = 0;
+};
+
+void padAddDigit(Terminal& term, PadEntry& pad) {
+  if (pad.selection < 0 || pad.selection > 9) return;
+  if (pad.text.append(padLabel(pad.selection))) ++pad.digitCount;
   term.moveCursor(24, 2);
-  term.writeColoured(padText, Colour::BrightCyan);
+  term.writeColoured(pad.text, Colour::BrightCyan);
 }
 
-void Game::padDeleteDigit() {
-  if (!padText.empty()) {
-    padText.dropBack(2);
-    --padDigitCount;
+void padDeleteDigit(Terminal& term, PadEntry& pad) {
+  if (!pad.text.empty()) {
+    pad.text.dropBack(2);
+    --pad.digitCount;
   }
   term.moveCursor(24, 2);
-  term.writeColoured(padText, Colour::BrightCyan);
+  term.writeColoured(pad.text, Colour::BrightCyan);
   term.writeText("　"_sj);  // erases the digit that was taken away
 }
+
+}  // namespace
 
 // Whether the pointer stands where the pad takes it: anywhere when the
 // program only follows the pointer's movements, on the pad's own rows when
 // the pointer's position is real.
 bool Game::pointerOnPad() {
   if (!term.platform().pointerPositionIsReal()) return true;
-  const std::int32_t row = (in.mouseY() + rowHeight / 2) / rowHeight;
+  const std::int32_t row = (in.mouseY() + rowHeight_ / 2) / rowHeight_;
   return row >= kPadFirstRow && row <= kPadLastRow;
 }
 
@@ -90,21 +97,19 @@ std::int32_t Game::numberPadInput() {
   // lights it all the same.
   std::int32_t previous = 1;
   bool selectionDrawn = false;
-  padText.clear();
-  padSelection = 0;
-  padDigitCount = 0;
+  PadEntry pad;
   term.moveCursor(23, 2);
   term.writeColoured("◆マウス入力"_sj, Colour::BrightWhite);
   term.writeColoured("　　０  １  ２  ３  ４  ５  ６  ７  ８  ９  ←  ＯＫ　　　"_sj, Colour::Yellow);
   in.mouseSetPosition(kPadPointerRow, 144);
 
   // Presses the selected button; true when that finishes the input.
-  auto press = [this] {
-    if (padSelection == kOkButton) return true;
-    if (padSelection == kDeleteButton) {
-      padDeleteDigit();
+  auto press = [this, &pad] {
+    if (pad.selection == kOkButton) return true;
+    if (pad.selection == kDeleteButton) {
+      padDeleteDigit(term, pad);
     } else {
-      padAddDigit();
+      padAddDigit(term, pad);
     }
     return false;
   };
@@ -126,20 +131,20 @@ std::int32_t Game::numberPadInput() {
 
   bool finished = false;
   while (!finished) {
-    if (in.mouseRightDown() && questionsEnabled == 1 && longRightPress()) launchChooser();
+    if (in.mouseRightDown() && questionsEnabled_ && pauses_.longRightPress()) launchChooser();
 
     // The button under the pointer is selected and lit in place of the one
     // lit before. A press's own report places the pointer, so a click that
     // came without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
     const bool onPad = pointerOnPad();
-    if (onPad) padSelection = buttonAt(in.mouseX());
-    if (padSelection != previous || !selectionDrawn) {
+    if (onPad) pad.selection = buttonAt(in.mouseX());
+    if (pad.selection != previous || !selectionDrawn) {
       term.moveCursor(23, buttonColumn(previous));
       term.writeColoured(padLabel(previous), Colour::Yellow);
-      term.moveCursor(23, buttonColumn(padSelection));
-      term.writeColoured(padLabel(padSelection), Colour::BrightYellowBack);
-      previous = padSelection;
+      term.moveCursor(23, buttonColumn(pad.selection));
+      term.writeColoured(padLabel(pad.selection), Colour::BrightYellowBack);
+      previous = pad.selection;
       selectionDrawn = true;
     }
     if (leftDown) {
@@ -153,33 +158,33 @@ std::int32_t Game::numberPadInput() {
 
     if (KeyCode key = 0; nextKey(key)) {
       if (key == keys::Esc) {
-        padText.clear();
+        pad.text.clear();
         break;
       }
       if (key == keys::Enter) {
         if (press()) break;
-      } else if (key == keys::Tab && questionsEnabled == 1) {
+      } else if (key == keys::Tab && questionsEnabled_) {
         launchChooser();
       } else if (key == keys::Backspace) {
         in.mouseSetPosition(kPadPointerRow, 448);  // over "←"
-        padDeleteDigit();
+        padDeleteDigit(term, pad);
         continue;
       } else if (key == keys::Right) {
-        in.mouseSetPosition(kPadPointerRow, 32 * padSelection + 160);  // left edge of the next button
+        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 160);  // left edge of the next button
         continue;
       } else if (key == keys::Left) {
-        in.mouseSetPosition(kPadPointerRow, 32 * padSelection + 96);  // left edge of the one before
+        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 96);  // left edge of the one before
         continue;
       } else if (int digit = digitKey(key); digit >= 0) {
-        padSelection = digit;
-        padAddDigit();
+        pad.selection = digit;
+        padAddDigit(term, pad);
         in.mouseSetPosition(kPadPointerRow, 480);  // over "ＯＫ", so Enter finishes
       }
     }
-    finished = padDigitCount == kMaxDigits;
+    finished = pad.digitCount == kMaxDigits;
   }
 
-  const std::int32_t number = Terminal::stringToNumber(padText).value;
+  const std::int32_t number = stringToNumber(pad.text).value;
   term.moveCursor(23, 2);
   term.writeSpaces(65);
   term.moveCursor(24, 2);

@@ -3,6 +3,7 @@
 // The page is 4 blocks of 12 lines and ends with a form feed; nothing else is
 // sent to the printer, so any printer that takes plain Shift-JIS text prints
 // it as it is.
+#include <array>
 #include <string_view>
 
 #include "game/game.h"
@@ -19,18 +20,17 @@ constexpr std::uint16_t kFormFeed = 12;
 enum Direction : std::int32_t { goLeft = 1, goMiddle = 2, goRight = 3 };
 
 // Sends one line in which every column holds the same piece.
-void printSameCells(Terminal& term, std::string_view piece) {
+void printSameCells(Printer& printer, std::string_view piece) {
   for (int column = 1; column <= kColumns; ++column) {
-    term.printerWrite(piece);
-    if (column < kColumns) term.printerWrite("　　　"_sj);
+    printer.printerWrite(piece);
+    if (column < kColumns) printer.printerWrite("　　　"_sj);
   }
-  term.printerNewLine();
+  printer.printerNewLine();
 }
 
 }  // namespace
 
 [[noreturn]] void Game::printCourse() {
-  printRow = 0;
   term.newLine();
   term.writeText("      Ｂ５縦用紙をセットして［ENTER］を押してちょ。"_sj);
   // Esc (or a click on the left) ends the game here, before anything is printed.
@@ -38,62 +38,60 @@ void printSameCells(Terminal& term, std::string_view piece) {
 
   const std::string_view gap = "　　"_sj;
   for (int block = 1; block <= kBlocks; ++block) {
-    printSameCells(term, printPieces[1]);
-    printSameCells(term, printPieces[2]);
-    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(term, printPieces[3]);
+    printSameCells(printer, tiles_.printPiece(1));
+    printSameCells(printer, tiles_.printPiece(2));
+    for (int line = 1; line <= kThreeLaneLines; ++line) printSameCells(printer, tiles_.printPiece(3));
 
     // Which lane each column's path takes at this fork.
-    for (int column = 1; column <= kColumns; ++column) {
-      randomRange = 3;
-      laneValues[column] = nextRandom();
-    }
+    std::array<std::int32_t, kColumns + 1> columnLanes{};  // 1..4
+    for (int column = 1; column <= kColumns; ++column) columnLanes[column] = course_.nextRandom(kLanes);
 
     // Lines 8 to 11: two lanes end at their marks, the path goes on and turns
     // back into the middle.
-    for (printRow = 1; printRow <= 4; ++printRow) {
+    for (int printRow = 1; printRow <= 4; ++printRow) {
       for (int column = 1; column <= kColumns; ++column) {
-        printCell.clear();
-        switch (laneValues[column]) {
+        FixedText<14> printCell;
+        switch (columnLanes[column]) {
           case goLeft:
             if (printRow == 1) {
-              printCell.store(printPieces[4]);
-              printCell.append(marks[6]);
+              printCell.store(tiles_.printPiece(4));
+              printCell.append(settings_.mark(6));
               printCell.append(gap);
-              printCell.append(marks[7]);
+              printCell.append(settings_.mark(7));
             } else {
-              printCell.store(printPieces[printRow == 4 ? 6 : 5]);
+              printCell.store(tiles_.printPiece(printRow == 4 ? 6 : 5));
             }
             break;
           case goMiddle:
             if (printRow == 1) {
-              printCell.store(marks[4]);
-              printCell.append(printPieces[7]);
+              printCell.store(settings_.mark(4));
+              printCell.append(tiles_.printPiece(7));
               printCell.append(gap);
-              printCell.append(marks[5]);
+              printCell.append(settings_.mark(5));
             } else {
-              printCell.store(printPieces[1]);
+              printCell.store(tiles_.printPiece(1));
             }
             break;
           default:  // goRight
             if (printRow == 1) {
-              printCell.store(marks[3]);
+              printCell.store(settings_.mark(3));
               printCell.append(gap);
-              printCell.append(marks[2]);
-              printCell.append(printPieces[7]);
+              printCell.append(settings_.mark(2));
+              printCell.append(tiles_.printPiece(7));
             } else {
-              printCell.store(printPieces[printRow == 4 ? 9 : 8]);
+              printCell.store(tiles_.printPiece(printRow == 4 ? 9 : 8));
             }
             break;
         }
-        term.printerWrite(printCell);
-        if (column < kColumns) term.printerWrite("　　　"_sj);
+        printer.printerWrite(printCell);
+        if (column < kColumns) printer.printerWrite("　　　"_sj);
       }
-      term.printerNewLine();
+      printer.printerNewLine();
     }
 
-    printSameCells(term, printPieces[1]);
+    printSameCells(printer, tiles_.printPiece(1));
   }
-  term.printerChar(kFormFeed);
+  printer.printerChar(kFormFeed);
   restartGame();
 }
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "collection/settings_reading.h"
-#include "game/game.h"
+#include "game/settings.h"
 
 namespace kesimo {
 namespace {
@@ -15,9 +14,6 @@ namespace {
 constexpr std::string_view kSettingsName = "KESMO.CFG";
 constexpr std::size_t kSettingsBuffer = 1024;
 using settings::kHeaderLines;
-using settings::kSlots;
-static_assert(decltype(Game::marks)::value_type::capacity() == settings::kMarkLimit);
-static_assert(decltype(Game::messages)::value_type::capacity() == settings::kMessageLimit);
 
 // The four lines that open the file and explain its layout.
 std::string_view headerLine(int line) {
@@ -32,27 +28,60 @@ std::string_view headerLine(int line) {
 
 }  // namespace
 
-void Game::setDefaultSettings() {
-  for (int slot = 1; slot <= kSlots; ++slot) marks[slot].store(defaultMark(slot));
-  for (int slot = 1; slot <= kSlots; ++slot) messages[slot].store(defaultMessage(slot));
+int Settings::slotFor(std::int32_t laneValue) {
+  if (laneValue == 0) return 1;
+  if (laneValue > 0) return 2;
+  // -3 to -7 have slots 3 to 7; any other loss takes the nearest of them.
+  if (laneValue > -3) return 3;
+  if (laneValue < -7) return 7;
+  return static_cast<int>(-laneValue);
 }
 
-void Game::loadSettings() {
+// Slots 1..7 belong to the lane values 0, 5, -3, -4, -5, -6, -7.
+std::string_view Settings::defaultMark(int slot) {
+  switch (slot) {
+    case 1: return "↓"_sj;
+    case 2: return "★"_sj;
+    case 3: case 4: case 5: return "△"_sj;
+    case 6: case 7: return "▲"_sj;
+  }
+  return {};
+}
+
+std::string_view Settings::defaultMessage(int slot) {
+  switch (slot) {
+    case 1: return " #### い じ ょ う な し ####"_sj;
+    case 2: return "★★ ポイント・アップ 5 ★★"_sj;
+    case 3: return "×× ポイント・ダウン-3 ××"_sj;
+    case 4: return "×× ポイント・ダウン-4 ××"_sj;
+    case 5: return "×× ポイント・ダウン-5 ××"_sj;
+    case 6: return "×× ポイント・ダウン-6 ××"_sj;
+    case 7: return "×× ポイント・ダウン-7 ××"_sj;
+  }
+  return {};
+}
+
+void Settings::setDefaultSettings() {
+  for (int slot = 1; slot <= kSlots; ++slot) marks_[slot].store(defaultMark(slot));
+  for (int slot = 1; slot <= kSlots; ++slot) messages_[slot].store(defaultMessage(slot));
+}
+
+void Settings::loadSettings(Files& files) {
   if (files.fileExists(kSettingsName)) {
-    files.openForReading(settingsFile, kSettingsName, kSettingsBuffer);
-    if (!files.fileErrorText().empty() || !settingsFile.isOpen()) {
+    files.openForReading(settingsFile_, kSettingsName, kSettingsBuffer);
+    if (!files.fileErrorText().empty() || !settingsFile_.isOpen()) {
       // The file is there but cannot be read: play with the defaults.
       setDefaultSettings();
       return;
     }
     // A line too long for its slot is not stored; the slot keeps what it had.
     for (int line = 1; line <= settings::kLines; ++line) {
-      const std::string text = files.readTextLine(settingsFile);
+      const std::string text = files.readTextLine(settingsFile_);
       const settings::LineRole role = settings::roleOfLine(line);
-      if (role.kind == settings::LineRole::Kind::Mark) marks[role.slot].store(settings::slotText(text));
-      if (role.kind == settings::LineRole::Kind::Message) messages[role.slot].store(settings::slotText(text));
+      if (role.kind == settings::LineRole::Kind::Mark) marks_[role.slot].store(settings::slotText(text));
+      if (role.kind == settings::LineRole::Kind::Message) messages_[role.slot].store(settings::slotText(text));
     }
-    files.closeFile(settingsFile);
+    files.closeFile(settingsFile_);
     return;
   }
 
@@ -64,8 +93,8 @@ void Game::loadSettings() {
   };
   for (int line = 1; line <= kHeaderLines; ++line) addLine(headerLine(line));
   for (int slot = 1; slot <= kSlots; ++slot) {
-    addLine(marks[slot]);
-    addLine(messages[slot]);
+    addLine(marks_[slot]);
+    addLine(messages_[slot]);
   }
   // A folder that cannot take the file (read-only, no such folder, a full
   // disk) only means the defaults are not saved; the game goes on with them.

@@ -1,11 +1,10 @@
-// The texts every course picture is built from: the nine tile rows of the
-// screen, the nine print pieces of the paper course, and the default marks
-// and messages that tell what a lane was worth.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
+#include "game/tiles.h"
+
+#include "text/text.h"
 
 namespace kesimo {
 namespace {
@@ -81,41 +80,17 @@ std::string swapCodes(std::string_view text, const CodeSwap (&swaps)[N]) {
 
 }  // namespace
 
-// Slots 1..7 belong to the lane values 0, 5, -3, -4, -5, -6, -7.
-std::string_view Game::defaultMark(int slot) {
-  switch (slot) {
-    case 1: return "↓"_sj;
-    case 2: return "★"_sj;
-    case 3: case 4: case 5: return "△"_sj;
-    case 6: case 7: return "▲"_sj;
-  }
-  return {};
+void Tiles::setDefaultTiles() {
+  for (int i = 1; i <= kPieces; ++i) tileRows_[i].store(standardTileRow(i));
+  for (int i = 1; i <= kPieces; ++i) printPieces_[i].store(standardPrintPiece(i));
 }
 
-std::string_view Game::defaultMessage(int slot) {
-  switch (slot) {
-    case 1: return " #### い じ ょ う な し ####"_sj;
-    case 2: return "★★ ポイント・アップ 5 ★★"_sj;
-    case 3: return "×× ポイント・ダウン-3 ××"_sj;
-    case 4: return "×× ポイント・ダウン-4 ××"_sj;
-    case 5: return "×× ポイント・ダウン-5 ××"_sj;
-    case 6: return "×× ポイント・ダウン-6 ××"_sj;
-    case 7: return "×× ポイント・ダウン-7 ××"_sj;
-  }
-  return {};
-}
-
-void Game::setDefaultTiles() {
-  for (int i = 1; i <= 9; ++i) tileRows[i].store(standardTileRow(i));
-  for (int i = 1; i <= 9; ++i) printPieces[i].store(standardPrintPiece(i));
-}
-
-void Game::alternativeTiles() {
-  for (int i = 1; i <= 9; ++i) {
+void Tiles::alternativeTiles() {
+  for (int i = 1; i <= kPieces; ++i) {
     const CodeSwap tree[] = {i == wallRow ? kWallTreeSwap : kTreeSwap};
-    tileRows[i].store(swapCodes(standardTileRow(i), tree));
+    tileRows_[i].store(swapCodes(standardTileRow(i), tree));
   }
-  for (int i = 1; i <= 9; ++i) printPieces[i].store(swapCodes(standardPrintPiece(i), kBoxSwaps));
+  for (int i = 1; i <= kPieces; ++i) printPieces_[i].store(swapCodes(standardPrintPiece(i), kBoxSwaps));
 }
 
 }  // namespace kesimo

@@ -1,5 +1,7 @@
 #include "game/usage.h"
 
+#include "versions.h"
+
 namespace kesimo {
 namespace {
 
@@ -26,7 +28,7 @@ constexpr std::string_view kUsage =
     "    default: light grey on black)  KESIMO_AMBIGUOUS=wide|narrow\n"
     "くわしくは (more): man 6 kesimo\n";
 
-constexpr ProgramInfo kInfo{"kesimo", "1.20", kUsage};
+constexpr ProgramInfo kInfo{"kesimo", kGameVersion, kUsage};
 
 }  // namespace
 

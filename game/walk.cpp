@@ -8,7 +8,6 @@
 namespace kesimo {
 namespace {
 
-constexpr std::int32_t kBonus = 5;
 constexpr int kRowsPerMove = 5;
 
 // Right edges (pixels) of the mouse bands that pick the left, middle and
@@ -31,15 +30,6 @@ Colour messageColour(std::int32_t value) {
 
 }  // namespace
 
-int Game::slotFor(std::int32_t laneValue) {
-  if (laneValue == 0) return 1;
-  if (laneValue > 0) return 2;
-  // -3 to -7 have slots 3 to 7; any other loss takes the nearest of them.
-  if (laneValue > -3) return 3;
-  if (laneValue < -7) return 7;
-  return static_cast<int>(-laneValue);
-}
-
 int Game::laneAtMouseX(int x) {
   if (x <= kLeftBandEnd) return 1;
   if (x <= kMiddleBandEnd) return 2;
@@ -47,38 +37,36 @@ int Game::laneAtMouseX(int x) {
   return 0;
 }
 
-std::string_view Game::markFor(int lane) const { return marks[slotFor(laneValues[lane])]; }
+std::string_view Game::markFor(int lane) const { return settings_.mark(Settings::slotFor(course_.laneValue(lane))); }
 
 void Game::drawStepHeader() {
-  laneValues.fill(0);
-  term.fullWidthDigits = true;
-  term.writeColoured(tileRows[junctionRow], Colour::Green);
+  course_.clearLaneValues();
+  term.writeColoured(tiles_.tileRow(junctionRow), Colour::Green);
   term.writeColoured("  Ｎｏ．"_sj, Colour::Magenta);
-  term.writeNumber(stepNumber);
+  term.writeNumber(course_.stepNumber(), Digits::FullWidth);
   term.writeColoured("  （のこり"_sj, Colour::Magenta);
-  term.writeNumber(kStepsPerCourse - stepNumber);
+  term.writeNumber(kStepsPerCourse - course_.stepNumber(), Digits::FullWidth);
   term.writeColoured("）"_sj, Colour::Magenta);
   term.writeColoured("    ◆ポイント:"_sj, Colour::Cyan);
-  term.writeNumber(points);
+  term.writeNumber(course_.points(), Digits::FullWidth);
   term.newLine();
   for (int i = 0; i < 2; ++i) {
-    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+    term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
     term.newLine();
   }
   term.writeText("　"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("←"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("↓"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeReverse("→"_sj);
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeColoured("      どのみちにする？    "_sj, Colour::BrightWhite);
-  term.fullWidthDigits = false;
 }
 
 int Game::laneInput() {
-  if (mouseMode != 0) waitLeftRelease();
+  if (mouseMode_ != MouseMode::Off) waitLeftRelease();
   drainKeys();
   while (true) {
     if (in.keyAvailable()) {
@@ -86,93 +74,94 @@ int Game::laneInput() {
       int lane = 0;
       switch (in.lastKey()) {
         case keys::Esc: farewell();
-        case keys::Left: case 8: lane = 1; break;
-        case keys::Down: case 10: lane = 2; break;
-        case keys::Right: case 12: lane = 3; break;
+        case keys::Left: case keys::AltLeft: lane = 1; break;
+        case keys::Down: case keys::AltDown: lane = 2; break;
+        case keys::Right: case keys::AltRight: lane = 3; break;
         default: break;
       }
       if (lane == 0) continue;
       drainKeys();
       return lane;
     }
-    if (mouseMode == 0) continue;
+    if (mouseMode_ == MouseMode::Off) continue;
     if (in.mouseLeftDown()) {
       int lane = laneAtMouseX(in.mouseX());
       if (lane != 0) return lane;
-    } else if (in.mouseRightDown() && longRightPress()) {
+    } else if (in.mouseRightDown() && pauses_.longRightPress()) {
       farewell();
     }
   }
 }
 
 void Game::playStep() {
-  drawLaneValues();
-  chosenLane = laneInput();
+  course_.drawLaneValues();
+  course_.chooseLane(laneInput());
+  const int chosenLane = course_.chosenLane();
+  const std::int32_t stepNumber = course_.stepNumber();
 
   // The chosen lane scrolls up; the blanks cover the prompt text.
   term.writeChar(13);
-  term.writeColoured(tileRows[threeLanesRow], Colour::Green);
+  term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
   term.writeSpaces(30);
   for (int i = 0; i < kRowsPerMove; ++i) {
     term.newLine();
-    term.writeColoured(tileRows[threeLanesRow], Colour::Green);
-    pauseTenth();
-    pauseTenth();
+    term.writeColoured(tiles_.tileRow(threeLanesRow), Colour::Green);
+    pauses_.pauseTenth();
+    pauses_.pauseTenth();
   }
 
-  if (questionsEnabled == 1 && laneValues[chosenLane] == 0 && stepNumber >= 1 &&
-      stepNumber <= kStepsPerCourse && questionAnswer[stepNumber] != 0) {
+  if (questionsEnabled_ && course_.laneValue(chosenLane) == 0 && questions_.hasQuestion(stepNumber)) {
     askQuestion();
     term.moveCursor(24, 1);
-    pauseSecond();
-    pauseSecond();
+    pauses_.pauseSecond();
+    pauses_.pauseSecond();
   }
 
-  std::int32_t value = laneValues[chosenLane];
-  points += value;
+  std::int32_t value = course_.laneValue(chosenLane);
+  course_.addPoints(value);
 
   // The marks of all three lanes, then the message of the chosen one.
   term.newLine();
   term.writeText("　"_sj);
   for (int lane = 1; lane <= 3; ++lane) {
-    term.writeColoured(tileRows[treeBlock], Colour::Green);
-    term.writeColoured(markFor(lane), markColour(laneValues[lane]));
+    term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
+    term.writeColoured(markFor(lane), markColour(course_.laneValue(lane)));
   }
-  term.writeColoured(tileRows[treeBlock], Colour::Green);
+  term.writeColoured(tiles_.tileRow(treeBlock), Colour::Green);
   term.writeSpaces(6);
-  term.writeColoured(messages[slotFor(value)], messageColour(value));
+  term.writeColoured(settings_.message(Settings::slotFor(value)), messageColour(value));
   term.newLine();
-  pauseSecond();
+  pauses_.pauseSecond();
 
-  if (points <= 0) deadEnd();
+  if (course_.points() <= 0) deadEnd();
 
   int laneRow = chosenLane == 1 ? leftLaneRow : chosenLane == 2 ? middleLaneRow : rightLaneRow;
   int lastRow = chosenLane == 1 ? leftJoinRow : chosenLane == 2 ? middleLaneRow : rightJoinRow;
   Colour lastColour = chosenLane == 2 ? Colour::Cyan : Colour::Yellow;
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[laneRow], Colour::Green);
+    term.writeColoured(tiles_.tileRow(laneRow), Colour::Green);
     term.newLine();
-    pauseTenth();
+    pauses_.pauseTenth();
   }
-  term.writeColoured(tileRows[lastRow], lastColour);
+  term.writeColoured(tiles_.tileRow(lastRow), lastColour);
   term.newLine();
-  pauseTenth();
+  pauses_.pauseTenth();
 
   Colour walkColour = stepNumber == kStepsPerCourse ? Colour::Cyan : Colour::Green;
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[middleLaneRow], walkColour);
+    term.writeColoured(tiles_.tileRow(middleLaneRow), walkColour);
     term.newLine();
   }
 }
 
 void Game::deadEnd() {
   for (int i = 0; i < kRowsPerMove; ++i) {
-    term.writeColoured(tileRows[chosenLane + 3], Colour::Magenta);
+    term.writeColoured(tiles_.tileRow(course_.chosenLane() + 3), Colour::Magenta);
     term.newLine();
   }
-  term.writeColoured(tileRows[wallRow], Colour::Magenta);
+  term.writeColoured(tiles_.tileRow(wallRow), Colour::Magenta);
   term.newLine();
-  term.writeColoured(tileRows[wallRow], Colour::Red);
+  term.writeColoured(tiles_.tileRow(wallRow), Colour::Red);
   term.newLine();
   term.newLine();
   term.writeColoured("　＊＊　ざんねん。もう、あるけない。＊＊　　"_sj, Colour::BrightYellow);

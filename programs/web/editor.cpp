@@ -146,7 +146,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
   for (const auto& r : converted.refused) json.value(utf8::encode(r.character));
   bool separator = false;
   for (std::size_t pos = 0; pos < converted.bytes.size(); pos += sjis::charLength(converted.bytes, pos)) {
-    if (Terminal::isSeparatorAt(converted.bytes, pos)) separator = true;
+    if (isSeparatorAt(converted.bytes, pos)) separator = true;
   }
   json.endArray().key("separator").value(separator).key("headerMark").value(collection::isHeaderLine(converted.bytes));
   return answer(json.endObject());
@@ -206,10 +206,9 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const char* linesUtf
     Console console(platform, commandTail);
     Game game(console);
     game.parseOptions();
-    game.delayCalibration = 0;
-    for (int k = 1; k <= 4; ++k) game.questionText[1][static_cast<std::size_t>(k)].store(lines[static_cast<std::size_t>(k - 1)]);
-    game.questionAnswer[1] = 1;
-    game.stepNumber = 1;
+    game.pauses().setDelayCalibration(0);
+    game.questions().setQuestion(1, lines[0], lines[1], lines[2], lines[3], 1);
+    game.course().setStepNumber(1);
     game.showQuestion();
     console.terminal.flush();
   }

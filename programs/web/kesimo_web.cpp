@@ -53,7 +53,7 @@ int runChooser(std::string_view commandTail) {
   Chooser* outer = g_chooser;
   g_chooser = &chooser;
   int code = runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
-  if (chooser.delayCalibration > 0) g_calibration = chooser.delayCalibration;
+  if (chooser.pauses().delayCalibration() > 0) g_calibration = chooser.pauses().delayCalibration();
   g_chooser = outer;
   return code;
 }
@@ -63,7 +63,7 @@ int runGame(std::string_view commandTail) {
   Game game(console);
   g_game = &game;
   int code = runMainSequence(console.terminal, [&] { game.gameMain(); });
-  if (game.delayCalibration > 0) g_calibration = game.delayCalibration;
+  if (game.pauses().delayCalibration() > 0) g_calibration = game.pauses().delayCalibration();
   g_game = nullptr;
   return code;
 }
@@ -197,7 +197,7 @@ bool listOwnGenre(std::string& problem) {
     problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
     return false;
   }
-  std::string line = Terminal::numberToTextPlain(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
+  std::string line = numberToText(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(g.end), line);
   if (!writeFile("VEX.CFG", joinConfig(lines))) {
     problem = "VEX.CFG を書けません (VEX.CFG cannot be written)";
@@ -269,8 +269,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_screen_text() {
 }
 
 EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
-  if (g_game != nullptr && g_game->delayCalibration > 0) return g_game->delayCalibration;
-  if (g_chooser != nullptr && g_chooser->delayCalibration > 0) return g_chooser->delayCalibration;
+  if (g_game != nullptr && g_game->pauses().delayCalibration() > 0) return g_game->pauses().delayCalibration();
+  if (g_chooser != nullptr && g_chooser->pauses().delayCalibration() > 0) return g_chooser->pauses().delayCalibration();
   return g_calibration;
 }
 
@@ -405,6 +405,6 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const char* uploadedPath)
 
 // The length of the programs' long right press in milliseconds: fifteen
 // checks a tenth of a second apart.
-EMSCRIPTEN_KEEPALIVE int kesimo_long_press_ms() { return Game::kLongPressChecks * 100; }
+EMSCRIPTEN_KEEPALIVE int kesimo_long_press_ms() { return Pauses::kLongPressChecks * 100; }
 
 }  // extern "C"

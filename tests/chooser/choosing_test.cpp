@@ -119,7 +119,7 @@ TEST_F(ChooserTest, TakesAJapaneseNameFromAGenreOnADrive) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(screenAtStep(0).row(10, 5, 8), "たしざん");
   EXPECT_EQ(readFile("VEX.DAT"), readFile("drivea/QUIZ/SANSU/たしざん.VEX"));
-  EXPECT_EQ(chooser->chooserResult.str(), sjis::fromUtf8("A:\\QUIZ\\SANSU\\たしざん.VEX"));
+  EXPECT_EQ(std::string(chooser->chosenPath()), sjis::fromUtf8("A:\\QUIZ\\SANSU\\たしざん.VEX"));
 }
 
 TEST(ChooserTake, VexIsPreferredOverVet) {

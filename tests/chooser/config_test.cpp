@@ -25,6 +25,7 @@ TEST(ChooserOptions, DelayMouseAndColours) {
       {"/L0", 0, false, true},
       {"/L-5", 0, false, true},
       {"/Q /L 7", 0, false, true},
+      {"/T /O /G", 0, false, true},  // letters of the game only
   };
   for (const Case& c : cases) {
     ChooserRun r;
@@ -32,15 +33,15 @@ TEST(ChooserOptions, DelayMouseAndColours) {
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run(c.commandLine), 0) << c.commandLine;
     if (c.delay != 0) {
-      EXPECT_EQ(r.chooser->delayCalibration, c.delay) << c.commandLine;
+      EXPECT_EQ(r.chooser->pauses().delayCalibration(), c.delay) << c.commandLine;
     } else {
       // Measured against the clock: one delayTicks(5) of the default tick
       // and a clock reading make a little under 2.7 ms.
-      EXPECT_GT(r.chooser->delayCalibration, 300) << c.commandLine;
-      EXPECT_LT(r.chooser->delayCalibration, 400) << c.commandLine;
+      EXPECT_GT(r.chooser->pauses().delayCalibration(), 300) << c.commandLine;
+      EXPECT_LT(r.chooser->pauses().delayCalibration(), 400) << c.commandLine;
     }
     EXPECT_EQ(r.platform.mouseReporting, c.mouse) << c.commandLine;
-    EXPECT_EQ(r.chooser->mouseMode(), c.mouse) << c.commandLine;
+    EXPECT_EQ(r.chooser->usesMouse(), c.mouse) << c.commandLine;
     // The highlight is a bright cyan background, or reverse video with /F.
     ConsoleScreen shown = r.screenAtStep(0);
     EXPECT_EQ(shown.attribute(10, 5), c.background ? "1;46" : "1;36;7") << c.commandLine;
@@ -61,13 +62,13 @@ TEST(ChooserOptions, MeasuredDelayIsRememberedForTheNextStart) {
     r.when(kBanner, kEsc);
     EXPECT_EQ(r.run(commandLine), 0);
     if (*commandLine) {
-      EXPECT_EQ(r.chooser->delayCalibration, 120);
+      EXPECT_EQ(r.chooser->pauses().delayCalibration(), 120);
     } else if (measured == 0) {
-      measured = r.chooser->delayCalibration;
+      measured = r.chooser->pauses().delayCalibration();
       EXPECT_GT(r.platform.now, 1000000) << "the first start measures";
       EXPECT_LT(r.platform.clockReads, 1000) << "the clock was read in a loop";
     } else {
-      EXPECT_EQ(r.chooser->delayCalibration, measured);
+      EXPECT_EQ(r.chooser->pauses().delayCalibration(), measured);
       EXPECT_LT(r.platform.now, 1000000) << "the second start measured again";
     }
   }
@@ -95,10 +96,10 @@ void checkGenres(const GenreCase& c, bool driveA) {
   // more, offers the genre menu, which Esc leaves.
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0) << c.what;
-  ASSERT_EQ(r.chooser->genreCount, static_cast<std::int32_t>(c.paths.size())) << c.what;
+  ASSERT_EQ(r.chooser->genres().count(), static_cast<std::int32_t>(c.paths.size())) << c.what;
   for (std::size_t g = 0; g < c.paths.size(); ++g) {
-    EXPECT_EQ(r.chooser->genrePath[g + 1].str(), sjis::fromUtf8(c.paths[g])) << c.what << " genre " << g + 1;
-    EXPECT_EQ(r.chooser->genreName[g + 1].str(), sjis::fromUtf8(c.names[g])) << c.what << " genre " << g + 1;
+    EXPECT_EQ(r.chooser->genres().path(g + 1).str(), sjis::fromUtf8(c.paths[g])) << c.what << " genre " << g + 1;
+    EXPECT_EQ(r.chooser->genres().name(g + 1).str(), sjis::fromUtf8(c.names[g])) << c.what << " genre " << g + 1;
   }
   std::vector<int> expected = c.messages;
   expected.push_back(1);
@@ -199,12 +200,12 @@ TEST(ChooserGenres, BinaryLines) {
   r.writeFile("VEX.CFG", text);
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0);
-  ASSERT_EQ(r.chooser->genreCount, 2);
-  EXPECT_EQ(r.chooser->genrePath[1].str(), "ONE\\");
-  EXPECT_EQ(r.chooser->genreName[1].str(), "\x82\xa0\x82\xa2");
-  EXPECT_EQ(r.chooser->genrePath[2].str(), "TWO\\");
+  ASSERT_EQ(r.chooser->genres().count(), 2);
+  EXPECT_EQ(r.chooser->genres().path(1).str(), "ONE\\");
+  EXPECT_EQ(r.chooser->genres().name(1).str(), "\x82\xa0\x82\xa2");
+  EXPECT_EQ(r.chooser->genres().path(2).str(), "TWO\\");
   // A lone lead byte is no name to show: the name is made from the folder.
-  EXPECT_EQ(r.chooser->genreName[2].str(), "< TWO >");
+  EXPECT_EQ(r.chooser->genres().name(2).str(), "< TWO >");
   EXPECT_EQ(r.messagesShown(), (std::vector<int>{3, 3, 1}));
 }
 
@@ -220,10 +221,10 @@ TEST(ChooserGenres, NamesAreMadeDisplayable) {
   r.writeFile("VEX.CFG", text);
   r.when("ジャンルを選んで！", kEsc);
   EXPECT_EQ(r.run(), 0);
-  ASSERT_EQ(r.chooser->genreCount, 3);
-  EXPECT_EQ(r.chooser->genreName[1].str(), "a  b");
-  EXPECT_EQ(r.chooser->genreName[2].str(), "\x82\xa0");
-  EXPECT_EQ(r.chooser->genreName[3].str(), " ");
+  ASSERT_EQ(r.chooser->genres().count(), 3);
+  EXPECT_EQ(r.chooser->genres().name(1).str(), "a  b");
+  EXPECT_EQ(r.chooser->genres().name(2).str(), "\x82\xa0");
+  EXPECT_EQ(r.chooser->genres().name(3).str(), " ");
 }
 
 TEST(ChooserGenres, SettingsFileThatIsADirectory) {
@@ -233,7 +234,7 @@ TEST(ChooserGenres, SettingsFileThatIsADirectory) {
   r.collection("A.VEX");
   r.when(kBanner, kEsc);
   EXPECT_EQ(r.run(), 0);
-  EXPECT_EQ(r.chooser->genreCount, 0);
+  EXPECT_EQ(r.chooser->genres().count(), 0);
   // The current directory is listed.
   EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
 }
@@ -254,7 +255,7 @@ TEST(ChooserGenres, MessageBoxAndPause) {
   EXPECT_GE(r.platform.deliveredAt.size(), 1u);
   EXPECT_GT(r.platform.now, 2500000);
   // No genre was accepted: the current directory is listed.
-  EXPECT_EQ(r.chooser->genreCount, 0);
+  EXPECT_EQ(r.chooser->genres().count(), 0);
   EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
 }
 

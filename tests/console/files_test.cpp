@@ -397,7 +397,6 @@ TEST_F(FilesTest, ProgrammingErrorsEndTheProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform.screen.clear();
-    term.exitCode = 0;
     TextFile file;
     EXPECT_EQ(exitCodeOf([&] { c.action(file); }), 1);
     EXPECT_NE(screen().find(sj(c.message) + "\r\n\a"), std::string::npos);

@@ -170,16 +170,24 @@ TEST_F(InputTest, PushedBackKeyStartsTheLine) {
   EXPECT_EQ(in.lastKey(), 0x8250);
 }
 
+// The exit code when action ends the program, -1 when it returns.
+int exitCodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
 TEST_F(InputTest, ReadLineWidthZeroIsFatal) {
-  EXPECT_THROW(in.readLine(0), ProgramExit);
-  EXPECT_EQ(term.exitCode, 1);
+  EXPECT_EQ(exitCodeOf([&] { in.readLine(0); }), 1);
 }
 
 TEST_F(InputTest, MouseWithoutInitIsFatal) {
-  EXPECT_THROW(in.mouseRead(), ProgramExit);
+  EXPECT_EQ(exitCodeOf([&] { in.mouseRead(); }), 1);
   term.flush();
   EXPECT_NE(platform.screen.find("\xef\xbd\xa2"), 0u);  // message written
-  EXPECT_EQ(term.exitCode, 1);
 }
 
 TEST_F(InputTest, MouseReportsToPixelsAndButtons) {

@@ -54,21 +54,20 @@ TEST_F(TerminalTest, ColourTable) {
     EXPECT_EQ(Terminal::colourSequence(c.colour, true), std::string("\x1b") + c.background);
     EXPECT_EQ(Terminal::colourSequence(c.colour, false), std::string("\x1b") + c.reverse);
   }
-  term.backgroundColours = true;
+  term.setBackgroundColours(true);
   term.writeColoured("abc", Colour::YellowBack);
-  term.backgroundColours = false;
+  term.setBackgroundColours(false);
   term.writeColoured("abc", Colour::YellowBack);
   term.writeReverse("x");
   EXPECT_EQ(written(), "\x1b[43mabc\x1b[0m\x1b[33;7mabc\x1b[0m\x1b[7mx\x1b[0m");
 }
 
 TEST_F(TerminalTest, NumbersToText) {
-  EXPECT_EQ(term.numberToText(0), "0");
-  EXPECT_EQ(term.numberToText(-45), "-45");
-  EXPECT_EQ(term.numberToText(INT32_MIN), "-2147483648");
-  term.fullWidthDigits = true;
-  EXPECT_EQ(term.numberToText(10), "\x82\x50\x82\x4f");
-  EXPECT_EQ(term.numberToText(-7), "\x81\x7c\x82\x56");
+  EXPECT_EQ(numberToText(0), "0");
+  EXPECT_EQ(numberToText(-45), "-45");
+  EXPECT_EQ(numberToText(INT32_MIN), "-2147483648");
+  EXPECT_EQ(numberToText(10, Digits::FullWidth), "\x82\x50\x82\x4f");
+  EXPECT_EQ(numberToText(-7, Digits::FullWidth), "\x81\x7c\x82\x56");
 }
 
 TEST(StringToNumber, Cases) {
@@ -94,7 +93,7 @@ TEST(StringToNumber, Cases) {
       {"4294967297", 1, true},  // wraps as 32-bit arithmetic
   };
   for (const Case& c : cases) {
-    NumberResult r = Terminal::stringToNumber(c.text);
+    NumberResult r = stringToNumber(c.text);
     EXPECT_EQ(r.ok, c.ok) << c.text;
     EXPECT_EQ(r.value, c.value) << c.text;
   }
@@ -110,10 +109,10 @@ TEST(NextToken, SeparatorsAndWords) {
   // Full-width blank, ideographic comma and half-width comma separate too;
   // a double-byte character whose trail byte looks like a comma does not.
   std::string text = "\x81\x40" "a\x81\x41" "b\xa4" "c\x81\x43" "\x83\x2c" "d";
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "a");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "b");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "c");
-  EXPECT_EQ(Terminal::takeTokenFrom(text), "\x83\x2c" "d");
+  EXPECT_EQ(takeToken(text), "a");
+  EXPECT_EQ(takeToken(text), "b");
+  EXPECT_EQ(takeToken(text), "c");
+  EXPECT_EQ(takeToken(text), "\x83\x2c" "d");
 }
 
 TEST(ProgramFrame, TickLengthsFromMdelay) {
@@ -131,7 +130,7 @@ TEST(ProgramFrame, DelayAndFatalError) {
   ScriptedPlatform platform;
   platform.env["MDELAY"] = "100";
   Terminal term(platform, "");
-  EXPECT_EQ(term.delayLoopCount, 100);
+  EXPECT_EQ(term.delayLoopCount(), 100);
   std::int64_t before = platform.now;
   term.delayTicks(5);
   EXPECT_EQ(platform.now - before, 500);
@@ -139,10 +138,10 @@ TEST(ProgramFrame, DelayAndFatalError) {
   EXPECT_EQ(platform.now - before, 500);
   platform.env["MDELAY"] = "0";
   Terminal other(platform, "");
-  EXPECT_EQ(other.delayLoopCount, 532);
+  EXPECT_EQ(other.delayLoopCount(), 532);
   platform.env["MDELAY"] = "999999999";
   Terminal slow(platform, "");
-  EXPECT_EQ(slow.delayLoopCount, 532);
+  EXPECT_EQ(slow.delayLoopCount(), 532);
   try {
     term.fatalError("boom");
     FAIL();

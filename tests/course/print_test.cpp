@@ -45,15 +45,15 @@ struct PrintTest : ::testing::Test {
   PrintTest() {
     console = std::make_unique<Console>(platform, "/L350", dir.path().string());
     game = std::make_unique<Game>(*console);
-    game->setDefaultTiles();
-    game->setDefaultSettings();
+    game->tiles().setDefaultTiles();
+    game->settings().setDefaultSettings();
   }
 
   // Prints the page of a seed, pressing Enter at the paper prompt.
   std::string printPage(int seed = kCourseMinusOne) {
     platform.printer.clear();
     platform.when(paperPrompt(), "\r");
-    game->randomSeed = seed;
+    game->course().setRandomSeed(seed);
     EXPECT_THROW(game->printCourse(), RestartGame);
     return platform.printer;
   }
@@ -130,8 +130,8 @@ TEST_F(PrintTest, MarksOnLineEightShortenAndShiftCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game->setDefaultSettings();
-    for (const auto& [slot, text] : c.marks) ASSERT_TRUE(game->marks[slot].store(sj(text)));
+    game->settings().setDefaultSettings();
+    for (const auto& [slot, text] : c.marks) ASSERT_TRUE(game->settings().setMark(slot, sj(text)));
     std::vector<std::string> lines = printedLines(printPage());
     ASSERT_EQ(lines.size(), 49u);
     EXPECT_EQ(lines[7], sj(c.line8));
@@ -142,7 +142,7 @@ TEST_F(PrintTest, MarksOnLineEightShortenAndShiftCells) {
 }
 
 TEST_F(PrintTest, AlternativeSetPrintsAlternativeCodes) {
-  game->alternativeTiles();
+  game->tiles().alternativeTiles();
   std::vector<std::string> lines = printedLines(printPage());
   ASSERT_EQ(lines.size(), 49u);
   const std::string fork = "\x86\xBF\x86\xC3\x86\xC3\x86\xC9\x86\xC3\x86\xC3\x86\xC0";  // ┏━━╋━━┓
@@ -157,14 +157,14 @@ TEST_F(PrintTest, AlternativeSetPrintsAlternativeCodes) {
 
 TEST_F(PrintTest, EscAtThePaperPromptEndsWithoutPrinting) {
   platform.when(paperPrompt(), "\x1b");
-  game->randomSeed = kCourseMinusOne;
+  game->course().setRandomSeed(kCourseMinusOne);
   EXPECT_THROW(game->printCourse(), ProgramExit);
   EXPECT_EQ(platform.printer, "");
 }
 
 TEST_F(PrintTest, SameNumberPrintsSamePage) {
   std::string first = printPage();
-  game->randomSeed = 12345;  // whatever happened in between
+  game->course().setRandomSeed(12345);  // whatever happened in between
   std::string second = printPage();
   EXPECT_EQ(first, second);
   EXPECT_NE(printPage(900429 - 2), first);

@@ -58,11 +58,11 @@ std::string settingsFile(std::initializer_list<const char*> lines) {
 
 void expectDefaults(const Game& game) {
   for (int slot = 1; slot <= 7; ++slot) {
-    EXPECT_EQ(game.marks[slot], Game::defaultMark(slot)) << slot;
-    EXPECT_EQ(game.messages[slot], Game::defaultMessage(slot)) << slot;
+    EXPECT_EQ(game.settings().mark(slot), Settings::defaultMark(slot)) << slot;
+    EXPECT_EQ(game.settings().message(slot), Settings::defaultMessage(slot)) << slot;
   }
-  EXPECT_EQ(game.marks[1], "↓"_sj);
-  EXPECT_EQ(game.messages[7], "×× ポイント・ダウン-7 ××"_sj);
+  EXPECT_EQ(game.settings().mark(1), "↓"_sj);
+  EXPECT_EQ(game.settings().message(7), "×× ポイント・ダウン-7 ××"_sj);
 }
 
 TEST(Settings, MissingFileIsCreatedWithTheDefaults) {
@@ -72,7 +72,7 @@ TEST(Settings, MissingFileIsCreatedWithTheDefaults) {
   EXPECT_EQ(readFile(run.dir.path() / "KESMO.CFG"), sjis::fromUtf8(kDefaultFile));
   EXPECT_EQ(run.console->terminal.openCount(), 0u);
   // Every default message is 28 bytes of mixed half- and full-width text.
-  for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(Game::defaultMessage(slot).size(), 28u) << slot;
+  for (int slot = 1; slot <= 7; ++slot) EXPECT_EQ(Settings::defaultMessage(slot).size(), 28u) << slot;
 }
 
 TEST(Settings, FileIsReadAndNotRewritten) {
@@ -87,8 +87,8 @@ TEST(Settings, FileIsReadAndNotRewritten) {
   const char* marks[8] = {"", "○", "◎", "x", "ab", "□", "■", "◆"};
   const char* messages[8] = {"", "まる", "ボーナス!!", "a", "b", "０１２３４５６７８９０１２３４", "", "end"};
   for (int slot = 1; slot <= 7; ++slot) {
-    EXPECT_EQ(g.marks[slot], sjis::fromUtf8(marks[slot])) << slot;
-    EXPECT_EQ(g.messages[slot], sjis::fromUtf8(messages[slot])) << slot;
+    EXPECT_EQ(g.settings().mark(slot), sjis::fromUtf8(marks[slot])) << slot;
+    EXPECT_EQ(g.settings().message(slot), sjis::fromUtf8(messages[slot])) << slot;
   }
   EXPECT_EQ(readFile(run.dir.path() / "KESMO.CFG"), bytes);
 }
@@ -109,8 +109,8 @@ TEST(Settings, ShortFileLeavesTheRestEmpty) {
   writeFile(run.dir.path() / "KESMO.CFG", settingsFile({"a", "b", "c", "d"}));
   run.game->loadSettings();
   for (int slot = 1; slot <= 7; ++slot) {
-    EXPECT_TRUE(run.game->marks[slot].empty()) << slot;
-    EXPECT_TRUE(run.game->messages[slot].empty()) << slot;
+    EXPECT_TRUE(run.game->settings().mark(slot).empty()) << slot;
+    EXPECT_TRUE(run.game->settings().message(slot).empty()) << slot;
   }
 }
 
@@ -123,14 +123,14 @@ TEST(Settings, OverLongLinesAreNotStored) {
                 std::string(5000, 'x') + "\r\n" + sjis::fromUtf8("△") + "\r\n");
   run.game->loadSettings();
   const Game& g = *run.game;
-  EXPECT_EQ(g.marks[1], "★"_sj);
-  EXPECT_EQ(g.messages[1], sjis::fromUtf8(fifteenWide));
-  EXPECT_TRUE(g.marks[2].empty());     // 3 bytes
-  EXPECT_TRUE(g.messages[2].empty());  // 32 bytes
-  EXPECT_TRUE(g.marks[3].empty());     // 4 bytes
-  EXPECT_EQ(g.messages[3], "ok");
-  EXPECT_TRUE(g.marks[4].empty());     // a line of 5000 bytes
-  EXPECT_EQ(g.messages[4], "△"_sj);
+  EXPECT_EQ(g.settings().mark(1), "★"_sj);
+  EXPECT_EQ(g.settings().message(1), sjis::fromUtf8(fifteenWide));
+  EXPECT_TRUE(g.settings().mark(2).empty());     // 3 bytes
+  EXPECT_TRUE(g.settings().message(2).empty());  // 32 bytes
+  EXPECT_TRUE(g.settings().mark(3).empty());     // 4 bytes
+  EXPECT_EQ(g.settings().message(3), "ok");
+  EXPECT_TRUE(g.settings().mark(4).empty());     // a line of 5000 bytes
+  EXPECT_EQ(g.settings().message(4), "△"_sj);
 }
 
 TEST(Settings, UnusableFolderOrNameKeepsTheDefaultsInMemory) {
@@ -170,7 +170,7 @@ TEST(SettingsDeathTest, UnreadableFileKeepsTheDefaultsInMemory) {
           chmod(file.c_str(), 0);
           run.game->loadSettings();
           run.console->terminal.flush();
-          ok = run.game->marks[1] == "↓"_sj && run.game->messages[7] == Game::defaultMessage(7) &&
+          ok = run.game->settings().mark(1) == "↓"_sj && run.game->settings().message(7) == Settings::defaultMessage(7) &&
                run.platform.screen.empty() && run.console->terminal.openCount() == 0;
         }
         std::_Exit(ok ? 0 : 1);
@@ -189,14 +189,14 @@ TEST(Settings, MarksAndMessagesAreMadeDisplayable) {
   writeFile(run.dir.path() / "KESMO.CFG", bytes);
   run.game->loadSettings();
   const Game& g = *run.game;
-  EXPECT_EQ(g.marks[1].str(), " a");
-  EXPECT_EQ(g.messages[1].str(), " [2J [1;1Hover");
-  EXPECT_EQ(g.marks[2].str(), std::string());
-  EXPECT_EQ(g.messages[2].str(), "ab");
-  EXPECT_EQ(g.marks[3].str(), " ");
-  EXPECT_EQ(g.messages[3].str(), "  ");  // a CR inside a line, and DEL
-  EXPECT_EQ(g.marks[4].str(), " ");
-  EXPECT_EQ(g.messages[4].str(), "\x81\x40");
+  EXPECT_EQ(g.settings().mark(1).str(), " a");
+  EXPECT_EQ(g.settings().message(1).str(), " [2J [1;1Hover");
+  EXPECT_EQ(g.settings().mark(2).str(), std::string());
+  EXPECT_EQ(g.settings().message(2).str(), "ab");
+  EXPECT_EQ(g.settings().mark(3).str(), " ");
+  EXPECT_EQ(g.settings().message(3).str(), "  ");  // a CR inside a line, and DEL
+  EXPECT_EQ(g.settings().mark(4).str(), " ");
+  EXPECT_EQ(g.settings().message(4).str(), "\x81\x40");
 }
 
 // A full disk at the first start: the file cannot be written whole. No
@@ -219,8 +219,8 @@ TEST(SettingsDeathTest, AFullDiskLeavesNoFileAndTheNextStartCreatesIt) {
             std::filesystem::path file = run.dir.path() / "KESMO.CFG";
             run.game->loadSettings();
             run.console->terminal.flush();
-            ok = ok && !std::filesystem::exists(file) && run.game->marks[1] == "↓"_sj &&
-                 run.game->messages[7] == Game::defaultMessage(7) && run.platform.screen.empty() &&
+            ok = ok && !std::filesystem::exists(file) && run.game->settings().mark(1) == "↓"_sj &&
+                 run.game->settings().message(7) == Settings::defaultMessage(7) && run.platform.screen.empty() &&
                  run.console->terminal.openCount() == 0;
             ok = ok && std::filesystem::directory_iterator(run.dir.path()) == std::filesystem::directory_iterator();
             setrlimit(RLIMIT_FSIZE, &old);

@@ -11,46 +11,46 @@ using testing::GameRun;
 TEST(Tiles, StandardSet) {
   GameRun run("");
   Game& g = *run.game;
-  g.setDefaultTiles();
-  EXPECT_EQ(g.tileRows[junctionRow], "　森森　　　　　　　森森"_sj);
-  EXPECT_EQ(g.tileRows[wallRow], "　森森森森森森森森森森森"_sj);
-  EXPECT_EQ(g.tileRows[treeBlock], "森森"_sj);
-  EXPECT_EQ(g.printPieces[2], "┏━━╋━━┓"_sj);
-  EXPECT_EQ(g.printPieces[4], "┃　　"_sj);
-  EXPECT_EQ(g.printPieces[9], "　　　┏━━┛"_sj);
+  g.tiles().setDefaultTiles();
+  EXPECT_EQ(g.tiles().tileRow(junctionRow), "　森森　　　　　　　森森"_sj);
+  EXPECT_EQ(g.tiles().tileRow(wallRow), "　森森森森森森森森森森森"_sj);
+  EXPECT_EQ(g.tiles().tileRow(treeBlock), "森森"_sj);
+  EXPECT_EQ(g.tiles().printPiece(2), "┏━━╋━━┓"_sj);
+  EXPECT_EQ(g.tiles().printPiece(4), "┃　　"_sj);
+  EXPECT_EQ(g.tiles().printPiece(9), "　　　┏━━┛"_sj);
   // Rows 1 to 8 are twelve full-width cells; the lanes are cells 4, 7, 10.
-  for (int i = junctionRow; i <= wallRow; ++i) EXPECT_EQ(g.tileRows[i].size(), 24u) << i;
-  EXPECT_EQ(g.tileRows[threeLanesRow].view().substr(6, 2), "　"_sj);
-  EXPECT_EQ(g.tileRows[threeLanesRow].view().substr(12, 2), "　"_sj);
-  EXPECT_EQ(g.tileRows[threeLanesRow].view().substr(18, 2), "　"_sj);
-  EXPECT_EQ(g.printPieces[7].size(), 6u);
-  EXPECT_EQ(g.printPieces[8].size(), 14u);
+  for (int i = junctionRow; i <= wallRow; ++i) EXPECT_EQ(g.tiles().tileRow(i).size(), 24u) << i;
+  EXPECT_EQ(g.tiles().tileRow(threeLanesRow).view().substr(6, 2), "　"_sj);
+  EXPECT_EQ(g.tiles().tileRow(threeLanesRow).view().substr(12, 2), "　"_sj);
+  EXPECT_EQ(g.tiles().tileRow(threeLanesRow).view().substr(18, 2), "　"_sj);
+  EXPECT_EQ(g.tiles().printPiece(7).size(), 6u);
+  EXPECT_EQ(g.tiles().printPiece(8).size(), 14u);
 }
 
 TEST(Tiles, AlternativeSetCodes) {
   GameRun run("");
   Game& g = *run.game;
-  g.setDefaultTiles();
-  g.alternativeTiles();
+  g.tiles().setDefaultTiles();
+  g.tiles().alternativeTiles();
   const std::string blank = "\x81\x40";
   const std::string tree = "\x87\xE9";
   const std::string wallTree = "\x87\xEA";
-  EXPECT_EQ(g.tileRows[junctionRow], blank + tree + tree + blank + blank + blank + blank + blank + blank + blank +
+  EXPECT_EQ(g.tiles().tileRow(junctionRow), blank + tree + tree + blank + blank + blank + blank + blank + blank + blank +
                                          tree + tree);
   std::string wall = blank;
   for (int i = 0; i < 11; ++i) wall += wallTree;
-  EXPECT_EQ(g.tileRows[wallRow], wall);
-  EXPECT_EQ(g.tileRows[treeBlock], tree + tree);
+  EXPECT_EQ(g.tiles().tileRow(wallRow), wall);
+  EXPECT_EQ(g.tiles().tileRow(treeBlock), tree + tree);
   // ┏ ━ ━ ╋ ━ ━ ┓
-  EXPECT_EQ(g.printPieces[2], "\x86\xBF\x86\xC3\x86\xC3\x86\xC9\x86\xC3\x86\xC3\x86\xC0");
+  EXPECT_EQ(g.tiles().printPiece(2), "\x86\xBF\x86\xC3\x86\xC3\x86\xC9\x86\xC3\x86\xC3\x86\xC0");
   // ┗ ━ ━ ┓ and three blanks; blanks ┏ ━ ━ ┛; ┃ and two blanks
-  EXPECT_EQ(g.printPieces[6], "\x86\xC1\x86\xC3\x86\xC3\x86\xC0" + blank + blank + blank);
-  EXPECT_EQ(g.printPieces[9], blank + blank + blank + "\x86\xBF\x86\xC3\x86\xC3\x86\xC2");
-  EXPECT_EQ(g.printPieces[4], "\x86\xC4" + blank + blank);
+  EXPECT_EQ(g.tiles().printPiece(6), "\x86\xC1\x86\xC3\x86\xC3\x86\xC0" + blank + blank + blank);
+  EXPECT_EQ(g.tiles().printPiece(9), blank + blank + blank + "\x86\xBF\x86\xC3\x86\xC3\x86\xC2");
+  EXPECT_EQ(g.tiles().printPiece(4), "\x86\xC4" + blank + blank);
   // Several /O words act as one.
-  std::string once = g.tileRows[leftJoinRow].str();
-  g.alternativeTiles();
-  EXPECT_EQ(g.tileRows[leftJoinRow], once);
+  std::string once = g.tiles().tileRow(leftJoinRow).str();
+  g.tiles().alternativeTiles();
+  EXPECT_EQ(g.tiles().tileRow(leftJoinRow), once);
 }
 
 TEST(Tiles, OptionSelectsTheAlternativeSetOnScreen) {

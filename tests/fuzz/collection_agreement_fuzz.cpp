@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       collection::checkCollection(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!checked.checked) return 0;  // UTF-8 or UTF-16 text: the checker reads no records
   KESIMO_FUZZ_CHECK(messagesShown(platform.screen) == checked.loadMessages);
-  KESIMO_FUZZ_CHECK(game.collectionTitle.view() == checked.title);
-  KESIMO_FUZZ_CHECK(game.collectionAuthor.view() == checked.author);
+  KESIMO_FUZZ_CHECK(game.questions().collectionTitle().view() == checked.title);
+  KESIMO_FUZZ_CHECK(game.questions().collectionAuthor().view() == checked.author);
   for (int q = 1; q <= kStepsPerCourse; ++q) {
     const collection::LoadedRecord& record = checked.records[static_cast<std::size_t>(q - 1)];
-    KESIMO_FUZZ_CHECK(game.questionAnswer[q] == record.answer);
+    KESIMO_FUZZ_CHECK(game.questions().questionAnswer(q) == record.answer);
     for (int k = 1; k <= 4; ++k)
-      KESIMO_FUZZ_CHECK(game.questionText[q][k].view() == record.lines[static_cast<std::size_t>(k - 1)]);
+      KESIMO_FUZZ_CHECK(game.questions().questionText(q, k).view() == record.lines[static_cast<std::size_t>(k - 1)]);
   }
   return 0;
 }

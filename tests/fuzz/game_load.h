@@ -19,8 +19,8 @@ struct LoadedGame {
 
   LoadedGame(const std::uint8_t* data, std::size_t size) {
     putFile("VEX.DAT", data, size);
-    game.delayCalibration = 1;
-    game.questionsEnabled = 1;
+    game.pauses().setDelayCalibration(1);
+    game.setQuestionsEnabled(true);
     try {
       game.loadQuestions();
     } catch (const ProgramExit&) {

@@ -14,19 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ScriptedPlatform platform;
   Console console(platform, "", fuzz::scratchFolder());
   Chooser chooser(console);
-  chooser.delayCalibration = 1;
+  chooser.pauses().setDelayCalibration(1);
   try {
     chooser.loadGenres();
   } catch (const ProgramExit&) {
     KESIMO_FUZZ_CHECK(!"the genre loader ended the program");
   }
-  KESIMO_FUZZ_CHECK(chooser.genreCount >= 0 && chooser.genreCount <= kMaxGenres);
-  KESIMO_FUZZ_CHECK(chooser.currentGenre == 1);
+  KESIMO_FUZZ_CHECK(chooser.genres().count() >= 0 && chooser.genres().count() <= kMaxGenres);
+  KESIMO_FUZZ_CHECK(chooser.genres().current() == 1);
   KESIMO_FUZZ_CHECK(console.terminal.openCount() == 0);
   KESIMO_FUZZ_CHECK(console.files.searchAttribute() == 0);
-  for (int g = 1; g <= chooser.genreCount; ++g) {
-    KESIMO_FUZZ_CHECK(!chooser.genrePath[g].empty());
-    KESIMO_FUZZ_CHECK(Files::directoryPathValid(chooser.genrePath[g]));
+  for (int g = 1; g <= chooser.genres().count(); ++g) {
+    KESIMO_FUZZ_CHECK(!chooser.genres().path(g).empty());
+    KESIMO_FUZZ_CHECK(Files::directoryPathValid(chooser.genres().path(g)));
   }
   return 0;
 }

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::LoadedGame loaded(data, size);
   const Game& game = loaded.game;
   const Console& console = loaded.console;
-  KESIMO_FUZZ_CHECK(game.questionsEnabled == 1);
+  KESIMO_FUZZ_CHECK(game.questionsEnabled());
   KESIMO_FUZZ_CHECK(console.terminal.openCount() == 0);
   for (int q = 1; q <= kStepsPerCourse; ++q) {
-    KESIMO_FUZZ_CHECK(game.questionAnswer[q] <= 3);
+    KESIMO_FUZZ_CHECK(game.questions().questionAnswer(q) <= 3);
     for (int k = 1; k <= 4; ++k) {
-      std::string_view text = game.questionText[q][k];
+      std::string_view text = game.questions().questionText(q, k);
       KESIMO_FUZZ_CHECK(text.size() <= (k == 1 ? 62u : 57u));
       for (char c : text) KESIMO_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::ScriptedPlatform platform;
   Console console(platform, "", fuzz::scratchFolder());
   Game game(console);
-  game.setDefaultTiles();
+  game.tiles().setDefaultTiles();
   try {
     game.loadSettings();
   } catch (const ProgramExit&) {
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KESIMO_FUZZ_CHECK(after == std::string(reinterpret_cast<const char*>(data), size));
   // Every lane value still finds a mark and a message.
   for (int value : {0, 5, -3, -4, -5, -6, -7, -1, -100}) {
-    int slot = Game::slotFor(value);
+    int slot = Settings::slotFor(value);
     KESIMO_FUZZ_CHECK(slot >= 1 && slot <= 7);
-    KESIMO_FUZZ_CHECK(game.marks[slot].size() <= 2);
-    KESIMO_FUZZ_CHECK(game.messages[slot].size() <= 30);
+    KESIMO_FUZZ_CHECK(game.settings().mark(slot).size() <= 2);
+    KESIMO_FUZZ_CHECK(game.settings().message(slot).size() <= 30);
   }
   return 0;
 }

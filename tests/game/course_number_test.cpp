@@ -14,32 +14,36 @@ using testing::GameRun;
 
 using Lanes = std::array<std::int32_t, 3>;
 
-Lanes lanesOf(const Game& game) { return {game.laneValues[1], game.laneValues[2], game.laneValues[3]}; }
+Lanes lanesOf(const Game& game) {
+  return {game.course().laneValue(1), game.course().laneValue(2), game.course().laneValue(3)};
+}
 
 TEST(RandomGenerator, CourseOneRunsThroughTheKnownSeeds) {
   GameRun run("");
   Game& game = *run.game;
-  game.randomSeed = 900429 + 1;
+  game.course().setRandomSeed(900429 + 1);
   const std::int32_t seeds[] = {341713, 146164, 177911, 257370, 964893, 594624, 678531, 817510, 298473};
   const std::int32_t ranges[] = {3, 3, 5, 3, 3, 5, 3, 3, 5};
   const std::int32_t draws[] = {3, 3, 3, 3, 2, 5, 1, 2, 4};
   for (int i = 0; i < 9; ++i) {
-    game.randomRange = ranges[i];
-    EXPECT_EQ(game.nextRandom(), draws[i]) << "draw " << i + 1;
-    EXPECT_EQ(game.randomSeed, seeds[i]) << "draw " << i + 1;
+    EXPECT_EQ(game.course().nextRandom(ranges[i]), draws[i]) << "draw " << i + 1;
+    EXPECT_EQ(game.course().randomSeed(), seeds[i]) << "draw " << i + 1;
   }
 }
 
-TEST(RandomGenerator, PenaltyIsThreeToSevenAndLeavesRangeFive) {
+TEST(RandomGenerator, PenaltyIsThreeToSevenAndOneDrawOfRangeFive) {
   GameRun run("");
   Game& game = *run.game;
-  game.randomRange = 3;
-  game.randomSeed = 146164;  // the next draw with range 5 gives 3
-  EXPECT_EQ(game.randomPenalty(), -5);
-  EXPECT_EQ(game.randomRange, 5);
+  game.course().setRandomSeed(146164);  // the next draw with range 5 gives 3
+  EXPECT_EQ(game.course().randomPenalty(), -5);
+  // The penalty is the draw of range 5, less 8, from the same seed.
+  Course same;
+  same.setRandomSeed(146164);
+  EXPECT_EQ(same.nextRandom(5) - 8, -5);
+  EXPECT_EQ(same.randomSeed(), game.course().randomSeed());
   for (std::int32_t seed : {0, 999, 1999, 2999, 3999, 4999, 999999}) {
-    game.randomSeed = seed;
-    std::int32_t p = game.randomPenalty();
+    game.course().setRandomSeed(seed);
+    std::int32_t p = game.course().randomPenalty();
     EXPECT_GE(p, -7) << seed;
     EXPECT_LE(p, -3) << seed;
   }
@@ -60,14 +64,14 @@ TEST(CourseDerivation, LaneValuesOfTheFirstSteps) {
   for (const Case& c : cases) {
     GameRun run("");
     Game& game = *run.game;
-    game.randomSeed = 900429 + c.course;
+    game.course().setRandomSeed(900429 + c.course);
     for (std::size_t s = 0; s < c.steps.size(); ++s) {
-      game.laneValues.fill(0);
-      game.drawLaneValues();
+      game.course().clearLaneValues();
+      game.course().drawLaneValues();
       EXPECT_EQ(lanesOf(game), c.steps[s]) << "course " << c.course << " step " << s + 1;
     }
     if (c.course == 1) {
-      EXPECT_EQ(game.randomSeed, 298473);
+      EXPECT_EQ(game.course().randomSeed(), 298473);
     }
   }
 }
@@ -104,7 +108,7 @@ TEST(CoursePrompt, TabWithoutQuestionsIsPartOfTheEntry) {
   run.when("なんばんのケシモでゲームする？"_sj, "\t" + std::string("７"_sj) + "\r").when("どのみちにする？"_sj, "\x1b");
   EXPECT_EQ(run.run(), 0);
   EXPECT_TRUE(run.platform.programsRun.empty());
-  EXPECT_EQ(run.game->courseNumber, 7);
+  EXPECT_EQ(run.game->course().courseNumber(), 7);
   EXPECT_EQ(lanesOf(*run.game), (Lanes{5, -4, 0}));
 }
 

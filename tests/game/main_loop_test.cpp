@@ -19,6 +19,11 @@ using testing::GameRun;
 using testing::ScriptedPlatform;
 using testing::wide;
 
+// The mouse mode of the numbers 0, 1 and 2 the game once kept it as.
+MouseMode mouseModeOf(int n) {
+  return n == 1 ? MouseMode::Full : n == 2 ? MouseMode::LanesAndAnswers : MouseMode::Off;
+}
+
 TEST(Options, Words) {
   struct Case {
     const char* commandLine;
@@ -49,11 +54,11 @@ TEST(Options, Words) {
     GameRun run(c.commandLine);
     Game& g = *run.game;
     g.parseOptions();
-    EXPECT_EQ(run.console->terminal.backgroundColours, c.backgroundColours) << c.commandLine;
-    EXPECT_EQ(g.questionsEnabled, c.questions) << c.commandLine;
-    EXPECT_EQ(g.mouseMode, c.mouseMode) << c.commandLine;
-    EXPECT_EQ(g.rowHeight, c.rowHeight) << c.commandLine;
-    EXPECT_EQ(g.delayCalibration, c.delay) << c.commandLine;
+    EXPECT_EQ(run.console->terminal.backgroundColours(), c.backgroundColours) << c.commandLine;
+    EXPECT_EQ(g.questionsEnabled(), c.questions == 1) << c.commandLine;
+    EXPECT_EQ(g.mouseMode(), mouseModeOf(c.mouseMode)) << c.commandLine;
+    EXPECT_EQ(g.rowHeight(), c.rowHeight) << c.commandLine;
+    EXPECT_EQ(g.pauses().delayCalibration(), c.delay) << c.commandLine;
     EXPECT_EQ(run.platform.mouseReporting, c.mouseMode != 0) << c.commandLine;
     // The words are used up: a second reading finds none.
     EXPECT_EQ(run.console->terminal.nextToken(), "") << c.commandLine;
@@ -66,10 +71,10 @@ TEST(Options, MouseRowsAreScaledByTheRowHeight) {
     GameRun run(commandLine);
     run.game->parseOptions();
     run.send(ScriptedPlatform::press(1, 3));
-    for (int poll = 0; poll < 10 && !run.game->in.mouseLeftDown(); ++poll) {
+    for (int poll = 0; poll < 10 && !run.console->input.mouseLeftDown(); ++poll) {
     }
-    int expected = run.game->rowHeight == 19 ? 19 * 3 - 9 : 16 * 3 - 8;
-    EXPECT_EQ(run.game->in.mouseY(), expected) << commandLine;
+    int expected = run.game->rowHeight() == 19 ? 19 * 3 - 9 : 16 * 3 - 8;
+    EXPECT_EQ(run.console->input.mouseY(), expected) << commandLine;
   }
 }
 
@@ -79,20 +84,20 @@ TEST(Delay, MeasuredWhenNotGivenAndPausesLastASecondAndATenth) {
     run.when("なんばんのケシモでゲームする？"_sj, "0\r");
     run.run();
     Game& g = *run.game;
-    EXPECT_GT(g.delayCalibration, 100) << commandLine;
+    EXPECT_GT(g.pauses().delayCalibration(), 100) << commandLine;
     std::int64_t before = run.platform.now;
-    g.pauseSecond();
+    g.pauses().pauseSecond();
     std::int64_t second = run.platform.now - before;
     EXPECT_GT(second, 900000) << commandLine;
     EXPECT_LT(second, 1000000) << commandLine;
     before = run.platform.now;
-    g.pauseTenth();
+    g.pauses().pauseTenth();
     EXPECT_NEAR(static_cast<double>(run.platform.now - before), second / 10.0, second / 100.0) << commandLine;
   }
   GameRun given("/G /L350");
   given.when("なんばんのケシモでゲームする？"_sj, "0\r");
   given.run();
-  EXPECT_EQ(given.game->delayCalibration, 350);
+  EXPECT_EQ(given.game->pauses().delayCalibration(), 350);
   EXPECT_LT(given.platform.now, 100000);  // nothing was measured
 }
 
@@ -100,12 +105,12 @@ TEST(Delay, SmallAndNegativeCountsDoNotWait) {
   GameRun run("");
   Game& g = *run.game;
   for (std::int32_t count : {9, 0, -5, -2147483647}) {
-    g.delayCalibration = count;
+    g.pauses().setDelayCalibration(count);
     std::int64_t before = run.platform.now;
-    g.pauseTenth();
+    g.pauses().pauseTenth();
     EXPECT_EQ(run.platform.now, before) << count;
     if (count <= 0) {
-      g.pauseSecond();
+      g.pauses().pauseSecond();
       EXPECT_EQ(run.platform.now, before) << count;
     }
   }
@@ -118,7 +123,7 @@ TEST(Delay, CalibrationSleepsToTheNextSecondRatherThanReadingTheClock) {
   GameRun run("/G");
   run.when("なんばんのケシモでゲームする？"_sj, "0\r");
   run.run();
-  EXPECT_GT(run.game->delayCalibration, 100);
+  EXPECT_GT(run.game->pauses().delayCalibration(), 100);
   EXPECT_LT(run.platform.clockReads, 1000);
 }
 
@@ -136,7 +141,7 @@ Start startGame(const std::map<std::string, std::string>& env, const std::string
   run.restart(commandLine);  // the environment is read as the program starts
   run.when("なんばんのケシモでゲームする？"_sj, "0\r");
   run.run();
-  return {run.game->delayCalibration, run.platform.now};
+  return {run.game->pauses().delayCalibration(), run.platform.now};
 }
 
 std::string readAll(const std::filesystem::path& path) {
@@ -297,11 +302,10 @@ TEST(TitleScreen, ExactBytes) {
     GameRun run(c.options);
     Game& g = *run.game;
     g.parseOptions();
-    g.questionsEnabled = static_cast<std::int16_t>(c.questions);
-    g.mouseMode = c.mouseMode;
-    g.points = 135;
-    g.collectionTitle.store("さんすう"_sj);
-    g.collectionAuthor.store("やまだ"_sj);
+    if (c.mouseMode == 1) g.applyOptions(ProgramOptions::parse(c.options + std::string(" /M"), kGameOptionLetters));
+    g.setQuestionsEnabled(c.questions == 1);
+    g.course().setPoints(135);
+    g.questions().setCollectionInfo("さんすう"_sj, "やまだ"_sj);
     g.drawTitleScreen();
     run.console->terminal.flush();
 
@@ -320,7 +324,11 @@ TEST(TitleScreen, ExactBytes) {
                   coloured("[36m", "作者:"_sj) + std::string("やまだ"_sj);
     }
     EXPECT_EQ(run.platform.screen, expected) << c.options << c.questions << c.mouseMode;
-    EXPECT_FALSE(run.console->terminal.fullWidthDigits);
+    // Numbers written after it have plain digits.
+    run.platform.screen.clear();
+    run.console->terminal.writeNumber(7);
+    run.console->terminal.flush();
+    EXPECT_EQ(run.platform.screen, "7");
   }
 }
 
@@ -360,9 +368,9 @@ TEST(Restart, EmptyFirstMarkRunsTheStartUpAgain) {
   EXPECT_EQ(screen.find("VEX.DAT"), screen.find("VEX.DAT", restart));
   EXPECT_NE(screen.find("VEX.DAT", restart), std::string::npos);
   // The settings file was read again and still gives no first mark.
-  EXPECT_TRUE(run.game->marks[1].empty());
-  EXPECT_EQ(run.game->messages[1], " #### い じ ょ う な し ####"_sj);
-  EXPECT_EQ(run.game->delayCalibration, 350);
+  EXPECT_TRUE(run.game->settings().mark(1).empty());
+  EXPECT_EQ(run.game->settings().message(1), " #### い じ ょ う な し ####"_sj);
+  EXPECT_EQ(run.game->pauses().delayCalibration(), 350);
 }
 
 }  // namespace

@@ -151,9 +151,9 @@ TEST(Walk, DeadEndThenAnotherGameWithTenPoints) {
                       "\x1b[2J" + coloured("[44m", run.game->titleLine()),
                       "\x1b[4;57H" + coloured("[36m", "ポイント:"_sj) + wide(10), header(1, 10)});
   // The same number gave the same first step again.
-  EXPECT_EQ(run.game->laneValues[1], 5);
-  EXPECT_EQ(run.game->laneValues[2], -4);
-  EXPECT_EQ(run.game->laneValues[3], 0);
+  EXPECT_EQ(run.game->course().laneValue(1), 5);
+  EXPECT_EQ(run.game->course().laneValue(2), -4);
+  EXPECT_EQ(run.game->course().laneValue(3), 0);
 }
 
 TEST(Walk, DeadEndBelowZeroShowsZeroAndEscEnds) {
@@ -162,7 +162,7 @@ TEST(Walk, DeadEndBelowZeroShowsZeroAndEscEnds) {
   run.when(kCourse, "1\r").when(kPrompt, kRight).when(kPrompt, kDown).when(kPrompt, kDown);
   run.when("ざんねん"_sj, "\x1b");
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(run.game->points, -2);
+  EXPECT_EQ(run.game->course().points(), -2);
   expectInOrder(run, {header(3, 2), coloured("[36m", "◆ポイント:"_sj) + std::string("０"_sj), std::string("★ ま た ね ★"_sj)});
   EXPECT_EQ(run.platform.screen.find(kCourse, run.platform.screen.find("ざんねん"_sj)), std::string::npos);
 }
@@ -222,8 +222,8 @@ TEST(MouseLanes, PointerPlacedOnTheMiddleArrowBeforeTheWalk) {
   GameRun run("/T /G /L350");
   run.when(kCourse, "1\r").when(kPrompt, "\x1b");
   run.run();
-  EXPECT_EQ(run.game->in.mouseY(), 264);
-  EXPECT_EQ(run.game->in.mouseX(), 104);
+  EXPECT_EQ(run.console->input.mouseY(), 264);
+  EXPECT_EQ(run.console->input.mouseX(), 104);
   EXPECT_FALSE(run.platform.mouseReporting);  // given back at the farewell
 }
 

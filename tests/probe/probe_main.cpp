@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
     } else if (mode == "screen") {
       conversionScreen(t);
     } else if (mode == "print") {
-      t.printerWrite("page one");
-      t.printerNewLine();
-      t.printerChar(12);
-      t.printerWrite("page two");
+      console.printer.printerWrite("page one");
+      console.printer.printerNewLine();
+      console.printer.printerChar(12);
+      console.printer.printerWrite("page two");
     } else if (mode == "run") {
       std::vector<std::string> words;
       for (std::string w = t.nextToken(); !w.empty(); w = t.nextToken()) words.push_back(w);

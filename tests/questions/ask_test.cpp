@@ -8,9 +8,9 @@ namespace {
 struct AskWorld : QuestionWorld {
   AskWorld() {
     setQuestion(3, "りんごはなにいろ？", "あか", "あお", "きいろ", 1);
-    game.stepNumber = 3;
-    game.chosenLane = 2;
-    game.randomSeed = 123456;
+    game.course().setStepNumber(3);
+    game.course().chooseLane(2);
+    game.course().setRandomSeed(123456);
   }
 
   // The choice the player's answer marked, read from the screen: the row
@@ -34,7 +34,7 @@ TEST_F(AskTest, ScreenBytes) {
   for (bool background : {true, false}) {
     SCOPED_TRACE(background);
     clearScreen();
-    console.terminal.backgroundColours = background;
+    console.terminal.setBackgroundColours(background);
     game.showQuestion();
     const std::string red = background ? "1;41" : "1;31;7";
     const std::string side = coloured(red, sj("｜"));
@@ -82,10 +82,10 @@ TEST_F(AskTest, KeysThatAnswer) {
     w.game.askQuestion();
     EXPECT_EQ(w.markedChoice(), choice);
     if (choice == 1) {
-      EXPECT_EQ(w.game.laneValues[2], 5);
+      EXPECT_EQ(w.game.course().laneValue(2), 5);
     } else {
-      EXPECT_GE(w.game.laneValues[2], -7);
-      EXPECT_LE(w.game.laneValues[2], -3);
+      EXPECT_GE(w.game.course().laneValue(2), -7);
+      EXPECT_LE(w.game.course().laneValue(2), -3);
     }
   }
 }
@@ -150,7 +150,7 @@ TEST_F(AskTest, PointerBandEdges) {
     w.platform.idlePolls = 10;
     w.useMouse(c.rowHeight);
     w.platform.afterPoll = [&w, &c] {
-      if (!w.platform.deliveredAt.empty()) w.game.in.mouseSetPosition(c.y, w.game.in.mouseX());
+      if (!w.platform.deliveredAt.empty()) w.console.input.mouseSetPosition(c.y, w.console.input.mouseX());
     };
     w.platform.when(kFrameDrawn, ScriptedPlatform::press(40, 1));  // held down, then placed at y
     w.platform.send("2");
@@ -160,7 +160,7 @@ TEST_F(AskTest, PointerBandEdges) {
 }
 
 TEST_F(AskTest, WithoutTheMouseClicksDoNothing) {
-  game.mouseMode = 0;
+  ASSERT_EQ(game.mouseMode(), MouseMode::Off);
   platform.when(kFrameDrawn, ScriptedPlatform::press(40, 7));
   platform.send("3");
   game.askQuestion();  // the mouse is not even set up: looking at it would end the program
@@ -170,8 +170,8 @@ TEST_F(AskTest, WithoutTheMouseClicksDoNothing) {
 TEST_F(AskTest, RightAnswerDrawsNoRandomNumber) {
   platform.when(kFrameDrawn, "1");
   game.askQuestion();
-  EXPECT_EQ(game.laneValues[2], 5);
-  EXPECT_EQ(game.randomSeed, 123456);
+  EXPECT_EQ(game.course().laneValue(2), 5);
+  EXPECT_EQ(game.course().randomSeed(), 123456);
   ConsoleScreen model = seen();
   EXPECT_EQ(model.row(13, 26, 30), "◆◆◆◆　あ　た　り　◆◆◆◆");
   EXPECT_EQ(model.attribute(13, 26), "1;36");
@@ -183,15 +183,15 @@ TEST_F(AskTest, WrongAnswerDrawsOnePenalty) {
   PointerPlatform otherPlatform;
   Console otherConsole(otherPlatform, "", otherDir.path().string());
   Game reference(otherConsole);
-  reference.randomSeed = 123456;
-  const std::int32_t penalty = reference.randomPenalty();
+  reference.course().setRandomSeed(123456);
+  const std::int32_t penalty = reference.course().randomPenalty();
 
   platform.when(kFrameDrawn, "3");
   game.askQuestion();
-  EXPECT_EQ(game.laneValues[2], penalty);
-  EXPECT_EQ(game.randomSeed, reference.randomSeed);
-  EXPECT_EQ(game.laneValues[1], 0);
-  EXPECT_EQ(game.laneValues[3], 0);
+  EXPECT_EQ(game.course().laneValue(2), penalty);
+  EXPECT_EQ(game.course().randomSeed(), reference.course().randomSeed());
+  EXPECT_EQ(game.course().laneValue(1), 0);
+  EXPECT_EQ(game.course().laneValue(3), 0);
 }
 
 TEST_F(AskTest, EmptyQuestionIsStillShownAndJudged) {
@@ -203,7 +203,7 @@ TEST_F(AskTest, EmptyQuestionIsStillShownAndJudged) {
   EXPECT_EQ(model.row(9, 11, 2), "→");
   EXPECT_EQ(model.row(11, 10, 2), "↓");
   EXPECT_EQ(model.row(13, 26, 30), "◆◆◆◆　あ　た　り　◆◆◆◆");
-  EXPECT_EQ(game.laneValues[2], 5);
+  EXPECT_EQ(game.course().laneValue(2), 5);
 }
 
 }  // namespace

@@ -32,10 +32,13 @@ TEST_F(LaunchTest, CommandLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    game.mouseMode = c.mouseMode;
-    console.terminal.backgroundColours = c.backgroundColours;
-    game.delayCalibration = c.delay;
-    EXPECT_EQ(game.chooserCommandLine(), c.command);
+    // A game of its own for each case: a game keeps its mouse mode.
+    Game fresh(console);
+    const char* mouse[] = {"", "/M", "/T"};
+    fresh.applyOptions(ProgramOptions::parse(mouse[c.mouseMode], kGameOptionLetters));
+    console.terminal.setBackgroundColours(c.backgroundColours);
+    fresh.pauses().setDelayCalibration(c.delay);
+    EXPECT_EQ(fresh.chooserCommandLine(), c.command);
   }
 }
 
@@ -51,9 +54,9 @@ TEST_F(LaunchTest, ChooserRunsThenTheNewCollectionIsRead) {
   };
   EXPECT_THROW(game.launchChooser(), RestartGame);
   EXPECT_EQ(platform.programsRun, (std::vector<std::vector<std::string>>{{"VEXC.COM", "/L350"}}));
-  EXPECT_EQ(game.collectionTitle, sj("ひきざん"));
-  EXPECT_EQ(game.questionText[1][1], sj("あたらしいもんだい"));
-  EXPECT_EQ(game.questionsEnabled, 1);
+  EXPECT_EQ(game.questions().collectionTitle(), sj("ひきざん"));
+  EXPECT_EQ(game.questions().questionText(1, 1), sj("あたらしいもんだい"));
+  EXPECT_TRUE(game.questionsEnabled());
 }
 
 TEST_F(LaunchTest, ChooserThatLeavesNoCollection) {
@@ -64,19 +67,19 @@ TEST_F(LaunchTest, ChooserThatLeavesNoCollection) {
   };
   EXPECT_THROW(game.launchChooser(), RestartGame);
   EXPECT_EQ(boxMessages(screen()), messagesOf({4}));
-  EXPECT_EQ(game.questionsEnabled, 0);
+  EXPECT_FALSE(game.questionsEnabled());
 }
 
 TEST_F(LaunchTest, RightButtonIsLetGoBeforeTheChooserStarts) {
   writeQuestions(collectionTitled("たしざん", "もんだい"));
   useMouse(16);
   platform.send(ScriptedPlatform::press(30, 10, 2));
-  while (!game.in.mouseRightDown()) {
+  while (!console.input.mouseRightDown()) {
   }
   platform.when("\x1b[2J", ScriptedPlatform::release(30, 10, 2));
   bool released = false;
   platform.onRunProgram = [&](const std::vector<std::string>& words) {
-    released = !game.in.mouseRightDown();
+    released = !console.input.mouseRightDown();
     EXPECT_EQ(words, (std::vector<std::string>{"VEXC.COM", "/M", "/L350"}));
     return 0;
   };
@@ -90,7 +93,7 @@ TEST_F(LaunchTest, InputEndingWhileTheButtonIsHeldEndsTheProgram) {
   useMouse(16);
   platform.endWhenDone = true;
   platform.send(ScriptedPlatform::press(30, 10, 2) + "abc");
-  while (!game.in.mouseRightDown()) {
+  while (!console.input.mouseRightDown()) {
   }
   EXPECT_THROW(game.launchChooser(), ProgramExit);
   EXPECT_TRUE(platform.programsRun.empty());
@@ -107,7 +110,7 @@ TEST_F(LaunchTest, GameStartsAgainWithTheNewCollection) {
     // Points won in an earlier course do not survive the change.
     if (!promptSeen && platform.screen.find(sj("ゲームする？")) != std::string::npos) {
       promptSeen = true;
-      game.points = 77;
+      game.course().setPoints(77);
     }
   };
   platform.onRunProgram = [this](const std::vector<std::string>&) {

@@ -42,15 +42,15 @@ TEST_F(LoaderTest, AnswerLines) {
     writeQuestions(fileOf(record("いちばん", "あ", "い", "う", c.line) + plainRecords(2, 25)));
     clearScreen();
     game.loadQuestions();
-    EXPECT_EQ(game.questionAnswer[1], c.answer);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_EQ(game.questions().questionAnswer(1), c.answer);
+    EXPECT_TRUE(game.questionsEnabled());
     if (c.messageCode == 0) {
       EXPECT_TRUE(boxMessages(screen()).empty());
-      EXPECT_EQ(game.questionAnswer[25], plainAnswer(25));
+      EXPECT_EQ(game.questions().questionAnswer(25), plainAnswer(25));
     } else {
       EXPECT_EQ(boxMessages(screen()), messagesOf({c.messageCode}));
-      EXPECT_EQ(game.questionAnswer[2], 0);
-      EXPECT_TRUE(game.questionText[2][1].empty());
+      EXPECT_EQ(game.questions().questionAnswer(2), 0);
+      EXPECT_TRUE(game.questions().questionText(2, 1).empty());
     }
   }
 }
@@ -89,13 +89,13 @@ TEST_F(LoaderTest, RecordsMissingOrIncomplete) {
     clearScreen();
     game.loadQuestions();
     EXPECT_EQ(boxMessages(screen()), c.messages);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     for (int q = 1; q <= 25; ++q) {
       SCOPED_TRACE(q);
-      EXPECT_EQ(game.questionAnswer[q], q <= c.recordsLoaded ? plainAnswer(q) : 0);
+      EXPECT_EQ(game.questions().questionAnswer(q), q <= c.recordsLoaded ? plainAnswer(q) : 0);
     }
     if (c.recordsLoaded > 0) {
-      EXPECT_EQ(game.questionText[1][1], sj("もんだい1"));
+      EXPECT_EQ(game.questions().questionText(1, 1), sj("もんだい1"));
     }
     EXPECT_EQ(console.terminal.openCount(), 0u);  // the file is closed again
   }
@@ -119,11 +119,11 @@ TEST_F(LoaderTest, QuestionEndingInClosingBracketIsNeverAsked) {
     writeQuestions(fileOf(record(c.question, "あ", "い", "う", c.answerLine) + plainRecords(2, 25)));
     clearScreen();
     game.loadQuestions();
-    EXPECT_EQ(game.questionAnswer[1], c.answer);
-    EXPECT_EQ(game.questionText[1][1], sj(c.question));
+    EXPECT_EQ(game.questions().questionAnswer(1), c.answer);
+    EXPECT_EQ(game.questions().questionText(1, 1), sj(c.question));
     if (c.messageCode == 0) {
       EXPECT_TRUE(boxMessages(screen()).empty());
-      EXPECT_EQ(game.questionAnswer[2], plainAnswer(2));
+      EXPECT_EQ(game.questions().questionAnswer(2), plainAnswer(2));
     } else {
       EXPECT_EQ(boxMessages(screen()), messagesOf({c.messageCode}));
     }
@@ -157,10 +157,10 @@ TEST_F(LoaderTest, OverLongLinesAreCut) {
     writeQuestions(fileOf(first + plainRecords(2, 25)));
     clearScreen();
     game.loadQuestions();
-    EXPECT_EQ(game.questionText[1][c.k], c.stored);
+    EXPECT_EQ(game.questions().questionText(1, c.k), c.stored);
     EXPECT_EQ(boxMessages(screen()), messagesOf({5}));
-    EXPECT_EQ(game.questionAnswer[1], 1);
-    EXPECT_EQ(game.questionAnswer[25], plainAnswer(25));  // loading went on
+    EXPECT_EQ(game.questions().questionAnswer(1), 1);
+    EXPECT_EQ(game.questions().questionAnswer(25), plainAnswer(25));  // loading went on
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(LoaderTest, LinesAtTheLimitAreKept) {
   writeQuestions(fileOf(first + plainRecords(2, 25)));
   game.loadQuestions();
   EXPECT_TRUE(boxMessages(screen()).empty());
-  for (int k = 1; k <= 4; ++k) EXPECT_EQ(game.questionText[1][k], first[k - 1]);
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(game.questions().questionText(1, k), first[k - 1]);
 }
 
 TEST_F(LoaderTest, EveryOverLongLineHasItsOwnMessage) {
@@ -178,7 +178,7 @@ TEST_F(LoaderTest, EveryOverLongLineHasItsOwnMessage) {
   writeQuestions(fileOf(lines + plainRecords(2, 3)));
   game.loadQuestions();
   EXPECT_EQ(boxMessages(screen()), messagesOf({5, 5, 1}));
-  EXPECT_EQ(game.questionText[1][3], std::string(57, 'b'));
+  EXPECT_EQ(game.questions().questionText(1, 3), std::string(57, 'b'));
 }
 
 TEST_F(LoaderTest, HeaderLines) {
@@ -208,10 +208,10 @@ TEST_F(LoaderTest, HeaderLines) {
     writeQuestions(fileOf(lines + plainRecords(1, 25)));
     clearScreen();
     game.loadQuestions();
-    EXPECT_EQ(game.collectionTitle, sj(c.title));
-    EXPECT_EQ(game.collectionAuthor, sj(c.author));
-    EXPECT_EQ(game.questionText[1][1], sj("もんだい1"));
-    EXPECT_EQ(game.questionAnswer[25], plainAnswer(25));
+    EXPECT_EQ(game.questions().collectionTitle(), sj(c.title));
+    EXPECT_EQ(game.questions().collectionAuthor(), sj(c.author));
+    EXPECT_EQ(game.questions().questionText(1, 1), sj("もんだい1"));
+    EXPECT_EQ(game.questions().questionAnswer(25), plainAnswer(25));
     EXPECT_TRUE(boxMessages(screen()).empty());
   }
 }
@@ -222,55 +222,55 @@ TEST_F(LoaderTest, HeaderAfterTheFirstLineIsText) {
   lines.erase(lines.begin() + 2);  // the header stands in for choice 1
   writeQuestions(fileOf(lines));
   game.loadQuestions();
-  EXPECT_TRUE(game.collectionTitle.empty());
-  EXPECT_TRUE(game.collectionAuthor.empty());
-  EXPECT_EQ(game.questionText[1][2], sj("※ 1 たしざん 3 やまだ"));
-  EXPECT_EQ(game.questionAnswer[25], plainAnswer(25));
+  EXPECT_TRUE(game.questions().collectionTitle().empty());
+  EXPECT_TRUE(game.questions().collectionAuthor().empty());
+  EXPECT_EQ(game.questions().questionText(1, 2), sj("※ 1 たしざん 3 やまだ"));
+  EXPECT_EQ(game.questions().questionAnswer(25), plainAnswer(25));
 }
 
 TEST_F(LoaderTest, ReloadLeavesNothingOfTheEarlierCollection) {
   writeQuestions(fileOf(std::vector<std::string>{sj("※1 まえの 1 だれか")} + plainRecords(1, 25)));
   game.loadQuestions();
-  ASSERT_EQ(game.questionAnswer[25], plainAnswer(25));
+  ASSERT_EQ(game.questions().questionAnswer(25), plainAnswer(25));
 
   writeQuestions(fileOf(std::vector<std::string>{sj("※2 つぎの")} +
                         record("あたらしい", "い", "ろ", "は", "3") + plainRecords(2, 5)));
   clearScreen();
   game.loadQuestions();
   EXPECT_EQ(boxMessages(screen()), messagesOf({1}));
-  EXPECT_EQ(game.collectionTitle, sj("つぎの"));
-  EXPECT_TRUE(game.collectionAuthor.empty());
-  EXPECT_EQ(game.questionText[1][1], sj("あたらしい"));
-  EXPECT_EQ(game.questionAnswer[1], 3);
-  EXPECT_EQ(game.questionAnswer[5], plainAnswer(5));
+  EXPECT_EQ(game.questions().collectionTitle(), sj("つぎの"));
+  EXPECT_TRUE(game.questions().collectionAuthor().empty());
+  EXPECT_EQ(game.questions().questionText(1, 1), sj("あたらしい"));
+  EXPECT_EQ(game.questions().questionAnswer(1), 3);
+  EXPECT_EQ(game.questions().questionAnswer(5), plainAnswer(5));
   for (int q = 6; q <= 25; ++q) {
     SCOPED_TRACE(q);
-    EXPECT_EQ(game.questionAnswer[q], 0);
-    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(game.questionText[q][k].empty());
+    EXPECT_EQ(game.questions().questionAnswer(q), 0);
+    for (int k = 1; k <= 4; ++k) EXPECT_TRUE(game.questions().questionText(q, k).empty());
   }
-  EXPECT_EQ(game.questionsEnabled, 1);
+  EXPECT_TRUE(game.questionsEnabled());
 }
 
 TEST_F(LoaderTest, MissingFileTurnsQuestionsOff) {
   setQuestion(1, "まえの", "あ", "い", "う", 2);
-  game.collectionTitle.store("OLD");
+  game.questions().setCollectionInfo("OLD", "");
   game.loadQuestions();
   EXPECT_EQ(boxMessages(screen()), messagesOf({4}));
-  EXPECT_EQ(game.questionsEnabled, 0);
-  EXPECT_TRUE(game.collectionTitle.empty());
-  EXPECT_EQ(game.questionAnswer[1], 2);  // the store is left as it was, and is not used again
+  EXPECT_FALSE(game.questionsEnabled());
+  EXPECT_TRUE(game.questions().collectionTitle().empty());
+  EXPECT_EQ(game.questions().questionAnswer(1), 2);  // the store is left as it was, and is not used again
 }
 
 TEST_F(LoaderTest, DirectoryNamedLikeTheFileTurnsQuestionsOff) {
   std::filesystem::create_directory(dir.path() / "VEX.DAT");
   game.loadQuestions();
-  EXPECT_EQ(game.questionsEnabled, 0);
+  EXPECT_FALSE(game.questionsEnabled());
   EXPECT_EQ(boxMessages(screen()).size(), 1u);
   EXPECT_EQ(console.terminal.openCount(), 0u);
 }
 
 TEST_F(LoaderTest, MessageBox) {
-  game.showLoadError(3);
+  game.showLoadError(collection::LoadMessage::AnswerOutOfRange);
   const std::string blank = " " + repeat(sj("　"), 18) + " ";
   std::string expected = "\a";
   for (int r = 11; r <= 15; ++r) expected += at(r, 16) + blank;
@@ -293,11 +293,11 @@ TEST(LoaderOpenTest, UnreadableFile) {
         PointerPlatform platform;
         Console console(platform, "/L350", dir.path().string());
         Game game(console);
-        game.questionsEnabled = 1;
+        game.setQuestionsEnabled(true);
         game.loadQuestions();
         console.terminal.flush();
         bool shown = boxMessages(platform.screen) == std::vector<std::string>{sj("ファイルのオープンに異常が有ります。")};
-        ::_exit(shown && game.questionsEnabled == 0 ? 0 : 1);
+        ::_exit(shown && !game.questionsEnabled() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -336,22 +336,22 @@ TEST_F(LoaderTest, BadFilesNeverBreakTheScreen) {
     SCOPED_TRACE(name);
     writeQuestions(bytes);
     clearScreen();
-    game.questionsEnabled = 1;
+    game.setQuestionsEnabled(true);
     game.loadQuestions();
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     EXPECT_EQ(console.terminal.openCount(), 0u);
     for (int q = 1; q <= 25; ++q) {
       SCOPED_TRACE(q);
-      EXPECT_LE(game.questionAnswer[q], 3);
+      EXPECT_LE(game.questions().questionAnswer(q), 3);
       for (int k = 1; k <= 4; ++k) {
-        std::string_view text = game.questionText[q][k];
+        std::string_view text = game.questions().questionText(q, k);
         EXPECT_LE(text.size(), k == 1 ? 62u : 57u);
         for (char ch : text) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f);
         EXPECT_FALSE(endsInHalfCharacter(text));
       }
       // The question screen stays inside its frame, with nothing stray.
       clearScreen();
-      game.stepNumber = q;
+      game.course().setStepNumber(q);
       game.showQuestion();
       ConsoleScreen model = seen();
       // (A character past the last column would show on the next row.)
@@ -361,15 +361,24 @@ TEST_F(LoaderTest, BadFilesNeverBreakTheScreen) {
   }
 }
 
+// The part of a question line the store keeps: what the one reading of a
+// collection keeps, made displayable.
+bool fitTextLine(std::string& line, int k) {
+  std::size_t kept = collection::keptLength(line, k == 1 ? collection::kQuestionLimit : collection::kChoiceLimit);
+  bool cut = kept < line.size();
+  line = collection::displayable(std::string_view(line).substr(0, kept));
+  return cut;
+}
+
 TEST(FitTextLineTest, VeryLongLineIsCutQuickly) {
   std::string line(2'000'000, '\xe0');
   line += "a";
-  EXPECT_TRUE(Game::fitTextLine(line, 1));
+  EXPECT_TRUE(fitTextLine(line, 1));
   // An even run of 0xE0 bytes stands before the final "a", so the "a" is a
   // character of its own; the 0xE0 bytes pair up into double-byte ones.
   EXPECT_EQ(line, std::string(62, '\xe0'));
   std::string shortLine = "abc";
-  EXPECT_FALSE(Game::fitTextLine(shortLine, 2));
+  EXPECT_FALSE(fitTextLine(shortLine, 2));
   EXPECT_EQ(shortLine, "abc");
 }
 

@@ -69,7 +69,7 @@ TEST_F(NumberPadTest, ButtonUnderThePointer) {
   for (const auto& [x, button] : cases) {
     SCOPED_TRACE(x);
     PadWorld w;
-    w.platform.afterPoll = [&w, x = x] { w.game.in.mouseSetPosition(w.game.in.mouseY(), x); };
+    w.platform.afterPoll = [&w, x = x] { w.console.input.mouseSetPosition(w.console.input.mouseY(), x); };
     w.platform.when(kPadShown, "\x1b");
     EXPECT_EQ(w.game.numberPadInput(), 0);
     EXPECT_EQ(w.litButton(), button);
@@ -100,7 +100,7 @@ TEST_F(NumberPadTest, Keys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     PadWorld w;
-    w.game.questionsEnabled = 0;
+    w.game.setQuestionsEnabled(false);
     w.platform.when(kPadShown, c.keys);
     EXPECT_EQ(w.game.numberPadInput(), c.number);
     EXPECT_EQ(w.digitsShown(), c.shown);
@@ -123,14 +123,14 @@ TEST_F(NumberPadTest, CursorKeysStopAtTheEnds) {
   platform.when(kPadShown, "\x1d");
   platform.send("\x1b");
   game.numberPadInput();
-  EXPECT_EQ(game.in.mouseX(), 96);
+  EXPECT_EQ(console.input.mouseX(), 96);
   EXPECT_EQ(litButton(), 0);
 
   PadWorld w;
   w.platform.when(kPadShown, std::string(12, '\x1c'));
   w.platform.send("\x1b");
   w.game.numberPadInput();
-  EXPECT_EQ(w.game.in.mouseX(), 512);
+  EXPECT_EQ(w.console.input.mouseX(), 512);
   EXPECT_EQ(w.litButton(), 11);
 }
 
@@ -234,10 +234,10 @@ TEST_F(NumberPadTest, ChooserFromThePad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PadWorld w;
-    w.game.questionsEnabled = c.questions ? 1 : 0;
+    w.game.setQuestionsEnabled(c.questions);
     bool releasedFirst = false;
     w.platform.onRunProgram = [&](const std::vector<std::string>&) {
-      releasedFirst = w.game.in.mouseButtons() == 0;
+      releasedFirst = w.console.input.mouseButtons() == 0;
       return 0;
     };
     if (c.tab) {

@@ -148,9 +148,9 @@ struct QuestionWorld {
   Game game{console};
 
   QuestionWorld() {
-    game.questionsEnabled = 1;
-    game.delayCalibration = 350;
-    console.terminal.backgroundColours = true;
+    game.setQuestionsEnabled(true);
+    game.pauses().setDelayCalibration(350);
+    console.terminal.setBackgroundColours(true);
     platform.endWhenDone = false;
   }
 
@@ -169,18 +169,13 @@ struct QuestionWorld {
   // Fills question q of the store.
   void setQuestion(int q, std::string_view question, std::string_view c1, std::string_view c2, std::string_view c3,
                    int answer) {
-    game.questionText[q][1].store(sj(question));
-    game.questionText[q][2].store(sj(c1));
-    game.questionText[q][3].store(sj(c2));
-    game.questionText[q][4].store(sj(c3));
-    game.questionAnswer[q] = static_cast<std::uint8_t>(answer);
+    game.questions().setQuestion(q, sj(question), sj(c1), sj(c2), sj(c3), answer);
   }
 
   void useMouse(int rowHeight) {
-    game.mouseMode = rowHeight == 16 ? 1 : 2;
-    game.rowHeight = rowHeight;
-    game.in.mouseInit();
-    game.in.setPixelsPerRow(rowHeight);
+    // "/M" gives rows of 16 pixels, "/T" of 19.
+    game.applyOptions(ProgramOptions::parse(rowHeight == 16 ? "/M" : "/T", kGameOptionLetters));
+    ASSERT_EQ(game.rowHeight(), rowHeight);
   }
 };
 

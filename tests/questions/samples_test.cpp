@@ -111,22 +111,22 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     ScriptedPlatform platform;
     Console console(platform, "", play.path.string());
     Game game(console);
-    game.questionsEnabled = 1;
-    game.delayCalibration = 1;
+    game.setQuestionsEnabled(true);
+    game.pauses().setDelayCalibration(1);
     game.loadQuestions();
-    game.term.flush();
+    console.terminal.flush();
 
     // A clean load shows nothing: no beep, no error box.
     EXPECT_TRUE(platform.screen.empty()) << "the loader showed: " << sjis::toUtf8(platform.screen);
-    EXPECT_EQ(game.questionsEnabled, 1);
+    EXPECT_TRUE(game.questionsEnabled());
     EXPECT_EQ(console.terminal.openCount(), 0u);
-    EXPECT_FALSE(game.collectionTitle.empty());
-    EXPECT_FALSE(game.collectionAuthor.empty());
+    EXPECT_FALSE(game.questions().collectionTitle().empty());
+    EXPECT_FALSE(game.questions().collectionAuthor().empty());
 
     // Every record was read: even a step without a question has its line.
     int firstUnread = 0;
     for (int q = kStepsPerCourse; q >= 1; --q) {
-      if (game.questionText[q][1].empty()) firstUnread = q;
+      if (game.questions().questionText(q, 1).empty()) firstUnread = q;
     }
     EXPECT_EQ(firstUnread, 0) << "records from " << firstUnread << " on were not read";
 
@@ -134,7 +134,7 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
     for (int q = 1; q <= kStepsPerCourse; ++q) {
       SCOPED_TRACE("record " + std::to_string(q));
       // Every step asks its question: one right choice of three.
-      int answer = game.questionAnswer[q];
+      int answer = game.questions().questionAnswer(q);
       EXPECT_GE(answer, 1);
       ASSERT_LE(answer, 3);
       rightChoices.insert(answer);
@@ -142,8 +142,8 @@ TEST_F(SamplesTest, EveryCollectionLoadsWithoutAMessage) {
       // width of letters and digits make no difference.
       std::set<std::string> choices;
       for (int k = 2; k <= 4; ++k) {
-        EXPECT_FALSE(game.questionText[q][k].empty());
-        choices.insert(asSeen(game.questionText[q][k].str()));
+        EXPECT_FALSE(game.questions().questionText(q, k).empty());
+        choices.insert(asSeen(game.questions().questionText(q, k).str()));
       }
       EXPECT_EQ(choices.size(), 3u) << "two choices read the same";
     }
@@ -212,14 +212,14 @@ TEST_F(SamplesTest, GenresNameFoldersWithCollections) {
   int genres = 0;
   for (std::string line = files.readTextLine(config); !line.empty(); line = files.readTextLine(config)) {
     ++genres;
-    std::string label = Terminal::takeTokenFrom(line);
-    std::string directory = Terminal::takeTokenFrom(line);
-    std::string name = Terminal::takeTokenFrom(line);
+    std::string label = takeToken(line);
+    std::string directory = takeToken(line);
+    std::string name = takeToken(line);
     SCOPED_TRACE(sjis::toUtf8(directory));
     EXPECT_FALSE(label.empty());
     EXPECT_FALSE(name.empty());
     EXPECT_LE(name.size(), 20u);
-    EXPECT_TRUE(Terminal::takeTokenFrom(line).empty()) << "more than three words";
+    EXPECT_TRUE(takeToken(line).empty()) << "more than three words";
     ASSERT_TRUE(files.fileNameValid(directory));
 
     files.setSearchAttribute(0x10);

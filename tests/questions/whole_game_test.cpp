@@ -21,7 +21,7 @@ std::vector<int> headerPoints(const std::string& screen) {
   std::vector<int> found;
   for (std::size_t pos = screen.find(mark); pos != std::string::npos; pos = screen.find(mark, pos + 1)) {
     std::size_t end = screen.find("\r\n", pos);
-    NumberResult n = Terminal::stringToNumber(screen.substr(pos + mark.size(), end - pos - mark.size()));
+    NumberResult n = stringToNumber(screen.substr(pos + mark.size(), end - pos - mark.size()));
     found.push_back(n.ok ? n.value : -999);
   }
   return found;

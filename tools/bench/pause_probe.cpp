@@ -35,16 +35,16 @@ int main(int argc, char** argv) {
   kesimo::HostSession host(1, argv);
   kesimo::Console console(host.platform(), host.commandLine());
   kesimo::Game game(console);
-  game.calibrateDelay();
-  std::printf("calibration %d\n", static_cast<int>(game.delayCalibration));
+  game.pauses().calibrateDelay();
+  std::printf("calibration %d\n", static_cast<int>(game.pauses().delayCalibration()));
   for (int i = 0; i < seconds; ++i) {
     double start = nowMs();
-    game.pauseSecond();
+    game.pauses().pauseSecond();
     std::printf("second %.3f\n", nowMs() - start);
   }
   for (int i = 0; i < tenths; ++i) {
     double start = nowMs();
-    game.pauseTenth();
+    game.pauses().pauseTenth();
     std::printf("tenth %.3f\n", nowMs() - start);
   }
   for (int i = 0; i < seconds; ++i) {
