@@ -21,8 +21,7 @@ add_custom_command(
   DEPENDS ${KESIMO_CP932_GENERATOR}
   COMMENT "Generating the CP932 table from iconv")
 
-# Clang (emcc) warns of two fields of the console input that GCC does not.
-add_compile_options(-fexceptions -Wno-unused-private-field)
+add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 kesimo_folder_library(text ${KESIMO_CP932_TABLE})

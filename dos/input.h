@@ -84,8 +84,6 @@ class Input {
   bool breakChecking_ = true;
   bool pushedBack_ = false;
   KeyCode pushedCode_ = 0;
-  bool pushedTrail_ = false;
-  unsigned char trailByte_ = 0;
   std::deque<unsigned char> keyBytes_;
   std::deque<MouseReport> mouseReports_;
   bool inputEnded_ = false;
