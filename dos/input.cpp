@@ -13,8 +13,6 @@ constexpr std::size_t kMaxPendingReports = 256;
 // Key bytes kept while the mouse is read. Beyond them keys are dropped, as a
 // full keyboard buffer drops them, so a flood of typing stays bounded.
 constexpr std::size_t kMaxPendingKeyBytes = 256;
-// The exit code after Ctrl-C: 128 + SIGINT.
-constexpr int kInterruptedExitCode = 130;
 }  // namespace
 
 Input::Input(Terminal& terminal) : terminal_(terminal) {}

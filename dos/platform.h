@@ -96,4 +96,8 @@ struct ProgramExit {
   int code = 0;
 };
 
+// The exit code of a program that Ctrl-C stopped, as a shell shows one that
+// SIGINT ended (128 + 2).
+constexpr int kInterruptedExitCode = 130;
+
 }  // namespace kesimo

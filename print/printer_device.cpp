@@ -272,17 +272,16 @@ constexpr std::size_t kLineColumns = 79;
 // (the screen then cuts the reason's end).
 constexpr std::size_t kLeastNameColumns = 40;
 
-// Goes through a UTF-8 text a character at a time (a byte that starts no
-// character counts as one), giving each with its screen form: its Shift-JIS
+// Goes through a UTF-8 text a character at a time (each byte of a broken
+// sequence counts as one), giving each with its screen form: its Shift-JIS
 // bytes, a byte to a column, or "?" when it has none.
 template <class Each>
-void forEachScreenCharacter(std::string_view utf8, Each each) {
+void forEachScreenCharacter(std::string_view text, Each each) {
   std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    auto b = static_cast<unsigned char>(utf8[pos]);
-    std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-    length = std::min(length, utf8.size() - pos);
-    std::string_view character = utf8.substr(pos, length);
+  while (pos < text.size()) {
+    char32_t ignored = 0;
+    std::size_t length = std::max<std::size_t>(utf8::sequenceAt(text, pos, ignored), 1);
+    std::string_view character = text.substr(pos, length);
     std::string shiftJis;
     if (!sjis::fromUtf8(character, shiftJis)) shiftJis = "?";
     if (!each(character, std::string_view(shiftJis))) return;

@@ -168,8 +168,7 @@ void restoreAtExit() { restoreTerminalNow(); }
 constexpr int kStoppingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // How long a child that was passed a stopping signal is given to end.
 constexpr int kChildEndingMs = 2000;
-// The exit code of a program stopped by Ctrl-C, as a shell shows one ended by SIGINT.
-constexpr int kInterruptedExitCode = 128 + SIGINT;
+static_assert(kInterruptedExitCode == 128 + SIGINT);
 
 volatile sig_atomic_t g_childPid = 0;
 volatile sig_atomic_t g_passedOn = 0;  // the first stopping signal passed on to the child

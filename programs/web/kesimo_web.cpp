@@ -292,7 +292,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
       if (base.empty()) {
         for (int n = 1; n < 1000 && base.empty(); ++n) {
           std::string candidate = "MINE" + std::to_string(n);
-          if (!fs::exists(fs::path(kOwnDirectory) / (candidate + ".VEX"))) base = candidate;
+          if (!ownNameTaken(candidate)) base = candidate;
         }
       } else {
         // A name in use is never replaced here: the new collection gets the
