@@ -19,9 +19,15 @@ async function readUpload(input) {
   return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
 }
 
-// Why an upload could not be read, for its status line.
-function uploadFailure(err, tooLarge) {
-  return err instanceof UploadTooLarge ? tooLarge : 'ファイルを よめませんでした (' + err.message + ')。';
+// The chosen file, or null: none chosen, or one that could not be read
+// (said on the status line, tooLarge for a file over the limit).
+async function chosenUpload(input, status, tooLarge) {
+  try {
+    return await readUpload(input);
+  } catch (err) {
+    status.textContent = err instanceof UploadTooLarge ? tooLarge : 'ファイルを よめませんでした (' + err.message + ')。';
+    return null;
+  }
 }
 
 // The removal question names the file and, when it has one, its title.
@@ -91,13 +97,7 @@ async function importCollection(input) {
   const result = $('import-result');
   const findings = $('findings');
   findings.textContent = '';
-  let upload;
-  try {
-    upload = await readUpload(input);
-  } catch (err) {
-    result.textContent = uploadFailure(err, 'ファイルが おおきすぎます (1 MB まで)。');
-    return;
-  }
+  const upload = await chosenUpload(input, result, 'ファイルが おおきすぎます (1 MB まで)。');
   if (!upload) return;
   const answer = session.api.storeCollection(upload.bytes, upload.name);
   result.textContent = answer.ok
@@ -122,13 +122,7 @@ function downloadSettings() {
 async function uploadSettings(input) {
   const findings = $('cfg-findings');
   findings.textContent = '';
-  let upload;
-  try {
-    upload = await readUpload(input);
-  } catch (err) {
-    $('file-result').textContent = uploadFailure(err, 'ファイルが おおきすぎます。');
-    return;
-  }
+  const upload = await chosenUpload(input, $('file-result'), 'ファイルが おおきすぎます。');
   if (!upload) return;
   const answer = session.api.checkSettings(upload.bytes);
   if (!answer.ok) {

@@ -95,3 +95,24 @@ test('an upload whose DOS name is taken gets the next free name; replacing is of
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('the own name of a title is derived as storing derives it: a title with characters a DOS name drops is found there', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    const seen = await page.evaluate((text) => {
+      const m = window.kesimoTest.module.kesimo;
+      const stored = m.storeCollection(text, '1+1');
+      const converted = m.convertCollection(text);
+      const other = m.convertCollection(text.replace('いぬ', 'ねこ'));
+      return { stored, same: m.ownName(converted.bytes, '1+1'), differs: m.ownName(other.bytes, '1+1'), free: m.ownName(converted.bytes, 'ねこ') };
+    }, s.collectionText({}, 'いぬ'));
+    assert.strictEqual(seen.stored.name, '11.VEX', JSON.stringify(seen));
+    const cases = [
+      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true } },
+      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false } },
+      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false } },
+    ];
+    for (const c of cases) assert.deepStrictEqual(c.got, c.want, c.name);
+  });
+});
