@@ -227,6 +227,11 @@ bool isOwnCollectionName(const char* name) {
 
 using web::answer;
 
+bool ownCollectionExists(const char* name) {
+  std::error_code error;
+  return isOwnCollectionName(name) && fs::is_regular_file(fs::path(kOwnDirectory) / name, error);
+}
+
 // A new own collection's name (host form, with .VEX) for nameUtf8: its DOS
 // base, the next free one when that is taken (taken then names it), "MINE"
 // and a number when nothing of nameUtf8 makes one. Empty when every
@@ -318,8 +323,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
   const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
   if (length < 0 || static_cast<std::size_t>(length) > collection::kFileLimit) {
     upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
-  } else if (over && !isOwnCollectionName(overUtf8)) {
-    upload.addError(0, "保存できません (the collection cannot be stored)");
+  } else if (over && !ownCollectionExists(overUtf8)) {
+    upload.addError(0, "その もんだいは ありません (no such collection)");
   } else {
     upload = web::CheckedUpload(web::bytesOf(bytes, length));
     std::string problem;

@@ -105,7 +105,13 @@ test('the own name of a title is derived as storing derives it: a title with cha
       const stored = m.storeCollection(text, '1+1');
       const converted = m.convertCollection(text);
       const other = m.convertCollection(text.replace('いぬ', 'ねこ'));
-      return { stored, same: m.ownName(converted.bytes, '1+1'), differs: m.ownName(other.bytes, '1+1'), free: m.ownName(converted.bytes, 'ねこ') };
+      const seen = { stored, same: m.ownName(converted.bytes, '1+1'), differs: m.ownName(other.bytes, '1+1'), free: m.ownName(converted.bytes, 'ねこ') };
+      // Stored over it, the other collection is the one of that name; over one that is not there, nothing is stored.
+      seen.over = m.storeCollection(other.bytes, 'ねこ', '11.VEX');
+      seen.afterOver = m.ownName(other.bytes, '1+1');
+      seen.overNothing = m.storeCollection(other.bytes, 'ねこ', 'NAI.VEX');
+      seen.own = m.listOwnCollections().map((o) => o.name);
+      return seen;
     }, s.collectionText({}, 'いぬ'));
     assert.strictEqual(seen.stored.name, '11.VEX', JSON.stringify(seen));
     const cases = [
@@ -114,5 +120,9 @@ test('the own name of a title is derived as storing derives it: a title with cha
       { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false } },
     ];
     for (const c of cases) assert.deepStrictEqual(c.got, c.want, c.name);
+    assert.strictEqual(seen.over.name, '11.VEX', JSON.stringify(seen.over));
+    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true });
+    assert.strictEqual(seen.overNothing.ok, false, JSON.stringify(seen.overNothing));
+    assert.deepStrictEqual(seen.own, ['11.VEX']);
   });
 });
