@@ -126,6 +126,9 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
+	# The page's scripts of an earlier build go first (a module since removed
+	# would stay in the offline copy's list); kesimo.js is the module's.
+	find $(WEB) -maxdepth 1 -name '*.js' ! -name kesimo.js -delete
 	find web -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	cp node_modules/qrcode-generator/dist/qrcode.mjs $(WEB)/qrcode.js
 	sh web/build-page.sh $(WEB)

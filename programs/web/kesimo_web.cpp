@@ -368,7 +368,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int
 }
 
 // Makes an own collection the one in use: its bytes written whole to
-// VEX.DAT. JSON: {ok, findings}.
+// VEX.DAT. JSON: {ok, findings}. (Not through Files::copyFile, as the
+// chooser copies: its sync of the new file is an asynchronous wait on the
+// browser's storage here, which a call of the page, made while a program
+// waits, cannot wait for. The page saves the play folder after the call.)
 EMSCRIPTEN_KEEPALIVE const char* kesimo_take_own_collection(const char* name) {
   web::Findings findings;
   std::string bytes;
