@@ -55,6 +55,20 @@ std::string_view choiceMark(int k) {
   }
 }
 
+// Adds a block of lines to the last sheet, with a blank line before it when
+// spaced, or to a new sheet where it would not fit.
+void place(std::vector<std::vector<std::string>>& sheets, const std::vector<std::string>& block, bool spaced) {
+  std::vector<std::string>* sheet = &sheets.back();
+  bool blank = spaced && !sheet->empty() && !sheet->back().empty();
+  if (sheet->size() + block.size() + (blank ? 1 : 0) > static_cast<std::size_t>(Worksheet::kSheetLines)) {
+    sheets.emplace_back();
+    sheet = &sheets.back();
+    blank = false;
+  }
+  if (blank) sheet->emplace_back();
+  for (const std::string& line : block) sheet->push_back(line);
+}
+
 }  // namespace
 
 Worksheet::Worksheet(const CheckResult& collection) {
@@ -72,10 +86,11 @@ Worksheet::Worksheet(const CheckResult& collection) {
   std::string nameLine = std::string("なまえ　"_sj) + repeated(std::string("＿"_sj), 14);
   std::string scoreInside = padded(std::string("　　　／"_sj) + std::string(std::to_string(questions_)) + std::string("てん"_sj), 14);
   std::string gap(38, ' ');
-  sheets_.push_back({heading, "", gap + std::string("┌"_sj) + repeated(std::string("─"_sj), 7) + std::string("┐"_sj),
+  const std::vector<std::string> top{heading, "", gap + std::string("┌"_sj) + repeated(std::string("─"_sj), 7) + std::string("┐"_sj),
                      nameLine + "  " + std::string("│"_sj) + scoreInside + std::string("│"_sj),
                      gap + std::string("└"_sj) + repeated(std::string("─"_sj), 7) + std::string("┘"_sj),
-                     std::string("ただしい ものを ○で かこみましょう。"_sj), ""});
+                     std::string("ただしい ものを ○で かこみましょう。"_sj), ""};
+  std::vector<std::vector<std::string>> blocks;
 
   for (std::size_t q = 0; q < asked.size(); ++q) {
     const LoadedRecord& record = *asked[q];
@@ -96,31 +111,25 @@ Worksheet::Worksheet(const CheckResult& collection) {
           block.push_back(std::move(line));
       }
     }
-    place(block, true);
+    blocks.push_back(std::move(block));
   }
+  // A blank line between questions, unless that takes more sheets.
+  auto laidOut = [&](bool spaced) {
+    std::vector<std::vector<std::string>> sheets{top};
+    for (const std::vector<std::string>& block : blocks) place(sheets, block, spaced);
+    return sheets;
+  };
+  sheets_ = laidOut(true);
+  std::vector<std::vector<std::string>> tight = laidOut(false);
+  if (tight.size() < sheets_.size()) sheets_ = std::move(tight);
 
   keySheet_ = sheets_.size();
   sheets_.push_back({std::string("こたえ　"_sj) + heading, ""});
   for (std::size_t q = 0; q < asked.size(); ++q) {
     const LoadedRecord& record = *asked[q];
     std::string prefix = numberPrefix(static_cast<int>(q) + 1) + std::string(choiceMark(record.answer)) + " ";
-    place(wrapped(prefix, record.lines[static_cast<std::size_t>(record.answer)], prefix.size()), false);
+    place(sheets_, wrapped(prefix, record.lines[static_cast<std::size_t>(record.answer)], prefix.size()), false);
   }
-}
-
-void Worksheet::place(const std::vector<std::string>& block, bool spaced) {
-  std::vector<std::string>* sheet = &sheets_.back();
-  // A blank line between questions (none between the key's answers), and a
-  // new sheet where the block would not fit.
-  bool blank = spaced && !sheet->empty() && !sheet->back().empty();
-  std::size_t need = block.size() + (blank ? 1 : 0);
-  if (sheet->size() + need > static_cast<std::size_t>(kSheetLines)) {
-    sheets_.emplace_back();
-    sheet = &sheets_.back();
-    blank = false;
-  }
-  if (blank) sheet->emplace_back();
-  for (const std::string& line : block) sheet->push_back(line);
 }
 
 std::string Worksheet::pageText() const {

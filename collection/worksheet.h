@@ -34,8 +34,6 @@ class Worksheet {
   std::string pageText() const;
 
  private:
-  void place(const std::vector<std::string>& block, bool spaced);
-
   std::vector<std::vector<std::string>> sheets_;
   std::size_t keySheet_ = 0;
   int questions_ = 0;
