@@ -193,12 +193,12 @@ QuestionReading readSpreadsheet(std::string_view utf8, char separator) {
     }
     if (first) {
       first = false;
-      templateLayout = row.cells.size() >= kTemplateCells - 1;
+      templateLayout = row.cells.size() >= kTemplateCells;
       bool answerCell = labelNumber(templateLayout ? (row.cells.size() > 6 ? row.cells[6] : "")
                                                    : (row.cells.size() > 4 ? row.cells[4] : ""),
                                     true) != 0;
       if (holdsAny(row, kHeaderWords) && !answerCell) {
-        templateLayout = row.cells.size() >= kTemplateCells - 1 || holdsAny(row, kTimeWords);
+        templateLayout = row.cells.size() >= kTemplateCells || holdsAny(row, kTimeWords);
         add(reading, row.number, Severity::Note,
             std::to_string(row.number) + " ぎょうめは みだしなので よみとばしました (row " +
                 std::to_string(row.number) + " is a header row: skipped)");
@@ -212,12 +212,11 @@ QuestionReading readSpreadsheet(std::string_view utf8, char separator) {
 
 namespace {
 
+// A cell in quotes where it holds the separator, a quote or a line break or
+// begins or ends with a blank, as the reader takes it back.
 void appendCell(std::string& out, std::string_view text, char separator) {
-  if (separator == '\t') {
-    for (char c : text) out += c == '\t' ? ' ' : c;
-    return;
-  }
-  bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+  const char special[] = {separator, '"', '\r', '\n', '\0'};
+  bool quote = text.find_first_of(special) != std::string_view::npos ||
                (!text.empty() && (text.front() == ' ' || text.back() == ' '));
   if (!quote) {
     out += text;
