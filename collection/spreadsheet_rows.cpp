@@ -131,29 +131,27 @@ Answer answerOf(std::string_view written, const std::array<std::string, 3>& choi
 constexpr std::size_t kTemplateCells = 7;
 constexpr std::size_t kPlainCells = 5;
 
+void tooManyCells(QuestionReading& reading, const Row& row, const std::string& kana, const std::string& english) {
+  add(reading, row.number, Severity::Error,
+      "れつが おおすぎます。" + kana + " です (the row has " + std::to_string(row.cells.size()) + " cells; " + english +
+          "; the row is left out)");
+}
+
 void readRow(const Row& row, bool templateLayout, QuestionReading& reading) {
   const std::vector<std::string>& cells = row.cells;
   auto cell = [&](std::size_t i) { return i < cells.size() ? std::string_view(cells[i]) : std::string_view(); };
   std::string_view written;
   if (templateLayout) {
     if (!cell(4).empty()) return fourthAnswer(reading, row.number, 4);
-    if (cells.size() > kTemplateCells) {
-      add(reading, row.number, Severity::Error,
-          "れつが おおすぎます。もんだい、こたえ 4つ、じかん、せいかいの ばんごう の 7れつ です (the row has " +
-              std::to_string(cells.size()) +
-              " cells; this layout has 7: question, four answers, time, right answer; the row is left out)");
-      return;
-    }
+    if (cells.size() > kTemplateCells)
+      return tooManyCells(reading, row, "もんだい、こたえ 4つ、じかん、せいかいの ばんごう の 7れつ",
+                          "this layout has 7: question, four answers, time, right answer");
     written = cell(6);
   } else {
     if (cells.size() == kPlainCells + 1 && labelNumber(cell(5), true) != 0) return fourthAnswer(reading, row.number, 4);
-    if (cells.size() > kPlainCells) {
-      add(reading, row.number, Severity::Error,
-          "れつが おおすぎます。もんだい、せんたくし 3つ、せいかい の 5れつ です (the row has " +
-              std::to_string(cells.size()) +
-              " cells; a row has 5: question, three choices, right answer; the row is left out)");
-      return;
-    }
+    if (cells.size() > kPlainCells)
+      return tooManyCells(reading, row, "もんだい、せんたくし 3つ、せいかい の 5れつ",
+                          "a row has 5: question, three choices, right answer");
     if (cells.size() < kPlainCells && cells.size() >= 2 && labelNumber(cells.back(), true) != 0)
       return tooFewChoices(reading, row.number, static_cast<int>(cells.size()) - 2);
     written = cell(4);
