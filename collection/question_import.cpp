@@ -225,6 +225,9 @@ QuestionFormat formatOf(std::string_view fileName, std::string_view utf8) {
   if (extension == "GIFT") return QuestionFormat::Gift;
   if (extension == "AIKEN") return QuestionFormat::Aiken;
   if (extension.rfind("VE", 0) == 0 || extension == "DAT") return QuestionFormat::Collection;
+  // A text the game loads cleanly as it is stays a collection's text.
+  ConvertResult asCollection = convertCollection(utf8);
+  if (asCollection.ok && checkCollection(asCollection.bytes).passes()) return QuestionFormat::Collection;
   int lines = 0;
   int tabs = 0;
   int commas = 0;
@@ -257,7 +260,7 @@ std::string describeSource(QuestionFormat format, TextCoding coding) {
   }
   switch (coding) {
     case TextCoding::Utf8: return name + " (UTF-8)";
-    case TextCoding::Utf8WithBom: return name + " (UTF-8, BOM つき with BOM)";
+    case TextCoding::Utf8WithBom: return name + " (UTF-8 BOM つき, with a byte order mark)";
     case TextCoding::ShiftJis: return name + " (Shift-JIS)";
   }
   return name;

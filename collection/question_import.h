@@ -64,7 +64,8 @@ QuestionReading readAiken(std::string_view utf8);
 QuestionReading readGift(std::string_view utf8);
 
 // The format of a source: by the file name's extension (.csv, .tsv, .gift,
-// .aiken; .txt and no name look at the text), else by what the text holds.
+// .aiken; .txt and no name look at the text), else by what the text holds (a
+// text the game loads cleanly is a collection's text).
 QuestionFormat formatOf(std::string_view fileName, std::string_view utf8);
 // "CSV", "TSV", "Aiken", "GIFT" or the collection text, with the coding:
 // "CSV (Shift-JIS)".

@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Source{"excel-sjis.csv", "CSV (Shift-JIS)", {1, 5, 6}, 4,
                {"ワン,ワン", "ぎょうの なかで かわる もんだい", "\r\n1\r\n"}},
-        Source{"sheets-bom.csv", "CSV (UTF-8, BOM", {1, 4, 5}, 2, {"うみ,かわ", "くるまの タイヤは いくつ？"}},
+        Source{"sheets-bom.csv", "CSV (UTF-8 BOM つき", {1, 4, 5}, 2, {"うみ,かわ", "くるまの タイヤは いくつ？"}},
         Source{"paste.tsv", "TSV (UTF-8)", {1, 4, 5}, 2, {"あさ, ひる, よる: あかるいのは？", "ふたつの ぎょうの もんだい"}},
         Source{"questions.aiken", "Aiken (UTF-8)", {13, 20}, 3,
                {"やさいは どれ？ (にんじん, たまご, さかな)", "ごはん\r\nぱん\r\n2\r\n"}},
