@@ -180,3 +180,32 @@ TEST(Worksheet, ACollectionWithoutQuestionsOrAFileThatIsNoneIsRefused) {
 
 }  // namespace
 }  // namespace kesimo
+
+namespace kesimo {
+namespace {
+
+TEST(ExportedRows, AWrongCommandLineOrOutIsRefusedAndNothingIsWritten) {
+  testing::TempDir folder("vexc-export");
+  std::string sample = std::string(KESIMO_SOURCE_DIR) + "/samples/SANSU/たし100.VEX";
+  std::filesystem::create_directory(folder.file("dir"));
+  const std::vector<std::vector<std::string>> lines{
+      {"--export"},
+      {"--export", sample},
+      {"--export", sample, folder.file("a.csv").string(), "more"},
+      {"--export", sample, ""},
+      {"--export", sample, sample},
+      {"--export", sample, folder.file("dir").string()},
+      {"--worksheet", sample},
+      {"--worksheet", sample, folder.file("dir").string()},
+  };
+  for (std::vector<std::string> args : lines) {
+    args.insert(args.begin(), vexc());
+    testing::CommandResult r = runCommand(args);
+    EXPECT_EQ(r.status, 1) << args[1] << " " << args.size();
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.file("a.csv")));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.file("dir")));
+}
+
+}  // namespace
+}  // namespace kesimo
