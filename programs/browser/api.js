@@ -206,5 +206,38 @@
     });
   };
 
+  // ---- teachers' files (question_files.cpp): questions from a file (its
+  // bytes) or from a pasted text into collections of 25 for the editor, a
+  // collection (a sample's id) as spreadsheet rows, the template, a
+  // collection's worksheet.
+  function withThree(a, b, c, call) {
+    return withStrings(a, b, function (pa, pb) {
+      return withString(c, function (pc) { return call(pa, pb, pc); });
+    });
+  }
+  api.importQuestions = function (bytes, name, title, most) {
+    var path = '/tmp/kesimo-questions';
+    FS.writeFile(path, bytes);
+    try {
+      return json(withThree(path, String(name || ''), String(title || ''), function (a, b, c) {
+        return _kesimo_import_questions(a, b, c, most | 0);
+      }));
+    } finally {
+      FS.unlink(path);
+    }
+  };
+  api.importText = function (text, name, title, most) {
+    return json(withThree(String(text), String(name || ''), String(title || ''), function (a, b, c) {
+      return _kesimo_import_text(a, b, c, most | 0);
+    }));
+  };
+  api.exportRows = function (id, tabs) {
+    return withString(String(id), function (p) { return json(_kesimo_export_rows(p, tabs ? 1 : 0)); });
+  };
+  api.spreadsheetTemplate = function (tabs) { return json(_kesimo_spreadsheet_template(tabs ? 1 : 0)); };
+  api.worksheet = function (id) {
+    return withString(String(id), function (p) { return json(_kesimo_worksheet(p)); });
+  };
+
   Module['kesimo'] = api;
 })();

@@ -32,14 +32,15 @@ std::string& kept() {
 void keepBytes(std::string bytes) { kept() = std::move(bytes); }
 const std::string& keptBytes() { return kept(); }
 
-void Findings::add(int line, const char* severity, std::string text) {
+void Findings::add(int line, collection::Severity severity, std::string text) {
   findings_.push_back({line, severity, std::move(text)});
 }
 
-void Findings::write(JsonWriter& json) const {
+void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings) {
   json.beginArray();
-  for (const Finding& f : findings_) {
-    json.beginObject().key("line").value(f.line).key("severity").value(f.severity).key("text").value(f.text).endObject();
+  for (const collection::Finding& f : findings) {
+    json.beginObject().key("line").value(f.line).key("severity");
+    json.value(f.severity == collection::Severity::Error ? "エラー" : "注意").key("text").value(f.text).endObject();
   }
   json.endArray();
 }
@@ -92,7 +93,7 @@ CheckedUpload::CheckedUpload(std::string_view bytes) {
     return;
   }
   CheckResult checked = checkCollection(converted.bytes);
-  for (const Problem& p : checked.problems) findings_.add(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
+  for (const Problem& p : checked.problems) findings_.add(p.line, p.severity, p.text);
   passes_ = checked.passes();
   bytes_ = std::move(converted.bytes);
 }

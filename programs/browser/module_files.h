@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collection/question_import.h"
 #include "dos/platform.h"
 #include "host/browser/screen_model.h"
 #include "programs/browser/json_writer.h"
@@ -44,21 +45,20 @@ void keepBytes(std::string bytes);
 const std::string& keptBytes();
 
 // Findings as the page lists them, in one shape for every answer: an array
-// of {line, severity, text} (line 0 for the file as a whole).
+// of {line, severity, text}, the severity "エラー" (error) or "注意" (note),
+// line 0 for the whole file.
+void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings);
+
+// Findings gathered for one answer, written as writeFindings writes them.
 class Findings {
  public:
-  void add(int line, const char* severity, std::string text);
-  void addError(int line, std::string text) { add(line, "エラー", std::move(text)); }
+  void add(int line, collection::Severity severity, std::string text);
+  void addError(int line, std::string text) { add(line, collection::Severity::Error, std::move(text)); }
   bool empty() const { return findings_.empty(); }
-  void write(JsonWriter& json) const;
+  void write(JsonWriter& json) const { writeFindings(json, findings_); }
 
  private:
-  struct Finding {
-    int line;
-    const char* severity;
-    std::string text;
-  };
-  std::vector<Finding> findings_;
+  std::vector<collection::Finding> findings_;
 };
 
 // A platform that only takes screen bytes, for work beside the running
