@@ -64,6 +64,8 @@ enum class Issue {
   NeverAsked,            // the question ends in the closing bracket (note)
   LinesAfterLastRecord,  // text after record 25 (note)
   BlankLine,             // an empty line inside a record whose answer line is then wrong
+  BlankChoices,          // a question asked with its right choice, or all three, blank (another blank choice: a note)
+  NoQuestions,           // 25 records, none of which asks a question
 };
 
 struct Problem {
