@@ -478,7 +478,7 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   EXPECT_EQ(errors, "");
   ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
   const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
-  for (const char* mdelay : {"999999999", "99999999999", "100001", "0", "-5", "abc", "12ms", ""}) {
+  for (const char* mdelay : {"999999999", "99999999999", "18446744073709551617", "4294967297", "100001", "0", "-5", "abc", "12ms", ""}) {
     EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
     EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
   }
