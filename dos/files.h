@@ -42,6 +42,7 @@ class TextFile final : public OpenResource {
   std::size_t filled_ = 0;
   bool forWriting_ = false;
   bool endOfFile_ = false;
+  bool dataEnded_ = false;  // a line ran past kLineReadLimit: nothing more is read
   bool failed_ = false;
 };
 

@@ -1,8 +1,8 @@
 // Both programs under faults, each on a pseudo-terminal of its own: ending
 // signals at a prompt, in a pause and in the walk's animation; the terminal
 // hung up; the chooser killed while it copies a collection; mouse reports in
-// the old X10 coding; a megabyte of random input; a huge VEX.DAT and a
-// KESMO.CFG of binary data. Every wait is
+// the old X10 coding; a megabyte of random input; a huge VEX.DAT, sparse
+// files of 64 GiB and a KESMO.CFG of binary data. Every wait is
 // for the programs' output or their end, bounded in time.
 #include <dirent.h>
 #include <signal.h>
@@ -900,6 +900,40 @@ TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) 
   ASSERT_TRUE(p.waitForEnd(5000));
   EXPECT_EQ(p.end().shellStatus(), 0);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+// Sparse files of 64 GiB without a line end (nothing but NUL bytes, which
+// cost no disk): the game reads each line only as far as it can use, so the
+// title comes at once; the chooser does the same with its VEX.CFG.
+TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
+  constexpr std::uintmax_t kSparseSize = std::uintmax_t{64} << 30;
+  {
+    Folder folder;
+    folder.withSamples();
+    for (const char* name : {"VEX.DAT", "KESMO.CFG"}) {
+      writeFile(folder / name, "");
+      fs::resize_file(folder / name, kSparseSize);
+    }
+    PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForCoursePrompt(p, 30000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(10000));
+    EXPECT_EQ(p.end().shellStatus(), 0);
+    EXPECT_EQ(fs::file_size(folder / "KESMO.CFG"), kSparseSize) << "the settings file was rewritten";
+  }
+  {
+    Folder folder;
+    folder.withSamples();
+    fs::copy_file(folder / "VEX.DAT", folder / "A.VEX");
+    writeFile(folder / "VEX.CFG", "");
+    fs::resize_file(folder / "VEX.CFG", kSparseSize);
+    PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+    // No genre: the current folder is listed.
+    ASSERT_TRUE(p.waitFor(kHighlight + "A", 30000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(10000));
+    EXPECT_EQ(p.end().shellStatus(), 0);
+  }
 }
 
 TEST(Faults, BinarySettingsFileStillGivesAPlayableGame) {
