@@ -74,6 +74,7 @@ std::optional<std::int32_t> Terminal::delayTickSetting(std::string_view value) {
 
 void Terminal::out(std::string_view bytes) {
   pollWatch_.activity();
+  ++writeCount_;
   pending_.append(bytes);
   if (pending_.size() >= 4096) flush();
 }

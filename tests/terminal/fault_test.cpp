@@ -1,7 +1,8 @@
 // Both programs under faults, each on a pseudo-terminal of its own: ending
 // signals at a prompt, in a pause and in the walk's animation; the terminal
 // hung up; the chooser killed while it copies a collection; mouse reports in
-// the old X10 coding; a megabyte of random input; a huge VEX.DAT, sparse
+// the old X10 coding; a megabyte of random input; standard input on
+// /dev/zero; a huge VEX.DAT, sparse
 // files of 64 GiB and a KESMO.CFG of binary data. Every wait is
 // for the programs' output or their end, bounded in time.
 #include <dirent.h>
@@ -486,6 +487,40 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
     run(mdelay, errors);
     EXPECT_EQ(errors, "") << "MDELAY=" << mdelay;
   }
+}
+
+// ---- Input that is never answered ---------------------------------------------
+
+// Standard input on /dev/zero gives NUL bytes for ever, which every prompt
+// ignores: both programs take them as the end of their input once a flood
+// of them has gone unanswered, and end as they do there.
+TEST(Faults, EndlessIgnoredInputEndsAsTheEndOfTheInput) {
+  Folder folder;
+  folder.withSamples();
+  fs::copy_file(folder / "VEX.DAT", folder / "A.VEX");
+  for (const char* program : {"kesimo", "vexc"}) {
+    for (bool mouse : {false, true}) {
+      ProcessOptions options = optionsFor(folder);
+      options.inputFile = "/dev/zero";
+      std::vector<std::string> command = {programPath(program), "/L20"};
+      if (mouse) command.push_back("/M");
+      testing::PipeRun r = testing::runOnPipes(command, "", 60000, options);
+      EXPECT_FALSE(r.timedOut) << program << (mouse ? " /M" : "");
+      EXPECT_EQ(r.end.shellStatus(), 0) << program << (mouse ? " /M" : "");
+    }
+  }
+}
+
+// Pasted keys come faster than the game answers them, and many of them are
+// ignored (digits beyond the course prompt's six): they are still keys.
+TEST(Faults, PastedKeysAreStillTaken) {
+  Folder folder;
+  folder.withSamples();
+  const std::string input = "7" + std::string(20000, '1') + "\r\x1bP";
+  testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, 30000, optionsFor(folder));
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.end.shellStatus(), 0);
+  EXPECT_NE(r.output.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
 }
 
 // ---- Mouse reports in the X10 coding -------------------------------------------
