@@ -14,9 +14,10 @@ constexpr std::size_t kMaxPendingReports = 256;
 // full keyboard buffer drops them, so a flood of typing stays bounded.
 constexpr std::size_t kMaxPendingKeyBytes = 256;
 // Key bytes in a row that the program answered with nothing on the screen.
-// An input that gives only such bytes for ever (standard input on /dev/zero:
-// NUL bytes in pairs that every prompt ignores) ends as the end of the input
-// does once this many came; typing and pasting are answered long before.
+// An input from a file or a pipe that gives only such bytes for ever
+// (standard input on /dev/zero: NUL bytes in pairs that every prompt
+// ignores) ends as the end of the input does once this many came. What a
+// person types is never cut short.
 constexpr std::uint32_t kMaxUnansweredBytes = 64 * 1024;
 }  // namespace
 
@@ -25,7 +26,7 @@ Input::Input(Terminal& terminal) : terminal_(terminal) {}
 // A key byte arrived: whether it is one too many of a flood that nothing
 // answers (which then counts as the end of the input).
 bool Input::floodPassedBound() {
-  if (terminal_.writeCount() != answeredAt_) {
+  if (terminal_.writeCount() != answeredAt_ || terminal_.platform().inputIsTyped()) {
     answeredAt_ = terminal_.writeCount();
     unansweredBytes_ = 0;
   }
