@@ -698,6 +698,14 @@ std::size_t Files::entriesLeft() const {
 
 bool Files::fileExists(std::string_view name) { return findFirst(name); }
 
+bool Files::nameTaken(std::string_view name) {
+  terminal_.pollWatch().activity();
+  if (!fileNameValid(name)) return false;
+  Resolved r = resolve(name);
+  struct stat st {};
+  return r.ok() && !r.name.empty() && ::stat(r.path().c_str(), &st) == 0;
+}
+
 // -------------------------------------------------------------- text files
 
 namespace {
