@@ -222,8 +222,7 @@ std::string joinArguments(int argc, char** argv) {
 
 bool endsWithDosProgram(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  std::string ext = ascii::lowerCase(name.substr(name.size() - 4));
   return ext == ".com" || ext == ".exe";
 }
 
@@ -256,8 +255,7 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     // beside the running program.
     std::size_t cut = word.find_last_of("\\/:");
     std::string base = word.substr(cut == std::string::npos ? 0 : cut + 1);
-    base.resize(base.size() - 4);
-    for (char& c : base) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    base = ascii::lowerCase(base.substr(0, base.size() - 4));
     if (base.empty()) return 2;
     path = ownDirectory() + "/" + base;
     name = base;

@@ -207,17 +207,11 @@ struct ScreenModel::Painter {
   void decoration(unsigned char b) { model.put(shownDecoration(b), 1); }
   void sequence(std::string_view text, unsigned char final) { model.endSequence(text, final); }
   void singleByte(unsigned char b) {
-    if (b >= 0x20 && b <= 0x7E) {
-      char c = static_cast<char>(b);
-      model.put(std::string_view(&c, 1), 1);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      std::string kana;
-      appendUtf8(0xFF61 + (b - 0xA1), kana);
-      model.put(kana, 1);
-    } else if (b >= 0x80) {
-      model.put("?", 1);  // 0x80, 0xA0, 0xFD-0xFF: no character
+    std::string_view shown = shownSingleByte(b);
+    if (shown.empty()) {
+      model.control(b);  // control bytes and DEL
     } else {
-      model.control(b);
+      model.put(shown, 1);
     }
   }
 };
@@ -258,7 +252,7 @@ std::string printedPageText(std::string_view pageBytes) {
     auto b = static_cast<unsigned char>(pageBytes[i]);
     if (sjis::isLeadByte(b) && i + 1 < pageBytes.size()) {
       auto trail = static_cast<unsigned char>(pageBytes[i + 1]);
-      if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) {
+      if (sjis::isTrailByte(trail)) {
         out += shownDoubleByte(b, trail);
         ++i;
         continue;
@@ -267,12 +261,8 @@ std::string printedPageText(std::string_view pageBytes) {
     if (b == '\n') {
       out += '\n';
       ++lines;
-    } else if (b >= 0x20 && b <= 0x7E) {
-      out += static_cast<char>(b);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      appendUtf8(0xFF61 + (b - 0xA1), out);
-    } else if (b >= 0x80) {
-      out += '?';
+    } else {
+      out += shownSingleByte(b);  // control bytes and DEL: nothing
     }
   }
   // The line after the last line end is empty when the page ends with one.

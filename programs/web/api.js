@@ -59,7 +59,13 @@
     return JSON.parse(withString(String(uploadedPath), function (p) { return UTF8ToString(_kesimo_check_settings(p)); }));
   };
   Module['kesimoLongPressMs'] = function () { return _kesimo_long_press_ms(); };
+  // A name with its ASCII letters in capitals, as DOS names are compared.
+  Module['kesimoFoldCase'] = function (text) {
+    return withString(String(text), function (p) { return UTF8ToString(_kesimo_fold_case(p)); });
+  };
   // The collection editor and shared links (editor.cpp).
+  // {title, author, question, choice}: the most Shift-JIS bytes each field keeps.
+  Module['kesimoFieldLimits'] = function () { return JSON.parse(UTF8ToString(_kesimo_field_limits())); };
   Module['kesimoMeasureText'] = function (text) {
     return JSON.parse(withString(String(text), function (p) { return UTF8ToString(_kesimo_measure_text(p)); }));
   };

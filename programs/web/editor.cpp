@@ -134,6 +134,19 @@ using namespace kesimo;
 
 extern "C" {
 
+// The longest text in Shift-JIS bytes each field of a collection keeps, as
+// the game and the checker take them. JSON: {title, author, question, choice}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
+  auto bytes = [](std::size_t limit) { return static_cast<long long>(limit); };
+  JsonWriter json;
+  json.beginObject()
+      .key("title").value(bytes(collection::kTitleLimit))
+      .key("author").value(bytes(collection::kAuthorLimit))
+      .key("question").value(bytes(collection::kQuestionLimit))
+      .key("choice").value(bytes(collection::kChoiceLimit));
+  return answer(json.endObject());
+}
+
 // A field's length in Shift-JIS bytes, the characters it cannot hold, and
 // whether it holds a separator of the header line's fields (a title or an
 // author with one would be read as two words) or begins with the header

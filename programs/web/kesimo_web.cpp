@@ -403,6 +403,14 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const char* uploadedPath)
   return answer(json.value(findings).endObject());
 }
 
+// A name (UTF-8) with its ASCII letters in capitals, as DOS names are
+// compared: "kuku.vex" and "KUKU.VEX" name one file.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_fold_case(const char* utf8) {
+  static std::string folded;
+  folded = ascii::upperCase(utf8 == nullptr ? std::string_view() : std::string_view(utf8));
+  return folded.c_str();
+}
+
 // The length of the programs' long right press in milliseconds: fifteen
 // checks a tenth of a second apart.
 EMSCRIPTEN_KEEPALIVE int kesimo_long_press_ms() { return Pauses::kLongPressChecks * 100; }
