@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "text/dos_names.h"
 
@@ -41,7 +42,7 @@ bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 bool isCollectionName(const std::filesystem::path& path) {
-  return dos::foldCase(path.extension().string()).rfind(".VE", 0) == 0;
+  return collection::meantForCollection(path.filename().string());
 }
 
 void fillCells(const ScreenModel& screen, std::uint32_t* cells) {

@@ -26,7 +26,7 @@ bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t
 // Writes the whole file under a temporary name first, then renames it.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Whether a file's extension makes it a collection the chooser lists (.VE...).
+// Whether a file is a collection by its name (collection::meantForCollection).
 bool isCollectionName(const std::filesystem::path& path);
 
 // The screen's 80 x 25 cells, four numbers each (code point, width,
