@@ -32,10 +32,10 @@ namespace kesimo {
 namespace {
 
 // DOS error codes as the file operations report them.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kNoHandle = 4;
-constexpr int kOtherError = 5;
+constexpr int kFileNotFound = dosError::FileNotFound;
+constexpr int kPathNotFound = dosError::PathNotFound;
+constexpr int kNoHandle = dosError::NoHandle;
+constexpr int kOtherError = dosError::AccessDenied;
 
 constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;

@@ -6,31 +6,11 @@
 #include <deque>
 #include <string>
 
+#include "dos/keys.h"
 #include "dos/platform.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
-
-using KeyCode = std::uint16_t;
-
-namespace keys {
-constexpr KeyCode Enter = 13;
-constexpr KeyCode Esc = 27;
-constexpr KeyCode Tab = 9;
-constexpr KeyCode Backspace = 8;
-constexpr KeyCode Up = 0x1E;
-constexpr KeyCode Down = 0x1F;
-constexpr KeyCode Left = 0x1D;
-constexpr KeyCode Right = 0x1C;
-constexpr KeyCode CtrlC = 3;
-constexpr KeyCode CtrlX = 24;
-// The cursor keys of consoles that send one control code for each; the
-// left one has the code of Backspace.
-constexpr KeyCode AltUp = 11;
-constexpr KeyCode AltDown = 10;
-constexpr KeyCode AltLeft = Backspace;
-constexpr KeyCode AltRight = 12;
-}  // namespace keys
 
 class Input {
  public:

@@ -40,7 +40,7 @@ class DrawingPlatform final : public Platform {
   TimeOfDay timeOfDay() override { return {}; }
   void sleepMicroseconds(std::int64_t) override {}
   std::optional<std::string> environment(const char*) override { return std::nullopt; }
-  int runProgram(const std::vector<std::string>&) override { return 2; }
+  int runProgram(const std::vector<std::string>&) override { return dosError::FileNotFound; }
 
   const ScreenModel& screen() const { return screen_; }
 
