@@ -17,7 +17,14 @@ class Input {
   explicit Input(Terminal& terminal);
 
   // The polls: each is known by the place that calls it (see PollWatch).
-  bool keyAvailable(PollSite where = PollSite());
+  // takeKey polls once without waiting and takes the key it finds out of
+  // the input: true with the key in lastKey, false (lastKey 0) when there is
+  // none. A second call never finds the same key again (unless it was pushed
+  // back), so a loop of calls drains the keys typed ahead.
+  bool takeKey(PollSite where = PollSite());
+  // The same under the name the programs' text knows it by: "is a key
+  // available" that, on true, has also taken the key.
+  bool keyAvailable(PollSite where = PollSite()) { return takeKey(where); }
   KeyCode readKey();
   void translateKey();
   void pushBackKey(KeyCode code);
@@ -35,7 +42,7 @@ class Input {
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
 
-  // The key that readKey or keyAvailable delivered last.
+  // The key that readKey or takeKey delivered last.
   KeyCode lastKey() const { return lastKey_; }
   bool mouseInitialised() const { return mouseInitialised_; }
   // The pointer's position in pixels and its buttons, as mouseRead left them.
