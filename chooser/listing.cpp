@@ -109,8 +109,8 @@ void Chooser::drawGenreBox() {
 // Places the cursor on the highlighted cell and gives its name, for the
 // caller to write plain or highlighted.
 std::string_view Chooser::listCellText() {
-  term.moveCursor(cellRow(listRow), cellColumn(listColumn));
-  return page_.name(listRow, listColumn);
+  term.moveCursor(cellRow(selection_.row()), cellColumn(selection_.column()));
+  return page_.name(selection_.row(), selection_.column());
 }
 
 }  // namespace kesimo
