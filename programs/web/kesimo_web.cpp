@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "chooser/chooser.h"
+#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
@@ -216,13 +217,11 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-using web::isCollectionName;
-
 // Only a plain name of a collection in the own folder.
 bool isOwnCollectionName(const char* name) {
   if (name == nullptr) return false;
   fs::path file(name);
-  return !file.has_parent_path() && isCollectionName(file) && file.filename() == file;
+  return !file.has_parent_path() && collection::meantForCollection(file.string()) && file.filename() == file;
 }
 
 using web::answer;
@@ -329,7 +328,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
   std::vector<Own> own;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
+    if (!entry.is_regular_file() || !collection::meantForCollection(entry.path().filename().string())) continue;
     std::string bytes;
     std::string title;
     if (readFile(entry.path(), bytes, collection::kFileLimit)) {
@@ -351,7 +350,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+    if (entry.is_regular_file() && collection::meantForCollection(entry.path().filename().string())) anyLeft = true;
   }
   // A genre without collections would only show that it has none.
   if (!anyLeft) unlistOwnGenre();

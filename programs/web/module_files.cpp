@@ -6,7 +6,6 @@
 #include <system_error>
 #include <utility>
 
-#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "text/dos_names.h"
 
@@ -39,10 +38,6 @@ bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::error_code error;
   std::filesystem::rename(temporary, path, error);
   return !error;
-}
-
-bool isCollectionName(const std::filesystem::path& path) {
-  return collection::meantForCollection(path.filename().string());
 }
 
 void fillCells(const ScreenModel& screen, std::uint32_t* cells) {

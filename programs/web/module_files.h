@@ -26,9 +26,6 @@ bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t
 // Writes the whole file under a temporary name first, then renames it.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Whether a file is a collection by its name (collection::meantForCollection).
-bool isCollectionName(const std::filesystem::path& path);
-
 // The screen's 80 x 25 cells, four numbers each (code point, width,
 // foreground, background), row by row, into cells.
 void fillCells(const ScreenModel& screen, std::uint32_t* cells);
