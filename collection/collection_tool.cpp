@@ -55,7 +55,7 @@ bool isBidiControl(char32_t cp) {
 // byte is never one, so the bytes can be looked at one by one).
 std::size_t firstControlByte(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (byteAt(s, i) < 0x20 || byteAt(s, i) == 0x7F) return i;
+    if (sjis::isControlByte(byteAt(s, i))) return i;
   return std::string_view::npos;
 }
 
