@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "chooser/chooser.h"
+#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
@@ -220,13 +221,11 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-using web::isCollectionName;
-
 // Only a plain name of a collection in the own folder.
 bool isOwnCollectionName(const char* name) {
   if (name == nullptr) return false;
   fs::path file(name);
-  return !file.has_parent_path() && isCollectionName(file) && file.filename() == file;
+  return !file.has_parent_path() && collection::meantForCollection(file.string()) && file.filename() == file;
 }
 
 using web::answer;
@@ -273,7 +272,7 @@ std::vector<OwnFile> ownFiles() {
   if (folder == nullptr) return files;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
-    if (!isCollectionName(fs::path(name))) continue;
+    if (!collection::meantForCollection(name)) continue;
     struct stat facts {};
     if (::stat((std::string(kOwnDirectory) + "/" + name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
     files.push_back({name, static_cast<std::uintmax_t>(facts.st_size),
@@ -555,7 +554,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+    if (entry.is_regular_file() && collection::meantForCollection(entry.path().filename().string())) anyLeft = true;
   }
   // A genre without collections would only show that it has none.
   if (!anyLeft) unlistOwnGenre();
@@ -602,6 +601,14 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const unsigned char* byte
   json.beginObject().key("ok").value(ok).key("findings");
   findings.write(json);
   return answer(json.endObject());
+}
+
+// A name (UTF-8) with its ASCII letters in capitals, as DOS names are
+// compared: "kuku.vex" and "KUKU.VEX" name one file.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_fold_case(const char* utf8) {
+  static std::string folded;
+  folded = ascii::upperCase(utf8 == nullptr ? std::string_view() : std::string_view(utf8));
+  return folded.c_str();
 }
 
 // The length of the programs' long right press in milliseconds: fifteen
