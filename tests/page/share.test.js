@@ -132,6 +132,27 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
   }
 });
 
+// The sample いきもの opened in the editor (a copy of it).
+async function openSample(page) {
+  await page.evaluate(() => { document.getElementById('panel').open = true; });
+  await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+  await e.openEditor(page, '#editor-copy');
+}
+
+// "リンクで わたす" in the editor: what the dialog shows.
+async function shareShown(page) {
+  await page.click('#editor-share');
+  await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
+  return page.evaluate(() => ({
+    label: document.getElementById('share-link-label').textContent,
+    value: document.getElementById('share-link').value,
+    about: document.getElementById('share-about').textContent,
+    how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
+    qr: !document.getElementById('share-qr').hidden,
+    addressRow: !document.getElementById('share-address-row').hidden,
+  }));
+}
+
 // Every one-character change of a code: at each place, one other character
 // of base64url (a different one from place to place).
 const BASE64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -150,12 +171,8 @@ test('a link carries a check of its collection: every one-character change is re
     const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, '問題:たしざん');
     // The page's link of a collection: its check, then the collection deflated.
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    await page.click('#editor-share');
-    await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
-    const link = await page.$eval('#share-link', (el) => el.value);
+    await openSample(page);
+    const link = (await shareShown(page)).value;
     await page.click('#share-close');
     await page.click('#editor-close');
     const code = new URL(link).hash.slice(1);
@@ -240,22 +257,8 @@ test('kesimo.html opened from the disk offers the link\'s code and how to open i
     const address = pathToFileURL(path.join(s.WEB, 'kesimo.html')).href;
     const page = await s.openGame(browser, address.replace(/kesimo\.html$/, ''), '/L20', { file: 'kesimo.html' });
     await s.waitForScreen(page, '問題:たしざん');
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    const shareShown = async () => {
-      await page.click('#editor-share');
-      await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
-      return page.evaluate(() => ({
-        label: document.getElementById('share-link-label').textContent,
-        value: document.getElementById('share-link').value,
-        about: document.getElementById('share-about').textContent,
-        how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
-        qr: !document.getElementById('share-qr').hidden,
-        addressRow: !document.getElementById('share-address-row').hidden,
-      }));
-    };
-    const code = await shareShown();
+    await openSample(page);
+    const code = await shareShown(page);
     assert.strictEqual(code.label, 'リンクの コード');
     assert.match(code.value, /^vex2=[A-Za-z0-9_-]+$/);
     assert.match(code.about, /この パソコンの ファイルなので/);
@@ -280,10 +283,8 @@ test('kesimo.html opened from the disk offers the link\'s code and how to open i
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, '問題:たしざん');
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    assert.strictEqual((await shareShown()).value, hosted.value);
+    await openSample(page);
+    assert.strictEqual((await shareShown(page)).value, hosted.value);
     await page.click('#share-close');
     await page.click('#editor-close');
 
