@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "dos/file_replacement.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
@@ -74,16 +75,6 @@ class Descriptor {
   int fd_;
 };
 
-bool writeWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 DelayMemory::DelayMemory(Platform& platform) {
@@ -142,21 +133,11 @@ void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) co
     std::string part = folder_.substr(0, slash);
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
   }
-  Descriptor folder(openOwnFolder(folder_));
-  if (folder.get() < 0) return;
   std::string line = "tick " + std::to_string(tickLength) + " calibration " + std::to_string(calibration) + "\n";
-  // A name of this process's own, begun with a dot, beside the file.
-  std::string temporary = "." + std::string(kFileName) + "." + std::to_string(::getpid());
-  ::unlinkat(folder.get(), temporary.c_str(), 0);
-  int fd = ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool written = writeWhole(fd, line) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  // The rename replaces whatever has the file's name (a link included)
-  // without following it.
-  if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), kFileName) != 0) {
-    ::unlinkat(folder.get(), temporary.c_str(), 0);
-  }
+  ReplaceOptions options;
+  options.newMode = 0600;
+  options.ownFolderOnly = true;
+  replaceFileWhole(folder_ + "/" + kFileName, line, options);
 }
 
 }  // namespace kesimo

@@ -7,8 +7,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include <new>
 #include <type_traits>
 
+#include "dos/file_replacement.h"
 #include "text/error_reason.h"
 #include "text/dos_names.h"
 #include "text/text_lines.h"
@@ -36,7 +35,8 @@ constexpr int kPathNotFound = 3;
 constexpr int kNoHandle = 4;
 constexpr int kOtherError = 5;
 
-constexpr std::size_t kCopyBufferSize = 1024;
+// Copies go in blocks this large (as large as dd's usual fast copies).
+constexpr std::size_t kCopyBufferSize = 128 * 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
 // Folder snapshots kept for the directory search (see Files::Snapshot).
 constexpr std::size_t kKeptSnapshots = 4;
@@ -113,6 +113,24 @@ std::string_view writeFailure(WriteResult result) {
     case WriteResult::Refused: break;
   }
   return "ファイルの書き込みで異常が発生しました。"_sj;
+}
+
+// What a replacement that did not go through says: the fill's own message
+// when it has one.
+std::string_view replaceFailure(const Replacement& done, std::string_view fillFailure) {
+  switch (done.failedStep) {
+    case ReplaceStep::None: return {};
+    case ReplaceStep::Destination: return openMessage(kOtherError, true);
+    case ReplaceStep::Fill:
+      if (!fillFailure.empty()) return fillFailure;
+      [[fallthrough]];
+    case ReplaceStep::Sync: return writeFailure(diskFull(done.error) ? WriteResult::Full : WriteResult::Refused);
+    case ReplaceStep::Close: return "ファイルクローズエラー。"_sj;
+    case ReplaceStep::Folder:
+    case ReplaceStep::Create:
+    case ReplaceStep::Rename: break;
+  }
+  return openMessage(dosErrorCode(done.error), true);
 }
 
 ssize_t readSome(int fd, char* data, std::size_t size) {
@@ -908,6 +926,23 @@ void Files::closeQuietly(TextFile& file) {
 
 // ----------------------------------------------------------------- copying
 
+namespace {
+
+// Copies what is left of from into to, kCopyBufferSize bytes at a time
+// (through buffer).
+std::string_view copyContents(int from, int to, char* buffer) {
+  while (true) {
+    ssize_t n = readSome(from, buffer, kCopyBufferSize);
+    if (n == 0) return {};
+    // Stopping here would pass off a shortened copy as the whole file.
+    if (n < 0) return "ファイルの書き込みで異常が発生しました。"_sj;
+    std::string_view failure = writeFailure(writeAll(to, buffer, static_cast<std::size_t>(n)));
+    if (!failure.empty()) return failure;
+  }
+}
+
+}  // namespace
+
 void Files::copyFile(std::string_view source, std::string_view destination) {
   terminal_.pollWatch().activity();
   fileErrorText_.clear();
@@ -931,14 +966,8 @@ void Files::copyFile(std::string_view source, std::string_view destination) {
   // message but the copy itself is whole and goes ahead.
   std::string_view dateMessage;
   bool written = replaceWhole(destination, [&](int out) -> std::string_view {
-    while (true) {
-      ssize_t n = readSome(in.fd, buffer.get(), kCopyBufferSize);
-      if (n == 0) break;
-      // Stopping here would pass off a shortened copy as the whole file.
-      if (n < 0) return "ファイルの書き込みで異常が発生しました。"_sj;
-      std::string_view failure = writeFailure(writeAll(out, buffer.get(), static_cast<std::size_t>(n)));
-      if (!failure.empty()) return failure;
-    }
+    std::string_view failure = copyContents(in.fd, out, buffer.get());
+    if (!failure.empty()) return failure;
     struct stat src {};
     if (::fstat(in.fd, &src) != 0) {
       dateMessage = "ファイル日時の読み取りに異常があります。"_sj;
@@ -959,132 +988,10 @@ void Files::writeWholeFile(std::string_view name, std::string_view bytes) {
   replaceWhole(name, [&](int out) { return writeFailure(writeAll(out, bytes.data(), bytes.size())); });
 }
 
-namespace {
-
-// Temporary files beside a destination are named "." + its name + ".tmp-",
-// the process id, "-" and six letters or digits. The leading "." keeps them
-// out of every DOS search, the process id tells a later copy whose they are.
-std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
-
-std::string temporaryName(const std::string& name, std::string_view suffix) {
-  return temporaryPrefix(name) + std::to_string(::getpid()) + "-" + std::string(suffix);
-}
-
-#if defined(__EMSCRIPTEN__)
-// The web edition is one process, which no one kills halfway through a copy
-// (and its C library has neither process signals nor file locks).
-void removeAbandonedTemporaries(const std::string&, const std::string&) {}
-void lockWhileWriting(int) {}
-#else
-// A copy locks its temporary file for as long as it writes it.
-void lockWhileWriting(int fd) { ::flock(fd, LOCK_EX); }
-
-// Removes the temporary files that copies to name left in directory when
-// they were killed: those whose process is gone and that no process holds
-// locked.
-void removeAbandonedTemporaries(const std::string& directory, const std::string& name) {
-  const std::string prefix = temporaryPrefix(name);
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view found(entry->d_name);
-    if (found.size() <= prefix.size() || found.substr(0, prefix.size()) != prefix) continue;
-    std::string_view rest = found.substr(prefix.size());
-    std::size_t dash = rest.find('-');
-    if (dash == 0 || dash > 9 || dash == std::string_view::npos || rest.size() != dash + 7) continue;
-    long pid = 0;
-    bool digits = true;
-    for (char c : rest.substr(0, dash)) {
-      digits = digits && c >= '0' && c <= '9';
-      pid = pid * 10 + (c - '0');
-    }
-    if (!digits || pid <= 0 || pid == ::getpid()) continue;
-    // Still running, or not ours to tell: kept.
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    std::string path = joinPath(directory, found);
-    Descriptor leftover(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st {};
-    if (leftover.fd < 0 || ::fstat(leftover.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(leftover.fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
-  }
-  ::closedir(dir);
-}
-#endif
-
-// A named temporary file beside the destination, created and locked; -1
-// (errno set) when it cannot be made.
-int createNamedTemporary(const std::string& directory, const std::string& name, std::string& path) {
-  path = joinPath(directory, temporaryName(name, "XXXXXX"));
-  int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) lockWhileWriting(fd);
-  return fd;
-}
-
-#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-// A file without a name in directory, where the file system makes one
-// (O_TMPFILE), locked; -1 where it does not.
-int createUnnamed(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 0) {
-    ::close(fd);
-    return -1;
-  }
-  lockWhileWriting(fd);
-  return fd;
-}
-
-// Gives the unnamed file a temporary name beside the destination; false
-// when the system links no unnamed file here.
-bool nameUnnamed(int fd, const std::string& directory, const std::string& name, std::string& path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  timespec now {};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  std::uint64_t seed = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(fd) << 32);
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-      seed = seed * 6364136223846793005u + 1442695040888963407u;
-      suffix += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
-    }
-    path = joinPath(directory, temporaryName(name, suffix));
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
-    if (errno == EEXIST) continue;
-    // Without the privilege to link a descriptor itself: through /proc.
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
-}
-
-// Copies what an unnamed file holds into a named one.
-std::string_view copyBack(int from, int to) {
-  char buffer[kCopyBufferSize];
-  off_t offset = 0;
-  while (true) {
-    ssize_t n;
-    do {
-      n = ::pread(from, buffer, sizeof buffer, offset);
-    } while (n < 0 && errno == EINTR);
-    if (n == 0) return {};
-    if (n < 0) return writeFailure(WriteResult::Refused);
-    std::string_view failure = writeFailure(writeAll(to, buffer, static_cast<std::size_t>(n)));
-    if (!failure.empty()) return failure;
-    offset += n;
-  }
-}
-#endif
-
-}  // namespace
-
-// The file is written into a file beside the destination, which then
-// replaces the destination in one rename: a write that fails or is killed
-// halfway leaves the old destination whole, or none where there was none.
-// Where the file system allows, that file has no name until it is complete,
-// so a copy killed while it writes leaves nothing behind; otherwise a later
-// copy removes what a killed one left.
+// The file is written through the one replacement of a file whole
+// (dos/file_replacement.h): a write that fails or is killed halfway leaves
+// the old destination whole, or none where there was none. fill returns what
+// a failure of its own says.
 bool Files::replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill) {
   if (!nameUsable(destination)) return false;
   Resolved to = resolve(destination);
@@ -1096,84 +1003,18 @@ bool Files::replaceWhole(std::string_view destination, const std::function<std::
     fileErrorText_.store(openMessage(kOtherError, true));
     return false;
   }
-  std::string target = to.path();
-  struct stat old {};
-  bool replacing = ::stat(target.c_str(), &old) == 0;
-  if (replacing && S_ISDIR(old.st_mode)) {
-    fail(openMessage(kOtherError, true), EISDIR, true);
-    return false;
-  }
-  removeAbandonedTemporaries(to.directory, to.name);
-
-  // Owner and permissions: the old destination's, or the usual ones.
-  auto prepare = [&](int fd) {
-    if (replacing) {
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only a privileged copy can keep another owner; the file stays ours.
-      }
-      ::fchmod(fd, old.st_mode & 07777);
-    } else {
-      // The owner always keeps reading and writing the file: the web
-      // edition's C library reports a umask of 0777, which would make a new
-      // file unreadable.
-      mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, (0644 & ~mask) | S_IRUSR | S_IWUSR);
-    }
-  };
-  std::string temporary;  // the temporary file's name, once it has one
-  auto abandon = [&](std::string_view message) {
-    fail(message, errno, true);
-    if (!temporary.empty()) ::unlink(temporary.c_str());
-    return false;
-  };
-
-#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-  Descriptor out(createUnnamed(to.directory));
-#else
-  Descriptor out(-1);
-#endif
-  bool unnamed = out.fd >= 0;
-  if (!unnamed) {
-    out.fd = createNamedTemporary(to.directory, to.name, temporary);
-    if (out.fd < 0) {
-      fail(openMessage(dosErrorCode(errno), true), errno, true);
-      return false;
-    }
-  }
-  prepare(out.fd);
-  // fsync is called in this function itself: called from a helper or a
-  // lambda it traps in the web module (built with Asyncify).
-  const std::string_view notSynced = writeFailure(WriteResult::Refused);
-  errno = 0;  // a write that stores nothing more tells no reason
-  std::string_view failure = fill(out.fd);
-  if (failure.empty() && ::fsync(out.fd) != 0) failure = diskFull(errno) ? writeFailure(WriteResult::Full) : notSynced;
-  if (!failure.empty()) return abandon(failure);
-#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
-  // Named only now that it is complete, just before it takes its place.
-  if (unnamed && !nameUnnamed(out.fd, to.directory, to.name, temporary)) {
-    // Linked nowhere: what it holds goes into a named file after all.
-    Descriptor named(createNamedTemporary(to.directory, to.name, temporary));
-    if (named.fd < 0) {
-      temporary.clear();
-      return abandon(openMessage(dosErrorCode(errno), true));
-    }
-    prepare(named.fd);
-    failure = copyBack(out.fd, named.fd);
-    if (failure.empty() && ::fsync(named.fd) != 0) failure = diskFull(errno) ? writeFailure(WriteResult::Full) : notSynced;
-    if (!failure.empty()) return abandon(failure);
-    std::swap(out.fd, named.fd);
-  }
-#endif
-  if (::close(out.release()) != 0) return abandon("ファイルクローズエラー。"_sj);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) return abandon(openMessage(dosErrorCode(errno), true));
-  // Make the rename itself last across a crash.
-  int dir = ::open(to.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
+  std::string_view fillFailure;
+  ReplaceOptions options;
+  options.newMode = 0644;
+  options.keepOldPermissions = true;
+  Replacement done = replaceFileWhole(to.directory.empty() ? std::string(".") : to.directory, to.name,
+                                      [&](int fd) {
+                                        fillFailure = fill(fd);
+                                        return fillFailure.empty();
+                                      },
+                                      options);
+  if (!done.done()) fail(replaceFailure(done, fillFailure), done.error, true);
+  return done.done();
 }
 
 // ------------------------------------------------------- starting programs

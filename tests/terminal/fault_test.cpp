@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/file_replacement.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
@@ -406,8 +407,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   std::int64_t deadline = monotonicMicros() + 20LL * 1000000;
   for (int round = 0; round < 31 && monotonicMicros() < deadline; ++round) {
     // The old collection is put back whole before each round.
-    writeFile(folder / "VEX.DAT.new", oldData);
-    fs::rename(folder / "VEX.DAT.new", folder / "VEX.DAT");
+    ASSERT_TRUE(replaceFileWhole(folder / "VEX.DAT", oldData).done());
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
     ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
