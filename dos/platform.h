@@ -1,9 +1,16 @@
-// The one seam between both programs and the machine they run on. Everything
-// the console layer needs from the host goes through this interface: screen
-// bytes out, input events in, the clock, the tick wait, the printer, the
-// mouse reporting switch and starting another program. The Linux host
-// (host.h) implements it on a terminal or on pipes; tests replace it with a
-// scripted console and a fake clock.
+// The seam between both programs and the machine they run on, for all but
+// files: screen bytes out, input events in, the clock, the tick wait, the
+// printer, the mouse reporting switch, the environment and starting another
+// program. The Linux host (host.h) implements it
+// on a terminal or on pipes, the browser host (web_host.h) on the page;
+// tests replace it with a scripted console and a fake clock.
+//
+// Files are not behind it: dos/files.h, dos/file_replacement.h and
+// dos/delay_memory.h use the C library's POSIX file calls, which the Linux
+// host has from the system and the browser host from Emscripten's file
+// system. Where the two differ (the browser has no other processes, no
+// files without a name, no file locks and a umask of 0777), that code finds
+// it out from the calls' answers, never by asking which host it runs on.
 #pragma once
 
 #include <cstdint>
