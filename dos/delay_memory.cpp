@@ -5,20 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
 #include "dos/file_replacement.h"
+#include "dos/pauses.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
 namespace {
 
 constexpr char kFileName[] = "calibration";
+// A count below this share of what the tick length allows in a second is
+// no measurement either.
+constexpr std::int64_t kFewestShare = 20;
 // A line of the file is far shorter; anything longer is no file of ours.
 constexpr std::size_t kMaxFileSize = 64;
-// Counts of a second's ticks beyond this are no measurement.
-constexpr std::int32_t kMaxCalibration = 10000000;
 
 bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
@@ -48,13 +51,18 @@ bool takeWord(std::string_view& text, std::string_view word) {
   return true;
 }
 
+// Whether no one but the user may write the file or folder st tells of.
+bool onlyOwnWrites(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The folder, opened without following a link, when it is the user's and
 // no one else may write to it; -1 otherwise.
 int openOwnFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  if (::fstat(fd, &st) != 0 || !onlyOwnWrites(st)) {
     ::close(fd);
     return -1;
   }
@@ -94,6 +102,14 @@ DelayMemory::DelayMemory(Platform& platform) {
   }
 }
 
+bool DelayMemory::plausible(std::int32_t tickLength, std::int32_t calibration) {
+  if (tickLength < 1) return false;
+  // A second holds at most this many cycles of the calibration, each of
+  // which sleeps kTicksPerCount ticks; a busy machine counts fewer.
+  const std::int64_t most = 1000000 / (static_cast<std::int64_t>(tickLength) * Pauses::kTicksPerCount);
+  return calibration >= std::max<std::int64_t>(1, most / kFewestShare) && calibration <= most + most / 4 + 1;
+}
+
 std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
   if (folder_.empty()) return 0;
   Descriptor folder(openOwnFolder(folder_));
@@ -102,7 +118,7 @@ std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
   Descriptor file(::openat(folder.get(), kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return 0;
   struct stat st {};
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !onlyOwnWrites(st) ||
       st.st_size > static_cast<off_t>(kMaxFileSize)) {
     return 0;
   }
@@ -120,12 +136,12 @@ std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
   std::int32_t calibration = 0;
   bool wellFormed = takeWord(text, "tick ") && takeNumber(text, tick) && takeWord(text, " calibration ") &&
                     takeNumber(text, calibration) && takeWord(text, "\n") && text.empty();
-  if (!wellFormed || tick != tickLength || calibration < 1 || calibration > kMaxCalibration) return 0;
+  if (!wellFormed || tick != tickLength || !plausible(tickLength, calibration)) return 0;
   return calibration;
 }
 
 void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) const {
-  if (folder_.empty() || tickLength < 1 || calibration < 1 || calibration > kMaxCalibration) return;
+  if (folder_.empty() || !plausible(tickLength, calibration)) return;
   // The folders on the way are made as the user's own.
   if (::access(base_.c_str(), F_OK) != 0) return;
   for (std::size_t slash = base_.size() == 1 ? 1 : base_.size() + 1; slash <= folder_.size(); ++slash) {

@@ -6,10 +6,14 @@
 // (delayLoopCount, from MDELAY) it was measured with, and the count. A
 // value measured with another tick length is measured again.
 //
-// The file is only trusted as a small regular file of the user's, in a
-// folder of the user's that no one else may write to, and never through a
-// symbolic link; anything else (an unreadable, malformed, huge or foreign
-// file) counts as no value. It is written to a new file in the same folder
+// The file is only trusted as a small regular file of the user's that no
+// one else may write to, in a folder of the user's that no one else may
+// write to, and never through a symbolic link, and only with a count the
+// tick length makes plausible (a second holds at most 1000000 / (5 × tick)
+// cycles, a quarter more is allowed; a twentieth of that at least);
+// anything else (an unreadable, malformed, huge or foreign file, a count
+// that would make every pause hours long) counts as no value and is
+// measured again. It is written to a new file in the same folder
 // that then replaces it in one rename, so a reader sees the old or the new
 // line whole. Nothing here is ever reported: without a usable folder the
 // value is simply measured at every start.
@@ -32,6 +36,9 @@ class DelayMemory {
   std::int32_t recall(std::int32_t tickLength) const;
   // Keeps the count for the tick length (a count below 1 is not kept).
   void remember(std::int32_t tickLength, std::int32_t calibration) const;
+
+  // Whether a count is one the calibration can measure with this tick length.
+  static bool plausible(std::int32_t tickLength, std::int32_t calibration);
 
   // The file's folder; empty when nothing can be remembered.
   const std::string& folder() const { return folder_; }
