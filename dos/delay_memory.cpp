@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "dos/file_replacement.h"
@@ -85,18 +86,18 @@ class Descriptor {
 
 }  // namespace
 
-DelayMemory::DelayMemory(Platform& platform) {
+DelayMemory::DelayMemory(Platform& platform) : platform_(platform) {
   std::optional<std::string> state = platform.environment("XDG_STATE_HOME");
   if (state && absolute(*state)) {
-    base_ = withoutTrailingSlashes(*state);
-    folder_ = base_ + "/kesimo";
-    // The state folder itself is made when missing, inside its parent.
-    std::size_t slash = base_.rfind('/');
-    base_ = slash == 0 ? std::string("/") : base_.substr(0, slash);
+    // Every missing folder on the way is made.
+    base_ = "/";
+    folder_ = withoutTrailingSlashes(*state);
+    folder_ = (folder_ == "/" ? std::string() : folder_) + "/kesimo";
     return;
   }
   std::optional<std::string> home = platform.environment("HOME");
   if (home && absolute(*home)) {
+    // The folders below the home folder are made; the home folder must be there.
     base_ = withoutTrailingSlashes(*home);
     folder_ = (base_ == "/" ? std::string() : base_) + "/.local/state/kesimo";
   }
@@ -141,19 +142,40 @@ std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
 }
 
 void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) const {
-  if (folder_.empty() || !plausible(tickLength, calibration)) return;
-  // The folders on the way are made as the user's own.
-  if (::access(base_.c_str(), F_OK) != 0) return;
-  for (std::size_t slash = base_.size() == 1 ? 1 : base_.size() + 1; slash <= folder_.size(); ++slash) {
-    if (slash != folder_.size() && folder_[slash] != '/') continue;
-    std::string part = folder_.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+  if (!plausible(tickLength, calibration)) return;
+  if (folder_.empty()) {
+    platform_.note(
+        "測った待ち時間を覚えておく場所がありません。起動のたびに測ります (the measured pause calibration cannot be "
+        "kept: neither XDG_STATE_HOME nor HOME names a folder; it is measured at every start)");
+    return;
   }
   std::string line = "tick " + std::to_string(tickLength) + " calibration " + std::to_string(calibration) + "\n";
   ReplaceOptions options;
   options.newMode = 0600;
   options.ownFolderOnly = true;
-  replaceFileWhole(folder_ + "/" + kFileName, line, options);
+  int error = makeFolders();
+  if (error == 0) {
+    Replacement done = replaceFileWhole(folder_ + "/" + kFileName, line, options);
+    if (done.done()) return;
+    error = done.error;
+  }
+  std::string reason = error == EACCES && ::access(folder_.c_str(), W_OK) == 0
+                           ? std::string("others may write to it, or it is a link")
+                           : std::string(std::strerror(error));
+  platform_.note("測った待ち時間を " + folder_ + " に覚えておけません。起動のたびに測ります (the measured pause " +
+                 "calibration cannot be kept in " + folder_ + ": " + reason + "; it is measured at every start)");
+}
+
+// Makes the folders on the way as the user's own; 0 when they are there,
+// otherwise the system's reason.
+int DelayMemory::makeFolders() const {
+  if (::access(base_.c_str(), F_OK) != 0) return errno;
+  for (std::size_t slash = base_.size() == 1 ? 1 : base_.size() + 1; slash <= folder_.size(); ++slash) {
+    if (slash != folder_.size() && folder_[slash] != '/') continue;
+    std::string part = folder_.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
 }
 
 }  // namespace kesimo

@@ -1,7 +1,7 @@
 // The seam between both programs and the machine they run on, for all but
 // files: screen bytes out, input events in, the clock, the tick wait, the
-// printer, the mouse reporting switch, the environment and starting another
-// program. The Linux host (host.h) implements it
+// printer, the mouse reporting switch, the environment, notes for standard
+// error and starting another program. The Linux host (host.h) implements it
 // on a terminal or on pipes, the browser host (web_host.h) on the page;
 // tests replace it with a scripted console and a fake clock.
 //
@@ -88,6 +88,12 @@ class Platform {
   }
 
   virtual std::optional<std::string> environment(const char* name) = 0;
+
+  // A line for the user outside the program's screen (UTF-8, Japanese and
+  // English, without a line end), such as why a value cannot be kept. The
+  // Linux host writes it on standard error (after the screen is given back
+  // when that is the same terminal); a host without one drops it.
+  virtual void note(std::string_view line) { (void)line; }
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/support/scripted_platform.h"
@@ -121,6 +122,56 @@ TEST(DelayMemory, RemovesWhatKilledWritersLeft) {
   for (const std::string& name : removed) EXPECT_FALSE(fs::exists(state.folder() / name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(state.folder() / name)) << name;
   EXPECT_EQ(DelayMemory(state.platform).recall(532), 376);
+}
+
+// An XDG_STATE_HOME that does not exist yet is made, every folder on the
+// way only for the user; nothing is said then.
+TEST(DelayMemory, MakesAMissingStateFolder) {
+  testing::TempDir top("kesimo-state");
+  testing::ScriptedPlatform platform;
+  const fs::path state = top.path() / "new" / "state";
+  platform.env["XDG_STATE_HOME"] = state.string() + "/";
+  DelayMemory(platform).remember(532, 376);
+  EXPECT_EQ(DelayMemory(platform).recall(532), 376);
+  for (const fs::path& folder : {top.path() / "new", state, state / "kesimo"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+  EXPECT_TRUE(platform.notes.empty());
+}
+
+// Where the value cannot be kept, a note says so, in Japanese and English,
+// naming the folder when there is one.
+TEST(DelayMemory, SaysWhenTheValueCannotBeKept) {
+  testing::TempDir top("kesimo-state");
+  std::ofstream(top.path() / "file") << "x";
+  const std::string underAFile = (top.path() / "file" / "state").string();
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    std::string named;  // what the note names
+  };
+  const Case cases[] = {
+      {"no HOME", {}, "HOME"},
+      {"a relative HOME", {{"HOME", "home"}, {"XDG_STATE_HOME", "state"}}, "HOME"},
+      {"a folder under a file", {{"XDG_STATE_HOME", underAFile}}, underAFile + "/kesimo"},
+      {"a home that is not there", {{"HOME", (top.path() / "gone").string()}}, "gone/.local/state/kesimo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScriptedPlatform platform;
+    platform.env = c.env;
+    DelayMemory(platform).remember(532, 376);
+    ASSERT_EQ(platform.notes.size(), 1u);
+    const std::string& note = platform.notes.front();
+    EXPECT_NE(note.find("起動のたびに測ります"), std::string::npos) << note;
+    EXPECT_NE(note.find("cannot be kept"), std::string::npos) << note;
+    EXPECT_NE(note.find(c.named), std::string::npos) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << note;
+  }
+  EXPECT_FALSE(fs::exists("home"));
+  EXPECT_FALSE(fs::exists("state"));
 }
 
 }  // namespace

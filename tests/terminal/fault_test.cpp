@@ -488,6 +488,26 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   }
 }
 
+// ---- A calibration that cannot be kept -----------------------------------------
+
+// Without a folder to keep the measured calibration in, the game says so
+// once on standard error, and the screen bytes are those of any start.
+TEST(Faults, ACalibrationThatCannotBeKeptIsSaidOnce) {
+  Folder folder;
+  folder.withSamples();
+  ProcessOptions options = optionsFor(folder, "532");
+  options.environment.push_back({"HOME", ""});
+  options.environment.push_back({"XDG_STATE_HOME", ""});
+  options.errorFile = folder / "errors.txt";
+  testing::PipeRun r = testing::runOnPipes({programPath("kesimo")}, "7\r\x1bP", 20000, options);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.end.shellStatus(), 0);
+  EXPECT_NE(r.output.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
+  EXPECT_EQ(readFile(folder / "errors.txt"),
+            "測った待ち時間を覚えておく場所がありません。起動のたびに測ります (the measured pause calibration cannot "
+            "be kept: neither XDG_STATE_HOME nor HOME names a folder; it is measured at every start)\n");
+}
+
 // ---- Mouse reports in the X10 coding -------------------------------------------
 
 // What a terminal without the SGR coding sends for a mouse event: ESC [ M,
