@@ -14,29 +14,6 @@
 namespace kesimo {
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void swap(Descriptor& other) { std::swap(fd_, other.fd_); }
-
- private:
-  int fd_;
-};
-
 Replacement failedAt(ReplaceStep step, int error) { return {step, error}; }
 
 std::string temporaryPrefix(const std::string& name) { return "." + name + ".tmp-"; }
@@ -225,6 +202,18 @@ void applyPermissions(int fd, const struct stat* old, const ReplaceOptions& opti
 }
 
 }  // namespace
+
+void Descriptor::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+ssize_t readSome(int fd, char* data, std::size_t size) {
+  while (true) {
+    ssize_t n = ::read(fd, data, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 int writeAllBytes(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

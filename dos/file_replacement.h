@@ -63,6 +63,33 @@ Replacement replaceFileWhole(const std::string& path, std::string_view bytes, co
 // Puts the complete file folder/from in the place of folder/to in one step.
 bool moveFileOver(const std::string& folder, const std::string& from, const std::string& to);
 
+// Closes a file descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  void reset(int fd = -1);
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void swap(Descriptor& other) {
+    int fd = fd_;
+    fd_ = other.fd_;
+    other.fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to size bytes, again after an interruption; as read(2).
+ssize_t readSome(int fd, char* data, std::size_t size);
+
 // Writes all of bytes to fd, going on after a partial write. 0 when done,
 // otherwise the system's reason (ENOSPC for a write that stores nothing more).
 int writeAllBytes(int fd, std::string_view bytes);
