@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/gone_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,10 +107,8 @@ TEST(DelayMemory, AFolderOthersMayWriteToIsNotTrusted) {
 // the next writer removes those of processes that are gone (also the names
 // earlier versions used, ".calibration.<process id>") and keeps the rest.
 TEST(DelayMemory, RemovesWhatKilledWritersLeft) {
-  pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
+  pid_t gone = testing::goneProcessId();
   ASSERT_GT(gone, 0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
   const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
   StateFolder state;
   auto put = [&](const std::string& name) { std::ofstream(state.folder() / name) << "tick 532 calibration 1\n"; };
