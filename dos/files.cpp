@@ -4,21 +4,12 @@
 // and files named in dos/files.h.
 #include "dos/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <functional>
-#include <limits>
-#include <new>
-#include <type_traits>
 
 #include "dos/file_errors.h"
 #include "dos/file_replacement.h"
