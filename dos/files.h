@@ -50,6 +50,7 @@ class TextFile final : public OpenResource {
   std::size_t filled_ = 0;
   bool forWriting_ = false;
   bool endOfFile_ = false;
+  bool dataEnded_ = false;  // a line ran past kLineReadLimit: nothing more is read
   bool failed_ = false;
 };
 
@@ -74,6 +75,9 @@ class Files {
   // last (as its folder was read).
   std::size_t entriesLeft() const { return search_.entriesLeft(); }
   bool fileExists(std::string_view name);
+  // Whether anything has the name: an ordinary file, or what fileExists
+  // passes over (a folder, a named pipe, a device).
+  bool nameTaken(std::string_view name);
   bool isDirectory() const { return (search_.foundEntry().attribute & 0x10) != 0; }
 
   bool fileNameValid(std::string_view text);

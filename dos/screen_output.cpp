@@ -44,6 +44,7 @@ Kind colourKind(Colour c) {
 
 void ScreenOutput::out(std::string_view bytes) {
   pollWatch_.activity();
+  ++writeCount_;
   pending_.append(bytes);
   if (pending_.size() >= 4096) flush();
 }

@@ -63,6 +63,10 @@ class ScreenOutput {
   // What is written from here on is the program's last screen (Platform::lastScreen).
   void lastScreen();
 
+  // How many writes to the screen the program has made so far (input that
+  // leaves it unchanged was not answered).
+  std::uint64_t writeCount() const { return writeCount_; }
+
   // Background colours, or reverse video in their place ("/F").
   bool backgroundColours() const { return backgroundColours_; }
   void setBackgroundColours(bool on) { backgroundColours_ = on; }
@@ -73,6 +77,7 @@ class ScreenOutput {
   Platform& platform_;
   PollWatch& pollWatch_;
   std::string pending_;
+  std::uint64_t writeCount_ = 0;
   bool backgroundColours_ = false;
 };
 

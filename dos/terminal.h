@@ -37,6 +37,8 @@ class Terminal {
   Platform& platform() { return platform_; }
   // Told of everything the program does besides polling for input.
   PollWatch& pollWatch() { return pollWatch_; }
+  // How many writes to the screen the program has made so far.
+  std::uint64_t writeCount() const { return screen_.writeCount(); }
 
   // Ends the program with the exit code (0 normally, 1 after a failure),
   // closing what is still open (and saying so).

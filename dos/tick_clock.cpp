@@ -12,9 +12,10 @@ TickClock::TickClock(Platform& platform, PollWatch& pollWatch, ScreenOutput& scr
 }
 
 // A tick of 0 or less is no length, and one beyond a tenth of a second
-// would make every pause of the programs last minutes.
+// would make every pause of the programs last minutes; a number beyond 32
+// bits is out of that range too, not the low bits of it.
 std::optional<std::int32_t> TickClock::delayTickSetting(std::string_view value) {
-  NumberResult r = stringToNumber(value);
+  NumberResult r = stringToNumber(value, Overflow::Refused);
   if (!r.ok || r.value < 1 || r.value > kMaxDelayLoopCount) return std::nullopt;
   return r.value;
 }
