@@ -7,15 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "dos/platform.h"
 #include "text/text.h"
 
 namespace kesimo {
 
-// DOS error codes as the file operations report them.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kNoHandle = 4;
-constexpr int kOtherError = 5;
+// DOS error codes as the file operations report them (dos/platform.h).
+constexpr int kFileNotFound = dosError::FileNotFound;
+constexpr int kPathNotFound = dosError::PathNotFound;
+constexpr int kNoHandle = dosError::NoHandle;
+constexpr int kOtherError = dosError::AccessDenied;
 
 // The DOS error code of an errno value.
 int dosErrorCode(int error);

@@ -15,6 +15,7 @@
 #include "dos/file_errors.h"
 #include "dos/file_replacement.h"
 #include "text/dos_names.h"
+#include "text/text.h"
 #include "text/text_lines.h"
 
 namespace kesimo {

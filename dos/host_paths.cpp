@@ -9,21 +9,10 @@
 
 #include "dos/file_errors.h"
 #include "text/dos_names.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 // Opens the host file of a resolved name as an ordinary file; -1 and a DOS
 // error code when that fails. Directories, devices and pipes are refused
@@ -73,9 +62,9 @@ ResolvedName HostPaths::resolve(std::string_view dosName) const {
   std::string_view rest = dosName;
   std::string current = hostDirectory_;
   bool drive = false;
-  if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+  if (rest.size() >= 2 && rest[1] == ':' && ascii::isLetter(rest[0])) {
     std::string variable = "KESIMO_DRIVE_";
-    variable += upper(rest[0]);
+    variable += ascii::toUpper(rest[0]);
     std::optional<std::string> mapped = platform_.environment(variable.c_str());
     if (!mapped || mapped->empty()) {
       r.driveMapped = false;
@@ -141,7 +130,7 @@ std::string HostPaths::existingSpelling(const std::string& directory, const std:
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view candidate(entry->d_name);
-    if (equalIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
+    if (ascii::equalIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
   }
   ::closedir(dir);
   return best.empty() ? name : best;
