@@ -11,7 +11,7 @@
 // "ためす" makes it the collection in use and starts the game again; the downloads are the .VEX
 // as `vexc --convert` writes it and the UTF-8 text.
 import { session } from './module.js';
-import { decorateOwnCollections, newCollectionName, showOwnCollections } from './panel.js';
+import { decorateOwnCollections, showOwnCollections } from './panel.js';
 import { saveFiles } from './play-folder.js';
 import { drawScreenPart } from './screen.js';
 import { showLink } from './share.js';
@@ -242,19 +242,64 @@ function baseName() {
 
 // ---- actions ---------------------------------------------------------
 
+// Asks what to do with a new collection whose name an own collection has:
+// 'replace', 'keep' (both, the new one under the next free name) or null
+// (nothing, also when the editor is closed meanwhile).
+let answerTaken = null;
+
+function askTaken(name) {
+  settleTaken(null);
+  $('editor-taken-text').textContent = '「' + name + '」は もう あります。あたらしい もんだいで おきかえますか？ それとも りょうほう のこしますか？';
+  $('editor-taken').hidden = false;
+  $('editor-taken-keep').focus();
+  return new Promise((resolve) => { answerTaken = resolve; });
+}
+
+function settleTaken(choice) {
+  $('editor-taken').hidden = true;
+  const resolve = answerTaken;
+  answerTaken = null;
+  if (resolve) resolve(choice);
+}
+
+// Stores the collection (bytes): over the own collection being changed, or
+// as a new one (asking first when its name is taken by another collection).
+// The module stores nothing when an own collection holds these very bytes.
 async function save() {
   const bytes = convertedCollection();
   if (!bytes) return;
-  const name = fileName || newCollectionName(bytes, baseName());
-  const answer = session.api.storeCollection(collectionText(), name);
+  let answer;
+  let replaced = false;
+  if (fileName && session.api.ownCollectionBytes(fileName)) {
+    answer = session.api.storeCollection(bytes, fileName, fileName);
+    replaced = true;
+  } else {
+    const own = session.api.ownName(bytes, baseName());
+    let over = '';
+    if (own.taken && !own.same && !own.already) {
+      const choice = await askTaken(own.name);
+      if (choice === null) { $('editor-status').textContent = 'ほぞん しませんでした。'; return; }
+      if (choice === 'replace') over = own.name;
+    }
+    answer = session.api.storeCollection(bytes, baseName(), over);
+    replaced = over !== '';
+  }
   showFindings(answer.findings);
-  if (!answer.ok) { $('editor-status').textContent = 'ほぞん できません。'; return; }
+  if (!answer.ok) {
+    $('editor-status').textContent = answer.namesUsedUp
+      ? 'なまえが もう ありません。つかわない もんだいを けしてから ほぞん して ください。'
+      : 'ほぞん できません。';
+    return;
+  }
   fileName = answer.name;
   $('editor-file').textContent = 'なおして いる もんだい: ' + fileName;
   dropDraft();
   await saveFiles();
   showOwnCollections();
-  $('editor-status').textContent = '「' + fileName + '」に ほぞん しました。ジャンル「じぶんの もんだい」に あります。';
+  $('editor-status').textContent = answer.already
+    ? 'おなじ もんだいが もう 「' + fileName + '」に あります。あたらしく ほぞん した ものは ありません。'
+    : '「' + fileName + '」に ' + (replaced ? 'うわがき' : 'ほぞん') + ' しました。ジャンル「じぶんの もんだい」に あります。' +
+      (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '');
 }
 
 async function tryOut() {
@@ -341,6 +386,10 @@ export function setUpEditor() {
     if (select.value) openInstead(collectionDraft(session.api.readSample(select.value), select.selectedOptions[0].textContent));
   });
   $('editor-close').addEventListener('click', () => dialog.close());
+  dialog.addEventListener('close', () => settleTaken(null));
+  $('editor-taken-replace').addEventListener('click', () => settleTaken('replace'));
+  $('editor-taken-keep').addEventListener('click', () => settleTaken('keep'));
+  $('editor-taken-cancel').addEventListener('click', () => settleTaken(null));
   $('editor-drop').addEventListener('click', () => {
     if (!window.confirm('かいた ものを すてますか？')) return;
     dropDraft();

@@ -54,16 +54,6 @@ function offerReplacing(answer) {
   result.append(' ', replace);
 }
 
-// The name to store a new collection (bytes) under, for a title or a file's
-// stem: the own genre's name of it as the module derives it when that is
-// free or holds these very bytes already; '' (a name of the module's
-// choosing) when another collection has it.
-export function newCollectionName(bytes, stem) {
-  if (!stem) return '';
-  const own = session.api.ownName(bytes, stem);
-  return own.name && (!own.taken || own.same) ? own.name : '';
-}
-
 // Further buttons of an own collection's entry (the editor's, the links').
 const ownItemDecorations = [];
 
@@ -100,11 +90,17 @@ async function importCollection(input) {
   const upload = await chosenUpload(input, result, 'ファイルが おおきすぎます (1 MB まで)。');
   if (!upload) return;
   const answer = session.api.storeCollection(upload.bytes, upload.name);
-  result.textContent = answer.ok
-    ? '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
+  if (answer.ok && answer.already) {
+    result.textContent = '「' + upload.name + '」は もう ' + answer.name + ' として あります。あたらしく いれた ものは ありません。';
+  } else if (answer.ok) {
+    result.textContent = '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
       (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '') +
-      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
-    : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
+      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。';
+  } else if (answer.namesUsedUp) {
+    result.textContent = '「' + upload.name + '」の なまえが もう ありません (おなじ なまえの もんだいが いっぱいです)。つかわない もんだいを けしてから いれて ください。';
+  } else {
+    result.textContent = '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
+  }
   if (answer.ok && answer.taken) offerReplacing(answer);
   listFindings(findings, answer.findings);
   saveFiles();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 
@@ -252,6 +253,54 @@ std::string newOwnName(const char* nameUtf8, std::string& taken) {
   return base.empty() ? std::string() : hostName(base + ".VEX");
 }
 
+// The titles of the own collections as listed last, by name, with the size
+// and time of the file they were read from: a list of a thousand reads only
+// what changed. The module's own writers forget a name they write.
+struct OwnTitle {
+  std::uintmax_t size = 0;
+  fs::file_time_type written;
+  std::string title;
+};
+
+std::map<std::string, OwnTitle>& ownTitles() {
+  static std::map<std::string, OwnTitle> titles;
+  return titles;
+}
+
+void forgetOwnTitle(const std::string& name) { ownTitles().erase(name); }
+
+// The title (UTF-8) of the own collection in entry, '' when it has none or
+// cannot be read.
+std::string ownTitle(const fs::directory_entry& entry) {
+  std::error_code error;
+  const std::uintmax_t size = entry.file_size(error);
+  const fs::file_time_type written = entry.last_write_time(error);
+  const std::string name = entry.path().filename().string();
+  auto known = ownTitles().find(name);
+  if (!error && known != ownTitles().end() && known->second.size == size && known->second.written == written) {
+    return known->second.title;
+  }
+  std::string bytes;
+  std::string title;
+  if (readFile(entry.path(), bytes, collection::kFileLimit)) title = sjis::toUtf8(collection::checkCollection(bytes).title);
+  if (!error) ownTitles()[name] = {size, written, title};
+  return title;
+}
+
+// The own collection that holds exactly these bytes, or '' (the sizes are
+// compared first, so that a folder of a thousand is gone through at once).
+std::string ownCollectionHolding(std::string_view bytes) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    std::error_code entryError;
+    if (!entry.is_regular_file(entryError) || !collection::meantForCollection(entry.path().filename().string())) continue;
+    if (entry.file_size(entryError) != bytes.size() || entryError) continue;
+    std::string stored;
+    if (readFile(entry.path(), stored, collection::kFileLimit) && stored == bytes) return entry.path().filename().string();
+  }
+  return {};
+}
+
 const char* tookAnswer(const web::Findings& findings) {
   if (findings.empty()) WebHost::syncFiles();
   JsonWriter json;
@@ -309,15 +358,21 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 
 // Stores a collection (bytes, length: a file or text from outside the page's
 // own files) in the own genre, converted and checked as an upload is. With
-// an own collection's name in `over`, it takes that one's place; otherwise it
-// is stored as a new one under the name kesimo_own_name gives for
-// `nameUtf8` (a file's name or a title), the next free name when that one is
-// taken ("taken" then names it). JSON: {ok, name, taken, findings}.
+// an own collection's name in `over`, it takes that one's place in one step
+// (the old file whole until the new one is complete); otherwise it is stored
+// as a new one under the name kesimo_own_name gives for `nameUtf8` (a file's
+// name or a title), the next free name when that one is taken ("taken" then
+// names it), unless an own collection holds these very bytes already: then
+// nothing is stored and "already" is true, "name" that collection's.
+// "namesUsedUp" says that every name the collection could get is taken.
+// JSON: {ok, name, taken, already, namesUsedUp, findings}.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* bytes, int length, const char* nameUtf8,
                                                          const char* overUtf8) {
   std::string name;
   std::string taken;
   bool ok = false;
+  bool already = false;
+  bool namesUsedUp = false;
   web::CheckedUpload upload;
   const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
   if (length < 0 || static_cast<std::size_t>(length) > collection::kFileLimit) {
@@ -327,13 +382,22 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
   } else {
     upload = web::CheckedUpload(web::bytesOf(bytes, length));
     std::string problem;
-    if (upload.passes() && listOwnGenre(problem)) {
+    const std::string same = upload.passes() && !over ? ownCollectionHolding(upload.bytes()) : std::string();
+    if (!same.empty()) {
+      ok = true;
+      already = true;
+      name = same;
+    } else if (upload.passes() && listOwnGenre(problem)) {
       std::error_code error;
       fs::create_directories(kOwnDirectory, error);
       std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
-      if (!stored.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+      if (stored.empty()) {
+        namesUsedUp = true;
+        upload.addError(0, "なまえが もう ありません。つかわない もんだいを けして ください (every name this collection could get is taken: remove collections you no longer use)");
+      } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
         ok = true;
         name = stored;
+        forgetOwnTitle(stored);
         WebHost::syncFiles();
       } else {
         upload.addError(0, "保存できません (the collection cannot be stored)");
@@ -344,7 +408,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
   }
   if (!ok) taken.clear();
   JsonWriter json;
-  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken).key("findings");
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken);
+  json.key("already").value(already).key("namesUsedUp").value(namesUsedUp).key("findings");
   upload.writeFindings(json);
   return answer(json.endObject());
 }
@@ -352,8 +417,9 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
 // The name a collection (bytes, length) would have in the own genre under
 // `nameUtf8` (a file's name or a title), derived as kesimo_store_collection
 // derives it: JSON {name, taken, same}; taken when an own collection has that
-// name, same when that one holds these very bytes. name is empty when
-// nothing of nameUtf8 makes a DOS name.
+// name, same when that one holds these very bytes; already names the own
+// collection (under any name) that holds these very bytes, '' when none
+// does. name is empty when nothing of nameUtf8 makes a DOS name.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int length, const char* nameUtf8) {
   const std::string base = dosBaseName(nameUtf8);
   const std::string name = base.empty() ? std::string() : hostName(base + ".VEX");
@@ -361,8 +427,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int
   std::string stored;
   const bool same = taken && readFile(fs::path(kOwnDirectory) / name, stored, collection::kFileLimit) &&
                     stored == web::bytesOf(bytes, length);
+  const std::string already = same ? name : ownCollectionHolding(web::bytesOf(bytes, length));
   JsonWriter json;
   json.beginObject().key("name").value(name).key("taken").value(taken).key("same").value(same);
+  json.key("already").value(already);
   return answer(json.endObject());
 }
 
@@ -447,12 +515,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
     if (!entry.is_regular_file() || !collection::meantForCollection(entry.path().filename().string())) continue;
-    std::string bytes;
-    std::string title;
-    if (readFile(entry.path(), bytes, collection::kFileLimit)) {
-      title = sjis::toUtf8(collection::checkCollection(bytes).title);
-    }
-    own.push_back({entry.path().filename().string(), title});
+    own.push_back({entry.path().filename().string(), ownTitle(entry)});
   }
   std::sort(own.begin(), own.end());
   JsonWriter json;
@@ -465,6 +528,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!isOwnCollectionName(name)) return 0;
   fs::path file(name);
   std::error_code error;
+  forgetOwnTitle(file.string());
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
@@ -483,6 +547,8 @@ EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char*
   std::error_code error;
   const fs::path source = fs::path(kOwnDirectory) / from;
   if (!fs::is_regular_file(source, error)) return 0;
+  forgetOwnTitle(from);
+  forgetOwnTitle(to);
   fs::rename(source, fs::path(kOwnDirectory) / to, error);
   if (error) return 0;
   WebHost::syncFiles();

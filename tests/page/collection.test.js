@@ -115,13 +115,14 @@ test('the own name of a title is derived as storing derives it: a title with cha
     }, s.collectionText({}, 'いぬ'));
     assert.strictEqual(seen.stored.name, '11.VEX', JSON.stringify(seen));
     const cases = [
-      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true } },
-      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false } },
-      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false } },
+      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true, already: '11.VEX' } },
+      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false, already: '' } },
+      // Under another name, the collection is still found where it is.
+      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false, already: '11.VEX' } },
     ];
     for (const c of cases) assert.deepStrictEqual(c.got, c.want, c.name);
     assert.strictEqual(seen.over.name, '11.VEX', JSON.stringify(seen.over));
-    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true });
+    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true, already: '11.VEX' });
     assert.strictEqual(seen.overNothing.ok, false, JSON.stringify(seen.overNothing));
     assert.deepStrictEqual(seen.own, ['11.VEX']);
   });

@@ -129,3 +129,111 @@ test('a collection written in the editor is counted, previewed by the game, kept
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The own genre's files (name and title), as the chooser lists them.
+async function ownFiles(page) {
+  return (await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections())).map((o) => `${o.name} ${o.title}`);
+}
+
+// Writes a new collection in the editor: its title, question 1 and rows 2..25.
+async function writeNew(page, title, question) {
+  await e.openEditor(page, '#editor-new');
+  await page.evaluate((t, q) => {
+    const set = (id, value) => {
+      const input = document.getElementById(id);
+      input.value = value;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    set('editor-title', t);
+    ['editor-q1', 'editor-q1-c1', 'editor-q1-c2', 'editor-q1-c3'].forEach((id, k) => set(id, [q, 'いぬ', 'ねこ', 'とり'][k]));
+    const select = document.getElementById('editor-q1-answer');
+    select.value = '1';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  }, title, question);
+  await e.fillRows(page, 2);
+}
+
+async function saveSaying(page, pattern) {
+  await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+  await page.click('#editor-save');
+  await page.waitForFunction(() => document.getElementById('editor-status').textContent !== '' || !document.getElementById('editor-taken').hidden, { timeout: s.WAIT_MS });
+  if (pattern) assert.match(await e.text(page, '#editor-status'), pattern);
+}
+
+test('"ほぞん" saves over the collection being edited; a new one whose name is taken asks to replace or keep both; the same collection twice is stored once', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-save-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      page.on('dialog', (dialog) => dialog.accept());
+      await writeNew(page, 'ねこ', 'ねこは なんて なく？');
+      await saveSaying(page, /「ねこ\.VEX」に ほぞん しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      // Saved again, and again after a change: the same file, now with the change.
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      await page.click('#editor-q1', { clickCount: 3 });
+      await page.keyboard.type('ねこの こえは？');
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      const stored = await page.evaluate(() => window.kesimoTest.module.kesimo.readCollection(window.kesimoTest.module.kesimo.ownCollectionBytes('ねこ.VEX')));
+      assert.strictEqual(stored.records[0].lines[0], 'ねこの こえは？');
+      await page.click('#editor-close');
+
+      // "なおす" on it and "ほぞん": still the one file.
+      await page.evaluate(() => { document.getElementById('panel').open = true; });
+      const edit = await page.evaluateHandle(() => [...document.querySelectorAll('#own li button')].find((b) => b.textContent === 'なおす'));
+      await edit.click();
+      await page.waitForFunction(() => document.getElementById('editor').open, { timeout: s.WAIT_MS });
+      assert.match(await e.text(page, '#editor-file'), /ねこ\.VEX/);
+      await page.click('#editor-q2', { clickCount: 3 });
+      await page.keyboard.type('なおした もんだい');
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      await page.click('#editor-close');
+
+      // A new collection of the same name: asked; "りょうほう のこす" keeps both.
+      await writeNew(page, 'ねこ', 'べつの ねこの もんだい');
+      await saveSaying(page);
+      assert.match(await e.text(page, '#editor-taken-text'), /「ねこ\.VEX」は もう あります/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      await page.click('#editor-taken-keep');
+      await page.waitForFunction(() => /ほぞん しました/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      await page.click('#editor-close');
+      // Another one: "おきかえる" puts it in the place of ねこ.VEX.
+      await writeNew(page, 'ねこ', 'みっつめの ねこの もんだい');
+      await saveSaying(page);
+      await page.click('#editor-taken-replace');
+      await page.waitForFunction(() => /うわがき しました/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      const replaced = await page.evaluate(() => window.kesimoTest.module.kesimo.readCollection(window.kesimoTest.module.kesimo.ownCollectionBytes('ねこ.VEX')));
+      assert.strictEqual(replaced.records[0].lines[0], 'みっつめの ねこの もんだい');
+      // "やめる" stores nothing.
+      await page.click('#editor-close');
+      await writeNew(page, 'ねこ', 'よっつめの ねこの もんだい');
+      await saveSaying(page);
+      await page.click('#editor-taken-cancel');
+      await page.waitForFunction(() => /ほぞん しませんでした/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      await page.click('#editor-close');
+
+      // The same collection written anew, under another title's name or its own: nothing new.
+      await writeNew(page, 'ねこ', 'べつの ねこの もんだい');
+      await saveSaying(page, /おなじ もんだいが もう 「ねこ2\.VEX」に あります/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      // Its file downloaded and uploaded: already there.
+      const files = await e.downloads(page, dir, ['#editor-download-vex'], ['ねこ2.VEX']);
+      await page.click('#editor-close');
+      fs.writeFileSync(path.join(dir, 'いぬ.VEX'), files['ねこ2.VEX']);
+      await page.evaluate(() => { document.getElementById('import-result').textContent = ''; });
+      const input = await page.$('#import-file');
+      await input.uploadFile(path.join(dir, 'いぬ.VEX'));
+      await page.waitForFunction(() => document.getElementById('import-result').textContent !== '', { timeout: s.WAIT_MS });
+      assert.match(await e.text(page, '#import-result'), /「いぬ\.VEX」は もう ねこ2\.VEX として あります。あたらしく いれた ものは ありません/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
