@@ -2,12 +2,14 @@
 // the browser's storage (play-folder.js), paints the screen (screen.js),
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
-// (editor.js), links (share.js) and printing (print.js).
+// (editor.js), the own collections' backup (backup.js), links (share.js) and
+// printing (print.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
+import { setUpBackup } from './backup.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
@@ -42,6 +44,7 @@ async function start() {
   setUpStartPanel();
   setUpInput();
   setUpPanel();
+  setUpBackup();
   setUpEditor();
   setUpShare();
   setUpScreen();

@@ -38,7 +38,7 @@ class LinkError extends Error {}
 
 // ---- base64url, the check and compression -------------------------------
 
-function toBase64Url(bytes) {
+export function toBase64Url(bytes) {
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
@@ -47,7 +47,7 @@ function toBase64Url(bytes) {
 // Only the one spelling base64url has for bytes: the unused low bits of the
 // last character must be zero (another letter there would read as the same
 // bytes, a changed character taken unnoticed).
-function fromBase64Url(text) {
+export function fromBase64Url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('damaged');
   const padded = text.replace(/-/g, '+').replace(/_/g, '/') + '==='.slice((text.length + 3) % 4);
   let binary;
