@@ -119,6 +119,13 @@ async function makeSetLink() {
     return;
   }
   $('set-link').value = link;
+  if (!linkAddress()) {
+    // The page opened from the disk: the link's code, to be put after "#"
+    // on the address of the receiver's own page.
+    status.textContent = files.length + ' この もんだいの リンクの コード (' + link.length + ' もじ)。もらう ひとは じぶんの kesimo.html を ひらき、アドレスの おわりに 「#」と この コードを つけて ひらきます。';
+    $('set-link').select();
+    return;
+  }
   status.textContent = files.length + ' この もんだいの リンク (' + link.length + ' もじ)。';
   try {
     drawQrCode($('set-qr'), link);

@@ -11,13 +11,6 @@ const path = require('node:path');
 const s = require('./support');
 const e = require('./editing');
 
-function ownFiles(page) {
-  return page.evaluate(() => {
-    const m = window.kesimoTest.module;
-    return m.kesimo.listOwnCollections().map((o) => ({ name: o.name, title: o.title, bytes: Array.from(m.kesimo.ownCollectionBytes(o.name)) }));
-  });
-}
-
 async function loadBackup(page, file) {
   await page.evaluate(() => { document.getElementById('panel').open = true; document.getElementById('backup-result').textContent = ''; });
   const input = await page.$('#backup-file');
@@ -40,7 +33,7 @@ test('all own collections in one file move to a fresh profile; bad files change 
       const about = await page.$eval('#backup-about', (el) => el.textContent);
       assert.match(about, /この ブラウザの なかに だけ/);
       assert.strictEqual(await page.$eval('#backup-date', (el) => el.textContent), 'まだ ファイルに して いません。');
-      const sent = await ownFiles(page);
+      const sent = await s.ownCollectionFiles(page);
       assert.deepStrictEqual(sent.map((o) => o.name), ['どうぶつ.VEX', 'のりもの.VEX']);
 
       const now = new Date();
@@ -68,7 +61,7 @@ test('all own collections in one file move to a fresh profile; bad files change 
         const first = await loadBackup(receiver, backupFile);
         assert.match(first.result, /2 こ いれました/, first.result);
         assert.ok(first.said.some((t) => /どうぶつ\.VEX は べつの もんだいが つかって いるので、どうぶ2\.VEX に しました/.test(t)), first.said.join('\n'));
-        const got = await ownFiles(receiver);
+        const got = await s.ownCollectionFiles(receiver);
         const byName = Object.fromEntries(got.map((o) => [o.name, o.bytes]));
         assert.deepStrictEqual(Object.keys(byName).sort(), ['どうぶ2.VEX', 'どうぶつ.VEX', 'のりもの.VEX']);
         assert.deepStrictEqual(byName['どうぶ2.VEX'], sent[0].bytes);
@@ -79,7 +72,7 @@ test('all own collections in one file move to a fresh profile; bad files change 
         // Loaded again: nothing stored twice.
         const again = await loadBackup(receiver, backupFile);
         assert.match(again.result, /0 こ いれました。2 こは もう ありました/, again.result);
-        assert.deepStrictEqual(await ownFiles(receiver), got);
+        assert.deepStrictEqual(await s.ownCollectionFiles(receiver), got);
 
         // Files that are no backup, or a damaged one, are refused whole.
         const good = fs.readFileSync(backupFile, 'utf8');
@@ -99,7 +92,7 @@ test('all own collections in one file move to a fresh profile; bad files change 
           fs.writeFileSync(file, c.bytes || c.text);
           const refused = await loadBackup(receiver, file);
           assert.match(refused.result, c.says, c.name);
-          assert.deepStrictEqual(await ownFiles(receiver), got, c.name);
+          assert.deepStrictEqual(await s.ownCollectionFiles(receiver), got, c.name);
         }
       } finally {
         await other.close();

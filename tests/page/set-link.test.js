@@ -26,13 +26,6 @@ function scatteredCollection(title, seed) {
   return lines.join('\n') + '\n';
 }
 
-function ownFiles(page) {
-  return page.evaluate(() => {
-    const m = window.kesimoTest.module;
-    return m.kesimo.listOwnCollections().map((o) => ({ name: o.name, bytes: Array.from(m.kesimo.ownCollectionBytes(o.name)) }));
-  });
-}
-
 // Makes the set link of the own collections named; resolves to what the dialog says.
 async function makeSet(page, names) {
   await page.evaluate(() => { document.getElementById('panel').open = true; });
@@ -72,7 +65,7 @@ test('a set link opens in a fresh profile and stores the collections taken; too 
       await s.uploadCollection(page, dir, 'どうぶつ.txt', s.collectionText());
       await s.uploadCollection(page, dir, 'のりもの.txt', s.collectionText({ 3: '2' }, 'のりもの'));
       await s.uploadCollection(page, dir, 'いろ.txt', s.collectionText({ 5: '3' }, 'いろ'));
-      const sent = Object.fromEntries((await ownFiles(page)).map((o) => [o.name, o.bytes]));
+      const sent = Object.fromEntries((await s.ownCollectionFiles(page)).map((o) => [o.name, o.bytes]));
 
       const made = await makeSet(page, ['どうぶつ.VEX', 'のりもの.VEX']);
       assert.ok(made.link.startsWith(url) && made.link.includes('#vexset1='), JSON.stringify(made));
@@ -95,7 +88,7 @@ test('a set link opens in a fresh profile and stores the collections taken; too 
         assert.deepStrictEqual(offer.offers, ['どうぶつ (わたし)', 'のりもの (わたし)']);
         await receiver.click('#set-accept');
         await receiver.waitForFunction(() => /いれました/.test(document.getElementById('set-open-status').textContent), { timeout: s.WAIT_MS });
-        const got = await ownFiles(receiver);
+        const got = await s.ownCollectionFiles(receiver);
         assert.deepStrictEqual(got.map((o) => o.name), ['どうぶつ.VEX', 'のりもの.VEX']);
         for (const o of got) assert.deepStrictEqual(o.bytes, sent[o.name], o.name);
         await receiver.click('#set-open-close');
@@ -116,7 +109,7 @@ test('a set link opens in a fresh profile and stores the collections taken; too 
           assert.ok(!refusal.offered, c.name);
           await receiver.click('#set-open-close');
           await receiver.waitForFunction(() => !document.getElementById('set-open').open && window.location.hash === '', { timeout: s.WAIT_MS });
-          assert.deepStrictEqual(await ownFiles(receiver), got, c.name);
+          assert.deepStrictEqual(await s.ownCollectionFiles(receiver), got, c.name);
         }
       } finally {
         await other.close();
