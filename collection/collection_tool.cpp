@@ -2,10 +2,12 @@
 // `vexc --check` and `vexc --convert` (bytes in, reports and bytes out).
 #include "collection/collection_tool.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
 
+#include "collection/character_names.h"
 #include "collection/settings_reading.h"
 #include "text/text.h"
 #include "text/text_lines.h"
@@ -351,11 +353,16 @@ class Checker {
     }
   }
 
-  // A question asked shows its three choices: all of them blank, or the
-  // right one, leave the player nothing to choose; another one blank is
-  // noted.
+  // A question asked shows itself and its three choices: a blank question,
+  // all choices blank or the right one leave the player nothing to answer;
+  // another blank choice is noted.
   void blankChoices(int q, const RecordReading& record, int right) {
-    const auto& texts = reader_.reading().texts[static_cast<std::size_t>(q - 1)];
+    std::array<std::string_view, 4> texts;
+    for (std::size_t k = 0; k < 4; ++k) texts[k] = record.parts[k].read;
+    if (isBlankText(texts[0])) {
+      add(Issue::BlankChoices, Severity::Error, record.parts[0].line,
+          "問題が空です (record " + number(q) + " has a right choice but a blank question)");
+    }
     int blank = 0;
     for (std::size_t k = 1; k < 4; ++k) blank += isBlankText(texts[k]) ? 1 : 0;
     if (blank == 0) return;
@@ -375,7 +382,8 @@ class Checker {
   }
 
   void noQuestions() {
-    if (result_.completeRecords < kRecords || result_.questionsAsked() > 0) return;
+    // A file at which the game stops loading is said so already.
+    if (result_.completeRecords < kRecords || reader_.reading().stoppedAt != 0 || result_.questionsAsked() > 0) return;
     add(Issue::NoQuestions, Severity::Error, 0,
         "問題がひとつもありません (no record has a right choice 1-3: the game would ask nothing)");
   }
@@ -433,13 +441,12 @@ struct Converter {
     return lines;
   }
 
+  // A character that shows nothing by its name, any other as itself.
   static std::string showCodePoint(char32_t cp) {
+    std::string name = invisibleCharacterName(cp);
+    if (!name.empty()) return name;
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-    bool invisible = isControl(cp) || cp == 0xFEFF || (cp >= 0x200B && cp <= 0x200F) ||
-                     (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || isBidiControl(cp) ||
-                     (cp >= 0x0300 && cp <= 0x036F);
-    if (invisible) return buffer;
     return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
   }
 

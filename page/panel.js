@@ -57,30 +57,53 @@ function offerReplacing(answer) {
 
 // Further buttons of an own collection's entry (the editor's, the links').
 const ownItemDecorations = [];
+// The list's items by name and title: showing the list again touches only
+// the entries that changed (a thousand own collections stay quick).
+const ownItems = new Map();
 
 export function decorateOwnCollections(decorate) {
   ownItemDecorations.push(decorate);
+  ownItems.clear();
+  $('own').textContent = '';
   if (session.api) showOwnCollections();
+}
+
+function ownItem(entry) {
+  const item = document.createElement('li');
+  item.textContent = (entry.title ? entry.title + ' ' : '') + '(' + entry.name + ') ';
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.textContent = 'けす';
+  remove.addEventListener('click', () => {
+    if (!window.confirm(removalQuestion(entry))) return;
+    if (!session.api.removeCollection(entry.name)) $('import-result').textContent = entry.name + ' を けせませんでした。';
+    saveFiles();
+    showOwnCollections();
+  });
+  item.appendChild(remove);
+  for (const decorate of ownItemDecorations) decorate(item, entry);
+  return item;
 }
 
 export function showOwnCollections() {
   const list = $('own');
-  list.textContent = '';
+  const shown = new Set();
+  let next = list.firstChild;
   for (const entry of session.api.listOwnCollections()) {
-    const item = document.createElement('li');
-    item.textContent = (entry.title ? entry.title + ' ' : '') + '(' + entry.name + ') ';
-    const remove = document.createElement('button');
-    remove.type = 'button';
-    remove.textContent = 'けす';
-    remove.addEventListener('click', () => {
-      if (!window.confirm(removalQuestion(entry))) return;
-      if (!session.api.removeCollection(entry.name)) $('import-result').textContent = entry.name + ' を けせませんでした。';
-      saveFiles();
-      showOwnCollections();
-    });
-    item.appendChild(remove);
-    for (const decorate of ownItemDecorations) decorate(item, entry);
-    list.appendChild(item);
+    const key = entry.name + '\n' + entry.title;
+    shown.add(key);
+    let item = ownItems.get(key);
+    if (!item) {
+      item = ownItem(entry);
+      ownItems.set(key, item);
+    }
+    if (item === next) next = next.nextSibling;
+    else list.insertBefore(item, next);
+  }
+  for (const [key, item] of ownItems) {
+    if (shown.has(key)) continue;
+    item.remove();
+    ownItems.delete(key);
   }
 }
 

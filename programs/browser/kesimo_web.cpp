@@ -2,11 +2,14 @@
 // functions the page calls (keys, pointer, the screen's cells, own
 // collections). The page starts a program with kesimo_run_game (an
 // asynchronous call: the program yields to the browser at its waits).
+#include <dirent.h>
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <system_error>
@@ -254,50 +257,73 @@ std::string newOwnName(const char* nameUtf8, std::string& taken) {
   return base.empty() ? std::string() : hostName(base + ".VEX");
 }
 
-// The titles of the own collections as listed last, by name, with the size
-// and time of the file they were read from: a list of a thousand reads only
-// what changed. The module's own writers forget a name they write.
-struct OwnTitle {
+// An own collection's file as the folder lists it: its name, and the size
+// and time of change that say whether what is known of it still holds.
+struct OwnFile {
+  std::string name;
   std::uintmax_t size = 0;
-  fs::file_time_type written;
-  std::string title;
+  std::int64_t changed = 0;  // nanoseconds
 };
 
-std::map<std::string, OwnTitle>& ownTitles() {
-  static std::map<std::string, OwnTitle> titles;
-  return titles;
-}
-
-void forgetOwnTitle(const std::string& name) { ownTitles().erase(name); }
-
-// The title (UTF-8) of the own collection in entry, '' when it has none or
-// cannot be read.
-std::string ownTitle(const fs::directory_entry& entry) {
-  std::error_code error;
-  const std::uintmax_t size = entry.file_size(error);
-  const fs::file_time_type written = entry.last_write_time(error);
-  const std::string name = entry.path().filename().string();
-  auto known = ownTitles().find(name);
-  if (!error && known != ownTitles().end() && known->second.size == size && known->second.written == written) {
-    return known->second.title;
+// The own folder's collection files, each looked at once (a folder of a
+// thousand is gone through at every upload).
+std::vector<OwnFile> ownFiles() {
+  std::vector<OwnFile> files;
+  DIR* folder = ::opendir(kOwnDirectory);
+  if (folder == nullptr) return files;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (!collection::meantForCollection(name)) continue;
+    struct stat facts {};
+    if (::stat((std::string(kOwnDirectory) + "/" + name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
+    files.push_back({name, static_cast<std::uintmax_t>(facts.st_size),
+                     static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec});
   }
-  std::string bytes;
-  std::string title;
-  if (readFile(entry.path(), bytes, collection::kFileLimit)) title = sjis::toUtf8(collection::checkCollection(bytes).title);
-  if (!error) ownTitles()[name] = {size, written, title};
-  return title;
+  ::closedir(folder);
+  return files;
 }
 
-// The own collection that holds exactly these bytes, or '' (the sizes are
-// compared first, so that a folder of a thousand is gone through at once).
+// What is known of each own collection by name: its title and a digest of
+// its bytes, with the size and time of the file they were read from, so
+// that a list of a thousand, or the search for one holding given bytes,
+// reads only what changed. The module's own writers forget a name they
+// write.
+struct OwnFacts {
+  std::uintmax_t size = 0;
+  std::int64_t changed = -1;
+  std::string title;  // UTF-8; '' when it has none or cannot be read
+  std::size_t digest = 0;
+};
+
+std::map<std::string, OwnFacts>& ownFacts() {
+  static std::map<std::string, OwnFacts> facts;
+  return facts;
+}
+
+void forgetOwnFacts(const std::string& name) { ownFacts().erase(name); }
+
+std::size_t digestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+const OwnFacts& factsOf(const OwnFile& file) {
+  OwnFacts& known = ownFacts()[file.name];
+  if (known.size == file.size && known.changed == file.changed) return known;
+  known = OwnFacts{file.size, file.changed, {}, 0};
+  std::string bytes;
+  if (readFile(fs::path(kOwnDirectory) / file.name, bytes, collection::kFileLimit)) {
+    known.title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    known.digest = digestOf(bytes);
+  }
+  return known;
+}
+
+// The own collection that holds exactly these bytes, or ''.
 std::string ownCollectionHolding(std::string_view bytes) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    std::error_code entryError;
-    if (!entry.is_regular_file(entryError) || !collection::meantForCollection(entry.path().filename().string())) continue;
-    if (entry.file_size(entryError) != bytes.size() || entryError) continue;
+  const std::size_t digest = digestOf(bytes);
+  for (const OwnFile& file : ownFiles()) {
+    const OwnFacts& facts = factsOf(file);
+    if (facts.size != bytes.size() || facts.digest != digest) continue;
     std::string stored;
-    if (readFile(entry.path(), stored, collection::kFileLimit) && stored == bytes) return entry.path().filename().string();
+    if (readFile(fs::path(kOwnDirectory) / file.name, stored, collection::kFileLimit) && stored == bytes) return file.name;
   }
   return {};
 }
@@ -398,7 +424,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
       } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
         ok = true;
         name = stored;
-        forgetOwnTitle(stored);
+        forgetOwnFacts(stored);
         WebHost::syncFiles();
       } else {
         upload.addError(0, "保存できません (the collection cannot be stored)");
@@ -513,11 +539,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
     bool operator<(const Own& other) const { return name < other.name; }
   };
   std::vector<Own> own;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (!entry.is_regular_file() || !collection::meantForCollection(entry.path().filename().string())) continue;
-    own.push_back({entry.path().filename().string(), ownTitle(entry)});
-  }
+  for (const OwnFile& file : ownFiles()) own.push_back({file.name, factsOf(file).title});
   std::sort(own.begin(), own.end());
   JsonWriter json;
   json.beginArray();
@@ -529,7 +551,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!isOwnCollectionName(name)) return 0;
   fs::path file(name);
   std::error_code error;
-  forgetOwnTitle(file.string());
+  forgetOwnFacts(file.string());
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
@@ -548,8 +570,8 @@ EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char*
   std::error_code error;
   const fs::path source = fs::path(kOwnDirectory) / from;
   if (!fs::is_regular_file(source, error)) return 0;
-  forgetOwnTitle(from);
-  forgetOwnTitle(to);
+  forgetOwnFacts(from);
+  forgetOwnFacts(to);
   if (!moveFileOver(kOwnDirectory, from, to)) return 0;
   WebHost::syncFiles();
   return 1;

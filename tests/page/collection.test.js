@@ -127,3 +127,31 @@ test('the own name of a title is derived as storing derives it: a title with cha
     assert.deepStrictEqual(seen.own, ['11.VEX']);
   });
 });
+
+test('when every name an upload could get is taken, the page says that the names are used up and stores nothing', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      // AB.VEX and AB2.VEX to AB999.VEX, each a collection of its own.
+      const count = await page.evaluate((text) => {
+        const m = window.kesimoTest.module;
+        const first = m.kesimo.storeCollection(text, 'AB');
+        if (!first.ok) return -1;
+        for (let n = 2; n < 1000; n++) {
+          const other = m.kesimo.convertCollection(text.replace('いぬ', 'いぬ' + n));
+          m.FS.writeFile('/play/MINE/AB' + n + '.VEX', other.bytes);
+        }
+        return m.kesimo.listOwnCollections().length;
+      }, s.collectionText({}, 'AB'));
+      assert.strictEqual(count, 999);
+      const upload = await s.uploadCollection(page, dir, 'AB.txt', s.collectionText({}, 'ねこ'));
+      assert.match(upload.result, /「AB\.txt」の なまえが もう ありません/, JSON.stringify(upload.result));
+      assert.ok(upload.findings.some((f) => /なまえが もう ありません/.test(f)), JSON.stringify(upload.findings));
+      assert.strictEqual(upload.own.length, 999);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

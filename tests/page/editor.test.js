@@ -237,3 +237,105 @@ test('"ほぞん" saves over the collection being edited; a new one whose name i
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// Sets a field as typing or pasting would (an input event).
+function setField(page, id, value) {
+  return page.evaluate((fieldId, text) => {
+    const input = document.getElementById(fieldId);
+    input.value = text;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, id, value);
+}
+
+test('the editor names control and invisible characters, composes pasted text, counts past a NUL, and saves or downloads nothing with a fault', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    // Downloads are counted where the page makes them.
+    await page.evaluate(() => {
+      window.__downloads = 0;
+      const make = URL.createObjectURL.bind(URL);
+      URL.createObjectURL = (blob) => { window.__downloads++; return make(blob); };
+    });
+    page.on('dialog', (dialog) => dialog.accept());
+    await writeNew(page, 'ねこ', 'ねこは なんて なく？');
+
+    // Each field's note as the module's check of a line gives it.
+    const fieldCases = [
+      { name: 'NUL', id: 'editor-q1', text: 'ab\0cd', note: /「U\+0000 NULL」は せいぎょ もじ です/, count: '4 / 62 バイト' },
+      { name: 'a NUL and 100 letters after it', id: 'editor-q1', text: 'ab\0' + 'x'.repeat(100), note: /U\+0000 NULL.*ながすぎます/, count: '102 / 62 バイト' },
+      { name: 'BEL', id: 'editor-q1-c1', text: 'わん\x07', note: /「U\+0007 BELL \(Ctrl-G\)」は せいぎょ もじ/ },
+      { name: 'an ESC sequence', id: 'editor-q1-c2', text: '\x1b[31mあか', note: /「U\+001B ESCAPE」は せいぎょ もじ/ },
+      { name: 'Ctrl-Z', id: 'editor-q1-c3', text: 'おわり\x1a', note: /「U\+001A SUBSTITUTE \(Ctrl-Z\)」は せいぎょ もじ/ },
+      { name: 'a tab', id: 'editor-q1', text: 'いぬ\tねこ', note: /「U\+0009 CHARACTER TABULATION \(tab\)」は せいぎょ もじ.*タブは くうはくに/ },
+      { name: 'a zero-width space', id: 'editor-q1', text: 'い\u200bぬ', note: /「U\+200B ZERO WIDTH SPACE」は Shift-JIS に ない/ },
+      { name: 'a zero-width joiner', id: 'editor-q1-c1', text: 'い\u200dぬ', note: /「U\+200D ZERO WIDTH JOINER」/ },
+      { name: 'a variation selector', id: 'editor-q1-c2', text: 'あ\ufe0f', note: /「U\+FE0F VARIATION SELECTOR-16」/ },
+      { name: 'a no-break space', id: 'editor-q1-c3', text: 'a\u00a0b', note: /「U\+00A0 NO-BREAK SPACE」/ },
+      { name: 'an emoji shows itself', id: 'editor-q1-c3', text: 'ワン🐶', note: /「🐶」は Shift-JIS に ない/ },
+      { name: 'a title of NUL', id: 'editor-title', text: '\0', note: /「U\+0000 NULL」は せいぎょ もじ/, count: '0 / 8 バイト' },
+    ];
+    const original = {};
+    for (const c of fieldCases) {
+      if (!(c.id in original)) original[c.id] = await page.$eval('#' + c.id, (el) => el.value);
+      await setField(page, c.id, c.text);
+      const seen = await e.field(page, c.id);
+      assert.match(seen.note, c.note, c.name);
+      assert.strictEqual(seen.invalid, 'true', c.name);
+      if (c.count) assert.strictEqual(seen.count, c.count, c.name);
+      // Nothing with it is saved or downloaded.
+      for (const button of ['#editor-save', '#editor-download-text', '#editor-download-vex']) {
+        await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+        await page.click(button);
+        assert.match(await e.text(page, '#editor-status'), /なおす ところが あります/, `${c.name}, ${button}`);
+      }
+      await setField(page, c.id, original[c.id]);
+    }
+    assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
+
+    // Text pasted in decomposed form (か + U+3099, as a Mac gives it) is composed.
+    await setField(page, 'editor-q1-c1', 'か\u3099か\u3099');
+    assert.strictEqual(await page.$eval('#editor-q1-c1', (el) => el.value), 'がが');
+    assert.deepStrictEqual(await e.field(page, 'editor-q1-c1'), { count: '4 / 57 バイト', note: '', invalid: 'false' });
+
+    // What the game would show blank: each said at its row and field, nothing saved or downloaded.
+    const rowCases = [
+      { name: 'three blank choices', set: { 'editor-q2-c1': '', 'editor-q2-c2': '', 'editor-q2-c3': '' }, finding: /^2もんめの こたえ 1: エラー: 選択肢がすべて空です/, focus: 'editor-q2-c1' },
+      { name: 'a blank right choice', set: { 'editor-q3-c1': '　' }, finding: /^3もんめの こたえ 1: エラー: 正解の選択肢が空です/, focus: 'editor-q3-c1' },
+      { name: 'a blank question with a right choice', set: { 'editor-q4': ' ' }, finding: /^4もんめの もんだい: エラー: 問題が空です/, focus: 'editor-q4' },
+    ];
+    for (const c of rowCases) {
+      const before = {};
+      for (const [id, value] of Object.entries(c.set)) {
+        before[id] = await page.$eval('#' + id, (el) => el.value);
+        await setField(page, id, value);
+      }
+      for (const button of ['#editor-save', '#editor-download-text']) {
+        await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+        await page.click(button);
+        assert.match(await e.text(page, '#editor-status'), /まだ つかえません/, `${c.name}, ${button}`);
+        const findings = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+        assert.ok(findings.some((f) => c.finding.test(f)), `${c.name}: ${findings}`);
+        assert.strictEqual(await page.evaluate(() => document.activeElement.id), c.focus, c.name);
+      }
+      for (const [id, value] of Object.entries(before)) await setField(page, id, value);
+    }
+    // Another blank choice is only noted: the collection is saved.
+    await setField(page, 'editor-q5-c3', '');
+    await saveSaying(page, /ほぞん しました/);
+    const noted = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+    assert.ok(noted.some((f) => /^5もんめの こたえ 3: 注意: 空の選択肢があります/.test(f)), String(noted));
+    assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+    await page.click('#editor-close');
+
+    // A collection of a title alone has no question: not saved.
+    await e.openEditor(page, '#editor-new');
+    await setField(page, 'editor-title', 'から');
+    await page.click('#editor-save');
+    assert.match(await e.text(page, '#editor-status'), /まだ つかえません/);
+    const findings = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+    assert.ok(findings.some((f) => /^エラー: 問題がひとつもありません/.test(f)), String(findings));
+    assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+    assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
+  });
+});

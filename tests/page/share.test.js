@@ -11,6 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const crypto = require('node:crypto');
+const { pathToFileURL } = require('node:url');
 const s = require('./support');
 const e = require('./editing');
 
@@ -231,4 +232,67 @@ test('a link carries a check of its collection: every one-character change is re
     assert.match(second.status, /もう 「いきもの\.VEX」として じぶんの もんだいに あります/);
     assert.deepStrictEqual(await own(), ['いきもの.VEX']);
   });
+});
+
+test('kesimo.html opened from the disk offers the link\'s code and how to open it, or a link on the hosted address the teacher sets once', async () => {
+  const browser = await s.launchBrowser();
+  try {
+    const address = pathToFileURL(path.join(s.WEB, 'kesimo.html')).href;
+    const page = await s.openGame(browser, address.replace(/kesimo\.html$/, ''), '/L20', { file: 'kesimo.html' });
+    await s.waitForScreen(page, '問題:たしざん');
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.openEditor(page, '#editor-copy');
+    const shareShown = async () => {
+      await page.click('#editor-share');
+      await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
+      return page.evaluate(() => ({
+        label: document.getElementById('share-link-label').textContent,
+        value: document.getElementById('share-link').value,
+        about: document.getElementById('share-about').textContent,
+        how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
+        qr: !document.getElementById('share-qr').hidden,
+        addressRow: !document.getElementById('share-address-row').hidden,
+      }));
+    };
+    const code = await shareShown();
+    assert.strictEqual(code.label, 'リンクの コード');
+    assert.match(code.value, /^vex2=[A-Za-z0-9_-]+$/);
+    assert.match(code.about, /この パソコンの ファイルなので/);
+    assert.match(code.how, /じぶんの kesimo\.html を ブラウザで ひらき、アドレスの おわりに 「#」と この コードを つけて/);
+    assert.ok(!code.qr && code.addressRow, JSON.stringify(code));
+
+    // Not an address: said so, nothing kept.
+    await page.click('#share-address', { clickCount: 3 });
+    await page.keyboard.type('school/kesimo');
+    await page.click('#share-address-set');
+    assert.match(await page.$eval('#share-status', (el) => el.textContent), /https:\/\/ か http:\/\/ で はじまる/);
+    // The hosted address, set once: the link and its QR code are on it, now and later.
+    await page.click('#share-address', { clickCount: 3 });
+    await page.keyboard.type('https://school.example/kesimo/index.html#old');
+    await page.click('#share-address-set');
+    await page.waitForFunction(() => /アドレスを きめました/.test(document.getElementById('share-status').textContent), { timeout: s.WAIT_MS });
+    const hosted = await page.evaluate(() => ({ value: document.getElementById('share-link').value, qr: !document.getElementById('share-qr').hidden, label: document.getElementById('share-link-label').textContent }));
+    assert.strictEqual(hosted.value, 'https://school.example/kesimo/index.html#' + code.value);
+    assert.ok(hosted.qr);
+    assert.strictEqual(hosted.label, 'リンク');
+    await page.click('#share-close');
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
+    await s.waitForScreen(page, '問題:たしざん');
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.openEditor(page, '#editor-copy');
+    assert.strictEqual((await shareShown()).value, hosted.value);
+    await page.click('#share-close');
+    await page.click('#editor-close');
+
+    // The code after "#" of one's own copy opens the collection.
+    await page.goto(address + '#' + code.value, { waitUntil: 'load' });
+    const offer = await sharedDialog(page);
+    assert.ok(offer.offered, JSON.stringify(offer));
+    assert.match(offer.about, /だいめい: いきもの/);
+  } finally {
+    await browser.close();
+  }
 });
