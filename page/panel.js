@@ -11,19 +11,20 @@ const MAX_UPLOAD_BYTES = 1 << 20;
 class UploadTooLarge extends Error {}
 
 // The file chosen in a file input (read whole), or null when none was.
-async function readUpload(input) {
+async function readUpload(input, limit) {
   const file = input.files && input.files[0];
   input.value = '';
   if (!file) return null;
-  if (file.size > MAX_UPLOAD_BYTES) throw new UploadTooLarge(file.name);
+  if (file.size > limit) throw new UploadTooLarge(file.name);
   return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
 }
 
 // The chosen file, or null: none chosen, or one that could not be read
-// (said on the status line, tooLarge for a file over the limit).
-async function chosenUpload(input, status, tooLarge) {
+// (said on the status line, tooLarge for a file over the limit, 1 MB
+// unless told).
+export async function chosenUpload(input, status, tooLarge, limit = MAX_UPLOAD_BYTES) {
   try {
-    return await readUpload(input);
+    return await readUpload(input, limit);
   } catch (err) {
     status.textContent = err instanceof UploadTooLarge ? tooLarge : 'ファイルを よめませんでした (' + err.message + ')。';
     return null;

@@ -29,16 +29,16 @@ const UNCHECKED_PREFIX = 'vex1=';
 const CHECK_BYTES = 8;
 // A collection written in the page is a few kilobytes; a link far longer
 // than any of them is not taken.
-const MAX_LINK_CHARACTERS = 16000;
-const MAX_COLLECTION_BYTES = 64 * 1024;
+export const MAX_LINK_CHARACTERS = 16000;
+export const MAX_COLLECTION_BYTES = 64 * 1024;
 // The hosted page's address that links made from the disk carry.
 const ADDRESS_KEY = 'linkAddress';
 
-class LinkError extends Error {}
+export class LinkError extends Error {}
 
 // ---- base64url, the check and compression -------------------------------
 
-function toBase64Url(bytes) {
+export function toBase64Url(bytes) {
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
@@ -47,7 +47,7 @@ function toBase64Url(bytes) {
 // Only the one spelling base64url has for bytes: the unused low bits of the
 // last character must be zero (another letter there would read as the same
 // bytes, a changed character taken unnoticed).
-function fromBase64Url(text) {
+export function fromBase64Url(text) {
   if (!/^[A-Za-z0-9_-]*$/.test(text) || text.length % 4 === 1) throw new LinkError('damaged');
   const padded = text.replace(/-/g, '+').replace(/_/g, '/') + '==='.slice((text.length + 3) % 4);
   let binary;
@@ -75,8 +75,8 @@ async function compress(bytes) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// Inflates at most MAX_COLLECTION_BYTES; more is a link too long.
-async function decompress(bytes) {
+// Inflates at most limit bytes; more is a link too long.
+async function decompress(bytes, limit = MAX_COLLECTION_BYTES) {
   const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
   const parts = [];
   let length = 0;
@@ -85,7 +85,7 @@ async function decompress(bytes) {
       const { done, value } = await reader.read();
       if (done) break;
       length += value.length;
-      if (length > MAX_COLLECTION_BYTES) {
+      if (length > limit) {
         // The stream is left unread: its cancelling has nothing to say.
         reader.cancel().catch((err) => console.warn('KESIMO: cancelling the link\'s inflation', err));
         throw new LinkError('too-long');
@@ -102,14 +102,34 @@ async function decompress(bytes) {
   return out;
 }
 
-// The link's code (what follows "#") for a collection file (its bytes).
-async function codeOf(collectionBytes) {
-  const packed = await compress(collectionBytes);
+// What a checked link carries after its prefix, for bytes: the check and
+// the compressed bytes, in base64url (a set of collections is carried so too).
+export async function checkedPayload(bytes) {
+  const packed = await compress(bytes);
   const check = await checkOf(packed);
   const payload = new Uint8Array(check.length + packed.length);
   payload.set(check, 0);
   payload.set(packed, check.length);
-  return PREFIX + toBase64Url(payload);
+  return toBase64Url(payload);
+}
+
+// The bytes a checked payload carries, inflated to at most limit bytes;
+// throws a LinkError for one too long, damaged or not matching its check.
+export async function readCheckedPayload(payload, limit) {
+  if (payload.length > MAX_LINK_CHARACTERS) throw new LinkError('too-long');
+  const data = fromBase64Url(payload);
+  if (data.length <= CHECK_BYTES) throw new LinkError('damaged');
+  const packed = data.subarray(CHECK_BYTES);
+  const expected = await checkOf(packed);
+  for (let i = 0; i < CHECK_BYTES; i++) if (expected[i] !== data[i]) throw new LinkError('damaged');
+  const bytes = await decompress(packed, limit);
+  if (bytes.length === 0) throw new LinkError('damaged');
+  return bytes;
+}
+
+// The link's code (what follows "#") for a collection file (its bytes).
+async function codeOf(collectionBytes) {
+  return PREFIX + await checkedPayload(collectionBytes);
 }
 
 // Whether a hash is one character away from a link's prefix: a link whose
@@ -131,22 +151,16 @@ export async function readLinkCode(hash) {
     return null;
   }
   const payload = hash.slice(PREFIX.length);
+  if (checked) return { bytes: await readCheckedPayload(payload, MAX_COLLECTION_BYTES), checked };
   if (payload.length > MAX_LINK_CHARACTERS) throw new LinkError('too-long');
-  const data = fromBase64Url(payload);
-  if (checked && data.length <= CHECK_BYTES) throw new LinkError('damaged');
-  const packed = checked ? data.subarray(CHECK_BYTES) : data;
-  if (checked) {
-    const expected = await checkOf(packed);
-    for (let i = 0; i < CHECK_BYTES; i++) if (expected[i] !== data[i]) throw new LinkError('damaged');
-  }
-  const bytes = await decompress(packed);
+  const bytes = await decompress(fromBase64Url(payload));
   if (bytes.length === 0) throw new LinkError('damaged');
   return { bytes, checked };
 }
 
 // The address links are made on: this page's, or, for the page opened from
 // the disk, the hosted page's address the teacher set ('' when none is set).
-function linkAddress() {
+export function linkAddress() {
   if (window.location.protocol !== 'file:') return window.location.origin + window.location.pathname;
   return readSetting(ADDRESS_KEY) || '';
 }
@@ -166,7 +180,7 @@ function hostedAddress(text) {
 
 // ---- making a link ------------------------------------------------------
 
-function drawQrCode(canvas, text) {
+export function drawQrCode(canvas, text) {
   const code = qrcode(0, 'L');
   code.addData(text, 'Byte');
   code.make();
@@ -262,13 +276,13 @@ function linkHash() {
   return window.location.hash.replace(/^#/, '');
 }
 
-function forgetLink() {
+export function forgetLink() {
   const url = new URL(window.location.href);
   url.hash = '';
   window.history.replaceState(null, '', url.href.replace(/#$/, ''));
 }
 
-const FAILURE_TEXT = {
+export const FAILURE_TEXT = {
   damaged: 'この リンクは こわれています。もういちど もらって ください。',
   'too-long': 'この リンクは ながすぎます。もんだいの ファイルで もらって ください。',
   'no-digest': 'この ページでは リンクが こわれて いないか たしかめられません。https の ページか、この パソコンの kesimo.html で ひらいて ください。',

@@ -180,6 +180,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
   json.key("author").value(static_cast<long long>(collection::kAuthorLimit));
   json.key("question").value(static_cast<long long>(collection::kQuestionLimit));
   json.key("choice").value(static_cast<long long>(collection::kChoiceLimit));
+  json.key("file").value(static_cast<long long>(collection::kFileLimit));
   return answer(json.endObject());
 }
 
