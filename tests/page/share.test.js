@@ -209,8 +209,12 @@ test('a link carries a check of its collection: every one-character change is re
       { name: 'the check of one bit changed', hash: new URL(checkedLinkOf(url, sent, wrongCheck)).hash.slice(1) },
       { name: 'another right answer under the first check', hash: new URL(checkedLinkOf(url, otherAnswer, data.subarray(0, 8))).hash.slice(1) },
       { name: 'only the check', hash: 'vex2=' + wrongCheck.toString('base64url') },
+      { name: 'an empty collection', hash: new URL(checkedLinkOf(url, Buffer.alloc(0))).hash.slice(1) },
+      // The same link in base64 with "+" and "/" (which base64url spells "-" and "_").
+      { name: 'standard base64 in place of base64url', hash: 'vex2=' + data.toString('base64').replace(/=+$/, '') },
       { name: 'cut short', hash: code.slice(0, code.length - 10) },
     ];
+    assert.match(cases.find((c) => c.name.startsWith('standard')).hash, /[+/]/);
     const before = await playFolder(page);
     for (const c of cases) {
       await page.evaluate((hash) => { window.location.hash = hash; }, c.hash);
