@@ -63,7 +63,7 @@ const same = (a, b) => Math.abs(a.left - b.left) < 0.5 && Math.abs(a.top - b.top
 for (const c of [
   { name: 'a phone held sideways', width: 844, height: 390, still: true, key: 44 },
   { name: 'a phone held upright', width: 390, height: 844, still: false, key: 48 },
-  { name: 'a tablet', width: 1024, height: 768, still: false, key: 38 },
+  { name: 'a tablet', width: 1024, height: 768, still: false, key: 44 },
 ]) {
   test(`${c.name} (${c.width}x${c.height}): the open panel leaves the game's rows and keys whole, one tap closes it`, async () => {
     await s.withGame(async ({ browser, url }) => {
@@ -101,3 +101,27 @@ for (const c of [
     });
   });
 }
+
+// On a touch screen (a 1024 x 768 tablet) every control of the page is at
+// least 44 x 44 px: the key row, the panel's buttons and menus, and the
+// labels that take a radio's or a check box's tap; in the editor too.
+test('on a touch screen every control is at least 44 x 44 px', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1, isMobile: false, hasTouch: true });
+    await s.openGame(browser, url, '/L20', { page });
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    assert.strictEqual(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    const small = (scope) => page.evaluate((selector) => [...document.querySelectorAll(selector)]
+      .map((el) => (el.matches('input') ? el.closest('label') || el : el))
+      .filter((el) => el.getClientRects().length > 0)
+      .map((el) => { const r = el.getBoundingClientRect(); return { what: el.id || el.textContent.trim().slice(0, 20), width: r.width, height: r.height }; })
+      .filter((b) => b.width < 44 || b.height < 44), scope);
+    await page.tap('#panel summary');
+    await page.waitForFunction(() => document.getElementById('panel').open);
+    assert.deepStrictEqual(await small('#game button, #game summary, #game select, #game input[type=radio], #game input[type=checkbox]'), []);
+    await page.tap('#editor-new');
+    await page.waitForFunction(() => document.getElementById('editor').open);
+    assert.deepStrictEqual(await small('#editor button, #editor select'), []);
+  });
+});
