@@ -4,6 +4,32 @@
 // dialog.
 import { $ } from './ui.js';
 
+// The frame characters the sheet's paths are drawn with, by the arms each
+// has from its middle: up, right, down, left (heavy and light alike). The
+// page draws them as strokes of its own (print's CSS), joined across
+// columns and lines without a hairline whatever the font; the character
+// stays in the text, unseen.
+const ARMS = new Map(Object.entries({
+  '┃': 'ud', '━': 'rl', '┏': 'rd', '┓': 'dl', '┗': 'ur', '┛': 'ul', '╋': 'urdl', '┣': 'urd', '┫': 'udl', '┳': 'rdl', '┻': 'url',
+  '│': 'ud', '─': 'rl', '┌': 'rd', '┐': 'dl', '└': 'ur', '┘': 'ul', '┼': 'urdl', '├': 'urd', '┤': 'udl', '┬': 'rdl', '┴': 'url',
+}));
+const HEAVY = new Set([...'┃━┏┓┗┛╋┣┫┳┻']);
+
+// A frame character's strokes: how far each stroke stops short of the
+// cell's edge on each side (CSS variables the print style draws with).
+function drawRule(span, ch) {
+  const arms = ARMS.get(ch);
+  span.classList.add('rule');
+  if (HEAVY.has(ch)) span.classList.add('heavy');
+  if (/[rl]/.test(arms)) span.classList.add('across');
+  if (/[ud]/.test(arms)) span.classList.add('down');
+  const to = (arm) => (arms.includes(arm) ? 'var(--over)' : 'var(--short)');
+  span.style.setProperty('--t', to('u'));
+  span.style.setProperty('--r', to('r'));
+  span.style.setProperty('--b', to('d'));
+  span.style.setProperty('--l', to('l'));
+}
+
 // sheet: {columns, lines: [[{text, wide}]]} as the module hands it.
 export function printSheet(sheet) {
   const element = $('print');
@@ -15,6 +41,7 @@ export function printSheet(sheet) {
       const span = document.createElement('span');
       if (c.wide) span.className = 'w';
       span.textContent = c.text;
+      if (ARMS.has(c.text)) drawRule(span, c.text);
       line.appendChild(span);
     }
     if (!line.firstChild) line.textContent = ' ';
