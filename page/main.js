@@ -15,7 +15,7 @@ import { registerServiceWorker } from './offline.js';
 import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { openPlayFolder, saveFiles } from './play-folder.js';
-import { printSheet } from './print.js';
+import { printSheet, setUpWorksheets } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
@@ -44,6 +44,7 @@ async function start() {
   setUpPanel();
   setUpEditor();
   setUpShare();
+  setUpWorksheets();
   setUpScreen();
   onPainted(updateLiveRegion);
   await startModule(host);

@@ -2,6 +2,7 @@
 // already cut to the sheet's columns, each character marked wide or not);
 // the page draws that sheet into its print element and asks for the print
 // dialog.
+import { session } from './module.js';
 import { $ } from './ui.js';
 
 // The frame characters the sheet's paths are drawn with, by the arms each
@@ -34,6 +35,7 @@ function drawRule(span, ch) {
 export function printSheet(sheet) {
   const element = $('print');
   element.textContent = '';
+  element.className = '';
   for (const characters of sheet.lines) {
     const line = document.createElement('div');
     line.className = 'line';
@@ -49,4 +51,35 @@ export function printSheet(sheet) {
   }
   // The dialog opens after this call, so the program goes on first.
   window.setTimeout(() => window.print(), 0);
+}
+
+// A collection as a paper quiz (the module lays it out: its sheets of
+// lines, the answer key on sheets of its own), each sheet on a page of its
+// own; printed from the print dialog on B5 or A4.
+export function printWorksheet(worksheet) {
+  const element = $('print');
+  element.textContent = '';
+  element.className = 'worksheet';
+  worksheet.sheets.forEach((lines, index) => {
+    const sheet = document.createElement('div');
+    sheet.className = index === worksheet.keySheet ? 'sheet key' : 'sheet';
+    for (const text of lines) {
+      const line = document.createElement('div');
+      line.className = 'line';
+      line.textContent = text || ' ';
+      sheet.appendChild(line);
+    }
+    element.appendChild(sheet);
+  });
+  window.setTimeout(() => window.print(), 0);
+}
+
+// "もんだいようしを いんさつ": the worksheet of the sample chosen to copy from.
+export function setUpWorksheets() {
+  $('worksheet-print').addEventListener('click', () => {
+    const id = $('editor-sample').value;
+    if (!id) return;
+    const worksheet = session.api.worksheet(id);
+    if (worksheet.ok) printWorksheet(worksheet);
+  });
 }
