@@ -542,6 +542,11 @@ export function setUpEditor() {
     const bytes = convertedCollection();
     return bytes ? showLink(bytes, $('editor-title').value) : null;
   }));
+  $('editor-import-toggle').addEventListener('click', () => {
+    const part = $('editor-import');
+    part.hidden = !part.hidden;
+    $('editor-import-toggle').setAttribute('aria-expanded', String(!part.hidden));
+  });
   $('editor-import-choose').addEventListener('click', () => $('editor-import-file').click());
   $('editor-import-file').addEventListener('change', saying($('editor-import-result'), () => importFile($('editor-import-file'))));
   $('editor-paste-read').addEventListener('click', saying($('editor-import-result'), importPaste));

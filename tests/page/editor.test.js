@@ -349,7 +349,7 @@ test('"よみこむ" fills the editor\'s rows from a teacher\'s file or a paste:
       page.on('dialog', (dialog) => dialog.accept());
       for (const file of ['excel-sjis.csv', 'sheets-bom.csv', 'paste.tsv', 'questions.aiken', 'quiz.gift']) {
         await e.openEditor(page, '#editor-new');
-        await page.evaluate(() => { document.getElementById('editor-import').open = true; });
+        await page.evaluate(() => { if (document.getElementById('editor-import').hidden) document.getElementById('editor-import-toggle').click(); });
         const input = await page.$('#editor-import-file');
         await input.uploadFile(path.join(e.IMPORT_FIXTURES, file));
         await page.waitForFunction(() => /よみこみました|よみこめませんでした/.test(document.getElementById('editor-import-result').textContent), { timeout: s.WAIT_MS });
@@ -366,7 +366,7 @@ test('"よみこむ" fills the editor\'s rows from a teacher\'s file or a paste:
 
       // A paste from a spreadsheet (tab-separated), and the rows out again as CSV.
       await e.openEditor(page, '#editor-new');
-      await page.evaluate(() => { document.getElementById('editor-import').open = true; });
+      await page.evaluate(() => { if (document.getElementById('editor-import').hidden) document.getElementById('editor-import-toggle').click(); });
       const paste = fs.readFileSync(path.join(e.IMPORT_FIXTURES, 'paste.tsv'), 'utf8');
       await page.$eval('#editor-paste', (el, text) => { el.value = text; }, paste);
       await page.click('#editor-paste-read');
