@@ -144,6 +144,13 @@ class Checker {
       result_.checked = false;
       return std::move(result_);
     }
+    if (looksLikeEucJp(bytes_)) {
+      add(Issue::EucJpFile, Severity::Error, 0,
+          "このファイルは EUC-JP です (the file is EUC-JP text, but the game reads Shift-JIS): "
+          "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
+      result_.checked = false;
+      return std::move(result_);
+    }
     if (looksLikeUtf8(bytes_)) {
       add(Issue::Utf8File, Severity::Error, 0,
           "このファイルは UTF-8 です (the file is UTF-8 text, but the game reads Shift-JIS): "
@@ -251,6 +258,8 @@ class Checker {
               quoted(text.substr(0, part.kept)) + " (" + number(part.kept) + " bytes), 切れる部分 cut off " +
               quoted(text.substr(part.kept)));
     }
+    if (part.present && part.read.empty()) blankLine(q, k, part);
+    if (k == 4) sameChoices(q, record);
     if (k == 4 && reader_.reading().endedEarly && !reader_.wantsLine()) missingRecords(q, record);
   }
 
@@ -309,18 +318,36 @@ class Checker {
     }
   }
 
-  // Reports the empty lines of a record; false when it has none.
-  bool blankLines(const RecordReading& record) {
-    bool any = false;
-    for (const PartLine& part : record.parts) {
-      if (!part.present || !part.read.empty()) continue;
-      any = true;
-      add(Issue::BlankLine, Severity::Error, part.line,
-          "空の行があります (line " + number(part.line) +
-              " is empty; records have no blank lines between them, and an empty question or choice needs at "
-              "least a blank character)");
+  // Whether the record has an empty line where a question or a choice is read.
+  static bool blankLines(const RecordReading& record) {
+    for (const PartLine& part : record.parts)
+      if (part.present && part.read.empty()) return true;
+    return false;
+  }
+
+  // An empty line read as a question or a choice: a blank line between
+  // records (every line after it is then read one line later), or an empty
+  // question, which the game would ask with nothing to read.
+  void blankLine(int q, int k, const PartLine& part) {
+    add(Issue::BlankLine, Severity::Error, part.line,
+        std::string(k == 1 ? "空の行があります。問題が空になります" : "空の行があります。選択肢が空になります") +
+            " (line " + number(part.line) + " is empty; records have no blank lines between them, and an empty question or choice needs at least a "
+            "blank character; here it is read as the " + recordPart(q, k) + ")");
+  }
+
+  // Two choices that read the same: the player cannot tell them apart.
+  void sameChoices(int q, const RecordReading& record) {
+    for (std::size_t k = 2; k <= 3; ++k) {
+      const PartLine& later = record.parts[k];
+      for (std::size_t first = 1; first < k; ++first) {
+        const PartLine& earlier = record.parts[first];
+        if (!later.present || later.read.empty() || later.read != earlier.read) continue;
+        add(Issue::SameChoices, Severity::Note, later.line,
+            "選択肢 " + number(first) + " と " + number(k) + " が同じです (record " + number(q) + ": choices " +
+                number(first) + " and " + number(k) + " are the same, " + quoted(later.read) + ")");
+        break;
+      }
     }
-    return any;
   }
 
   void noteLinesAfterLastRecord() {
@@ -395,6 +422,24 @@ struct Converter {
     result.lines = static_cast<int>(lines.size());
   }
 
+  void fromEucJp(std::string_view text) {
+    result.from = SourceEncoding::EucJp;
+    std::vector<std::string_view> lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string converted;
+      std::size_t bad = sjis::fromEucJp(lines[i], converted);
+      if (bad != std::string_view::npos) {
+        refuse(static_cast<int>(i + 1), "Shift-JIS にない EUC-JP の文字です (byte " + number(bad + 1) + ": " +
+                                            hexBytes(lines[i].substr(bad, 3)) +
+                                            " is no EUC-JP character that Shift-JIS has)");
+        continue;
+      }
+      result.bytes += converted;
+      result.bytes += "\r\n";
+    }
+    result.lines = static_cast<int>(lines.size());
+  }
+
   void fromShiftJis(std::string_view text) {
     result.from = SourceEncoding::ShiftJis;
     std::vector<std::string_view> lines = splitLines(text);
@@ -445,6 +490,8 @@ struct Converter {
       } else {
         fromShiftJis(text);
       }
+    } else if (looksLikeEucJp(text)) {
+      fromEucJp(text);
     } else {
       bool wellFormed = true;
       for (std::string_view line : splitLines(text))
@@ -519,6 +566,37 @@ int CheckResult::questionsAsked() const {
 
 bool looksLikeUtf16(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+std::string_view encodingName(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::Utf8: return "UTF-8";
+    case SourceEncoding::ShiftJis: return "Shift-JIS";
+    case SourceEncoding::EucJp: return "EUC-JP";
+  }
+  return "UTF-8";
+}
+
+bool looksLikeEucJp(std::string_view bytes) {
+  auto at = [&](std::size_t i) { return i < bytes.size() ? byteAt(bytes, i) : 0; };
+  auto pairByte = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+  bool doubleByte = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = at(i);
+    if (b < 0x80) {
+      ++i;
+    } else if (b == 0x8E && at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF) {
+      i += 2;
+    } else if (b == 0x8F && pairByte(at(i + 1)) && pairByte(at(i + 2))) {
+      i += 3;  // the supplementary set: EUC-JP all the same
+    } else if (pairByte(b) && pairByte(at(i + 1))) {
+      doubleByte = true;
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return doubleByte;
 }
 
 bool looksLikeUtf8(std::string_view bytes) {
