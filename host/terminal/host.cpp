@@ -45,6 +45,7 @@
 
 #include "dos/terminal.h"
 #include "host/terminal/input_decoder.h"
+#include "host/terminal/locale_text.h"
 #include "host/terminal/output_converter.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/window_size.h"
@@ -423,18 +424,30 @@ HostSession::Impl::~Impl() {
 }
 
 // An MDELAY that gives no tick length (the program then waits with the usual
-// one) is said once on standard error: at once, or when standard error is
-// the terminal the screen is drawn on, after the screen is given back.
+// one) is said once on standard error, in Japanese and English and in the
+// locale's character set, before anything is drawn. When standard error is
+// the terminal the screen is drawn on, the line is left standing for two
+// seconds, so that it can be read before the first screen covers it. The
+// programs this run starts (the chooser) share the setting and do not say it
+// again.
 void HostSession::Impl::noteBadDelaySetting() {
+  constexpr const char* kSaidVariable = "KESIMO_MDELAY_SAID";
   const char* mdelay = std::getenv("MDELAY");
   if (mdelay == nullptr || Terminal::delayTickSetting(mdelay)) return;
-  std::string line = "MDELAY は 1 から " + std::to_string(Terminal::kMaxDelayLoopCount) +
-                     " まで (マイクロ秒) の数にしてください。既定の " +
-                     std::to_string(Terminal::kDefaultDelayLoopCount) + " で動きます。\n";
+  const char* said = std::getenv(kSaidVariable);
+  if (said != nullptr && *said != '\0') return;
+  const std::string most = std::to_string(Terminal::kMaxDelayLoopCount);
+  const std::string usual = std::to_string(Terminal::kDefaultDelayLoopCount);
+  std::string line = "MDELAY は 1 から " + most + " まで (マイクロ秒) の数にしてください。既定の " + usual +
+                     " で動きます (MDELAY is a tick of 1 to " + most + " microseconds; running with the usual " +
+                     usual + ")\n";
+  LocaleText text;
+  writeAll(2, text.encode(line));
+  ::setenv(kSaidVariable, "1", 1);
   if (outputIsTerminal && ::isatty(2) == 1) {
-    lateFailures += line;
-  } else {
-    writeAll(2, line);
+    timespec pause{2, 0};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
   }
 }
 

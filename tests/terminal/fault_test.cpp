@@ -477,7 +477,9 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   const std::string usual = run("532", errors);
   EXPECT_EQ(errors, "");
   ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
-  const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
+  const std::string said =
+      "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます (MDELAY is a tick of 1 "
+      "to 100000 microseconds; running with the usual 532)\n";
   for (const char* mdelay : {"999999999", "99999999999", "100001", "0", "-5", "abc", "12ms", ""}) {
     EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
     EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
