@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "dos/platform.h"
-#include "host/web/screen_model.h"
+#include "dos/screen_model.h"
 
 namespace kesimo {
 

@@ -18,7 +18,7 @@
 #include "dos/console.h"
 #include "dos/terminal.h"
 #include "game/game.h"
-#include "host/web/screen_model.h"
+#include "dos/screen_model.h"
 #include "programs/web/json_writer.h"
 #include "programs/web/module_files.h"
 #include "text/text.h"

@@ -15,7 +15,7 @@
 #include "collection/genre_config.h"
 #include "dos/console.h"
 #include "text/dos_names.h"
-#include "host/web/screen_model.h"
+#include "dos/screen_model.h"
 #include "text/text.h"
 #include "text/text_lines.h"
 #include "host/web/web_host.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/web/screen_model.h"
+#include "dos/screen_model.h"
 #include "programs/web/json_writer.h"
 
 namespace kesimo::web {
