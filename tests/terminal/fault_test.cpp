@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/printer_device.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -775,11 +777,9 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   ASSERT_TRUE(p.write("-1\r"));
   ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
   // A name too long for one screen line is cut to what fits beside the
-  // reason, but to no less than 40 columns (16 columns before the name; the
-  // reasons here, in Japanese and English, leave the name those 40).
-  std::size_t room = 40;
-  std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
-  const std::string line = "印刷できません: " + shownName + ": " + c.reason;
+  // whole reason (printerFailureLine), and the reason is shown to its end.
+  const std::string line = printerFailureLine(destination, c.reason);
+  ASSERT_EQ(line.substr(line.size() - c.reason.size() - 2), ": " + c.reason);
   ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
   std::size_t shown = p.output().find(line);
   std::size_t row = p.output().rfind("\x1b[25;1H", shown);
@@ -804,11 +804,11 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFailure,
-    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです"},
-                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません"},
-                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました"},
-                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます"}),
+    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです (Is a directory)"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません (No such device or address)"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません (exit status 127)"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました (exit status 4)"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます (File name too long)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------
