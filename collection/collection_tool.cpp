@@ -137,32 +137,33 @@ class Checker {
 
   CheckResult run() {
     if (looksLikeUtf16(bytes_)) {
-      add(Issue::Utf16File, Severity::Error, 0,
-          "このファイルは UTF-16 です (the file is UTF-16 text, but the game reads Shift-JIS): "
-          "UTF-8 で保存し直して vexc --convert IN OUT で変換してください "
-          "(save it as UTF-8, then convert it with: vexc --convert IN OUT)");
-      result_.checked = false;
-      return std::move(result_);
+      return notShiftJis(Issue::Utf16File,
+                         "このファイルは UTF-16 です (the file is UTF-16 text, but the game reads Shift-JIS): "
+                         "UTF-8 で保存し直して vexc --convert IN OUT で変換してください "
+                         "(save it as UTF-8, then convert it with: vexc --convert IN OUT)");
     }
     if (looksLikeEucJp(bytes_)) {
-      add(Issue::EucJpFile, Severity::Error, 0,
-          "このファイルは EUC-JP です (the file is EUC-JP text, but the game reads Shift-JIS): "
-          "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
-      result_.checked = false;
-      return std::move(result_);
+      return notShiftJis(Issue::EucJpFile,
+                         "このファイルは EUC-JP です (the file is EUC-JP text, but the game reads Shift-JIS): "
+                         "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
     }
     if (looksLikeUtf8(bytes_)) {
-      add(Issue::Utf8File, Severity::Error, 0,
-          "このファイルは UTF-8 です (the file is UTF-8 text, but the game reads Shift-JIS): "
-          "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
-      result_.checked = false;
-      return std::move(result_);
+      return notShiftJis(Issue::Utf8File,
+                         "このファイルは UTF-8 です (the file is UTF-8 text, but the game reads Shift-JIS): "
+                         "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
     }
     readRecords();
     return std::move(result_);
   }
 
  private:
+  // A file that is some other text than Shift-JIS: only that is reported.
+  CheckResult notShiftJis(Issue issue, std::string text) {
+    add(issue, Severity::Error, 0, std::move(text));
+    result_.checked = false;
+    return std::move(result_);
+  }
+
   void add(Issue issue, Severity severity, int line, std::string text) {
     if (severity == Severity::Error) {
       ++result_.errors;

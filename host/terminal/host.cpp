@@ -50,6 +50,7 @@
 #include "host/terminal/output_converter.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/window_size.h"
+#include "host/terminal/write_all.h"
 #include "print/printer_device.h"
 #include "text/text.h"
 
@@ -71,29 +72,6 @@ std::int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Writes everything, retrying after signals and partial writes. Output that
-// the descriptor does not take (closed, hung up) is given up silently.
-void writeAll(int fd, std::string_view bytes) {
-  int stalls = 0;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      stalls = 0;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stalls < 50) {
-      // A descriptor left non-blocking by whoever started us.
-      ++stalls;
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-      continue;
-    }
-    return;
-  }
 }
 
 // ---- Restoring the terminal from anywhere ----------------------------------
@@ -748,7 +726,9 @@ void HostSession::Impl::setMouseReporting(bool on) {
 // terminal's own before its erase and its lines, and the console's colours
 // are no longer put in.
 void HostSession::Impl::lastScreen() {
-  if (!outputIsTerminal || !converter.consoleColours()) return;
+  if (!outputIsTerminal) return;
+  converter.setColoursKeptReadable(false);
+  if (!converter.consoleColours()) return;
   converter.setConsoleColours(false);
   writeAll(1, "\x1b[0m");
 }

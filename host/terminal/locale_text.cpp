@@ -1,9 +1,8 @@
 #include "host/terminal/locale_text.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <streambuf>
+
+#include "host/terminal/write_all.h"
 
 namespace kesimo {
 namespace {
@@ -20,16 +19,6 @@ std::size_t incompleteTail(std::string_view text) {
     return length > back ? back : 0;
   }
   return 0;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std
   cursor_.command(sequence, final);
   if (final == 'm') {
     std::string attributes = terminalAttributes(sequence, consoleColours_);
-    if (!consoleColours_) {
+    if (!consoleColours_ && keptReadable_) {
       graphics_.apply(sequence);
       attributes.insert(attributes.size() - 1, graphics_.consoleColoursKept());
     }

@@ -52,6 +52,10 @@ class OutputConverter {
   // terminal's default colours.
   void setConsoleColours(bool on) { consoleColours_ = on; }
   bool consoleColours() const { return consoleColours_; }
+  // With the terminal's own colours: whether the console's colours stay
+  // where the theme would hide the text (on by default; the programs' last
+  // screen, which the shell's prompt follows, is drawn without them).
+  void setColoursKeptReadable(bool on) { keptReadable_ = on; }
   // The sequence that sets the default attributes: the console's, or the
   // terminal's own.
   std::string_view defaultAttributes() const { return consoleColours_ ? kConsoleDefault : "\x1b[0m"; }
@@ -109,6 +113,7 @@ class OutputConverter {
   CursorTrack cursor_;
   Graphics graphics_;
   bool consoleColours_ = false;
+  bool keptReadable_ = true;
   bool started_ = false;
   ConsoleStreamReader reader_;
 };

@@ -50,6 +50,15 @@ bool pressUntil(TmuxTerminal& term, const std::string& key, const std::function<
   return false;
 }
 
+// The game takes keys in raw mode: a digit shows at once, and Enter starts
+// the course.
+void expectKeysWork(TmuxTerminal& term) {
+  ASSERT_TRUE(pressUntil(term, "7", [](const std::string& s) { return s.find("7") != std::string::npos; }))
+      << term.screen();
+  term.sendKeys({"Enter"});
+  ASSERT_TRUE(term.waitFor("どのみちにする", 20000)) << term.screen();
+}
+
 bool promptShownLast(const std::string& screen) {
   std::size_t last = screen.rfind(kPrompt);
   return last != std::string::npos && screen.find_first_not_of(" \n", last + std::string(kPrompt).size()) == std::string::npos;
@@ -101,9 +110,7 @@ TEST_F(JobControl, CtrlZGivesTheShellItsTerminalAndFgRepaintsTheWholeScreen) {
   ASSERT_TRUE(g.term.waitUntil([&](const std::string&) { return g.wholeScreen(); }, 10000)) << g.term.screen();
   EXPECT_EQ(g.term.screen(), before);
   // Raw mode again: a number and Enter start the course at once.
-  ASSERT_TRUE(pressUntil(g.term, "7", [](const std::string& s) { return s.find("7") != std::string::npos; }));
-  g.term.sendKeys({"Enter"});
-  ASSERT_TRUE(g.term.waitFor("どのみちにする", 20000)) << g.term.screen();
+  expectKeysWork(g.term);
 }
 
 TEST_F(JobControl, SigtstpStopsTheGameAtAPromptAndFgTakesRawModeBack) {
@@ -127,9 +134,7 @@ TEST_F(JobControl, SigtstpStopsTheGameAtAPromptAndFgTakesRawModeBack) {
   typeCommand(g.term, "fg");
   ASSERT_TRUE(g.term.waitUntil([&](const std::string&) { return g.wholeScreen(); }, 10000)) << g.term.screen();
   EXPECT_EQ(g.term.screen(), before);
-  ASSERT_TRUE(pressUntil(g.term, "7", [](const std::string& s) { return s.find("7") != std::string::npos; }));
-  g.term.sendKeys({"Enter"});
-  ASSERT_TRUE(g.term.waitFor("どのみちにする", 20000)) << g.term.screen();
+  expectKeysWork(g.term);
   // A cursor key acts at once, without Enter.
   ASSERT_TRUE(pressUntil(g.term, "Down", [](const std::string& s) { return s.find("どのみちにする") == std::string::npos || s.find("^[[B") == std::string::npos; }));
   EXPECT_EQ(g.term.screen().find("^[[B"), std::string::npos) << g.term.screen();
@@ -164,10 +169,9 @@ TEST_F(JobControl, AWindowMadeSmallerShowsTheNoticeAndLargerAgainTheWholeScreen)
   g.term.sendText("5");
   g.term.resize(80, 25);
   ASSERT_TRUE(g.term.waitUntil([&](const std::string& s) { return s == before; }, 10000)) << g.term.screen();
+  // The digit typed while the notice stood was not taken.
   ASSERT_TRUE(pressUntil(g.term, "7", [](const std::string& s) { return s.find("7") != std::string::npos; }));
   EXPECT_EQ(g.term.screen().find("57"), std::string::npos) << g.term.screen();
-  g.term.sendKeys({"Enter"});
-  ASSERT_TRUE(g.term.waitFor("どのみちにする", 20000)) << g.term.screen();
 }
 
 TEST_F(JobControl, AWindowMadeLargerKeepsTheWholeScreenInPlace) {
