@@ -10,6 +10,8 @@ constexpr std::string_view kUsage =
     "使い方 (usage): vexc [/Ln] [/M] [/F]\n"
     "                vexc --check FILE...\n"
     "                vexc --convert IN OUT\n"
+    "                vexc --export COLLECTION.VEX OUT.csv\n"
+    "                vexc --worksheet COLLECTION.VEX OUT.pdf\n"
     "\n"
     "  /Ln  待ちの長さ: n 回で 1 秒 (n tick waits make one second)\n"
     "  /M   マウスを使う (use the mouse)\n"
@@ -17,7 +19,10 @@ constexpr std::string_view kUsage =
     "  --check FILE...   問題集を調べる (checks collection files); フォルダなら、\n"
     "                    選択画面に出ないファイルとそのわけも (a genre folder: its\n"
     "                    collections, and the files the chooser skips, and why)\n"
-    "  --convert IN OUT  テキストを問題集に (a UTF-8 text into a collection file)\n"
+    "  --convert IN OUT  テキストを問題集に (a UTF-8 text into a collection file);\n"
+    "                    CSV, TSV, Aiken, GIFT も (spreadsheets, Aiken, GIFT)\n"
+    "  --export C OUT    問題集を CSV に (a collection as spreadsheet rows)\n"
+    "  --worksheet C OUT プリントの PDF に (a worksheet with its answer key)\n"
     "  -h, --help  この説明 (this help)      --version  版 (the version)\n"
     "\n"
     "えらんだ問題集を VEX.DAT にコピーする (copies the chosen one to VEX.DAT);\n"
@@ -31,7 +36,7 @@ constexpr std::string_view kUsage =
     "くわしくは (more): man 6 vexc\n";
 
 // Read by the collection tool (collection/collection_tool.h).
-constexpr std::string_view kOwnWords[] = {"--check", "--convert"};
+constexpr std::string_view kOwnWords[] = {"--check", "--convert", "--export", "--worksheet"};
 
 constexpr ProgramInfo kInfo{"vexc", kChooserVersion, kUsage, kOwnWords};
 

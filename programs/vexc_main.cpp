@@ -5,6 +5,16 @@
 #include "chooser/usage.h"
 #include "host/terminal/host.h"
 #include "host/terminal/locale_text.h"
+#include "print/pdf_printer.h"
+
+namespace {
+
+// `vexc --worksheet` draws its sheets as the game's printed pages are drawn.
+bool drawWorksheet(std::string_view page, int columns, int lines, const std::string& path, std::string& reason) {
+  return kesimo::renderPagePdf(page, path, reason, kesimo::SheetGrid{columns, lines});
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The collection tool, --help, --version and an unknown --word are
@@ -13,7 +23,7 @@ int main(int argc, char** argv) {
   {
     kesimo::LocaleText text;
     bool handled = false;
-    int rc = kesimo::runCollectionTool(argc, argv, handled, text.out(), text.err());
+    int rc = kesimo::runCollectionTool(argc, argv, handled, text.out(), text.err(), drawWorksheet);
     if (handled) return text.finish(rc, kesimo::chooserProgramInfo().name);
     if (kesimo::answerInfoRequest(argc, argv, kesimo::chooserProgramInfo(), text.out(), text.err(), rc)) return rc;
   }
