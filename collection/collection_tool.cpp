@@ -259,8 +259,6 @@ class Checker {
               quoted(text.substr(0, part.kept)) + " (" + number(part.kept) + " bytes), 切れる部分 cut off " +
               quoted(text.substr(part.kept)));
     }
-    if (part.present && part.read.empty()) blankLine(q, k, part);
-    if (k == 4) sameChoices(q, record);
     if (k == 4 && reader_.reading().endedEarly && !reader_.wantsLine()) missingRecords(q, record);
   }
 
@@ -291,6 +289,15 @@ class Checker {
       return;
     }
     result_.completeRecords = q;
+    // The lines of a step that asks nothing (answer 0) are never shown and
+    // may be empty; those of any other are a question and its choices.
+    if (answer.verdict != AnswerLine::Verdict::Ok || answer.value != 0) {
+      for (std::size_t k = 0; k < record.parts.size(); ++k) {
+        const PartLine& part = record.parts[k];
+        if (part.present && part.read.empty()) blankLine(q, static_cast<int>(k + 1), part);
+      }
+      sameChoices(q, record);
+    }
     if (answer.verdict != AnswerLine::Verdict::Ok) {
       // A blank line between records moves every line after it by one: the
       // blank line is what to point at, not the answer line it leads to.

@@ -206,6 +206,8 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
       {"blank line between records, digit choices", file(blankAfterRecord2(digitRecords(25))),
        {{Issue::BlankLine, 11}, {Issue::LinesAfterLastRecord, 126}}, false},
       {"empty question", file(with(records(25), 6, "")), {{Issue::BlankLine, 6}}, false},
+      {"a step that asks nothing has empty lines",
+       file(with(with(with(with(with(records(25), 6, ""), 7, ""), 8, ""), 9, ""), 10, "0")), {}, true},
       {"empty choice with a valid answer", file(with(records(25), 8, "")), {{Issue::BlankLine, 8}}, false},
       {"two choices the same", file(with(records(25), 9, "い")), {{Issue::SameChoices, 9}}, true},
       {"choices 1 and 3 the same", file(with(records(25), 9, "あ")), {{Issue::SameChoices, 9}}, true},
