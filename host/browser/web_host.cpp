@@ -10,7 +10,7 @@
 extern "C" {
 double emscripten_get_now(void);
 void kesimo_screen_dirty();
-void kesimo_print_page(const char* textUtf8);
+void kesimo_print_page();
 void kesimo_sync_files();
 // Yields to the browser until input arrives (kesimo_input_arrived) or, when
 // milliseconds >= 0, that time has passed.
@@ -52,7 +52,8 @@ void WebHost::writePrinter(std::string_view bytes) {
   for (char c : bytes) {
     page_ += c;
     if (c == '\f') {
-      kesimo_print_page(printedPageText(page_).c_str());
+      sheet_ = kesimo::printedSheet(page_);
+      kesimo_print_page();
       page_.clear();
     }
     // A printer that is never sent a form feed keeps a bounded page.
