@@ -137,10 +137,20 @@ bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "あま�
 // The first prompt of the game (its course prompt) or of the chooser (its list).
 bool waitForFirstPrompt(PtyProcess& p, bool game) { return game ? waitForCoursePrompt(p) : waitForChooserList(p); }
 
+// The text of a process's /proc stat file; empty when the process is gone,
+// also when it ends while the file is read (the read then fails).
+std::string procStat(const std::string& pid) {
+  try {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    return std::string((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // A process is gone once it no longer exists or only waits to be reaped.
 bool processGone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::string text = procStat(std::to_string(pid));
   if (text.empty()) return true;
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
@@ -153,8 +163,7 @@ pid_t childOf(pid_t parent) {
   while (dirent* e = readdir(proc)) {
     int pid = std::atoi(e->d_name);
     if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = procStat(e->d_name);
     std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 >= text.size()) continue;
     if (std::atoi(text.c_str() + close + 4) == parent) {
