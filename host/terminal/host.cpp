@@ -271,7 +271,7 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     name = base;
     if (isExecutableFile(path)) return 0;
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? 5 : 2;
+    return ::stat(path.c_str(), &st) == 0 ? dosError::AccessDenied : dosError::FileNotFound;
   }
   name = word;
   if (word.find('/') != std::string::npos) {
@@ -854,7 +854,9 @@ std::vector<std::string> childArguments(const std::string& name, const std::vect
 }
 
 // The DOS error code for a program that could not be started.
-int dosErrorOfSpawn(int error) { return error == ENOENT ? 2 : (error == ENOTDIR ? 3 : 5); }
+int dosErrorOfSpawn(int error) {
+  return error == ENOENT ? dosError::FileNotFound : (error == ENOTDIR ? dosError::PathNotFound : dosError::AccessDenied);
+}
 
 }  // namespace
 
