@@ -13,6 +13,7 @@
 #include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_locales.h"
 
 namespace kesimo {
 namespace {
@@ -27,10 +28,8 @@ std::string programPath(const std::string& name) {
 TEST(LocaleCharset, ScreensInTheLocalesSet) {
   testing::TempDir locales{"kesimo-locales"};
   const std::string where = locales.path().string();
-  for (const auto& [charmap, name] : {std::pair{"EUC-JP", "ja_JP.EUC-JP"}, {"SHIFT_JIS", "ja_JP.SJIS"}}) {
-    testing::runCommand({"localedef", "-c", "--no-warnings=ascii", "-i", "ja_JP", "-f", charmap, where + "/" + name});
-    ASSERT_TRUE(fs::exists(where + "/" + name)) << "localedef could not make " << name << " (locales)";
-  }
+  std::string missing;
+  ASSERT_TRUE(testing::makeJapaneseLocales(where, missing)) << "localedef could not make " << missing << " (locales)";
   struct Case {
     const char* locale;
     const char* set;  // what the prompt comes in; "" UTF-8

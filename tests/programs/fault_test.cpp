@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/printer_device.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -136,10 +138,20 @@ bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "あま�
 // The first prompt of the game (its course prompt) or of the chooser (its list).
 bool waitForFirstPrompt(PtyProcess& p, bool game) { return game ? waitForCoursePrompt(p) : waitForChooserList(p); }
 
+// The text of a process's /proc stat file; empty when the process is gone,
+// also when it ends while the file is read (the read then fails).
+std::string procStat(const std::string& pid) {
+  try {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    return std::string((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // A process is gone once it no longer exists or only waits to be reaped.
 bool processGone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::string text = procStat(std::to_string(pid));
   if (text.empty()) return true;
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
@@ -152,8 +164,7 @@ pid_t childOf(pid_t parent) {
   while (dirent* e = readdir(proc)) {
     int pid = std::atoi(e->d_name);
     if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string text = procStat(e->d_name);
     std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 >= text.size()) continue;
     if (std::atoi(text.c_str() + close + 4) == parent) {
@@ -478,7 +489,9 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   const std::string usual = run("532", errors);
   EXPECT_EQ(errors, "");
   ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
-  const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
+  const std::string said =
+      "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます (MDELAY is a tick of 1 "
+      "to 100000 microseconds; running with the usual 532)\n";
   for (const char* mdelay : {"999999999", "99999999999", "18446744073709551617", "4294967297", "100001", "0", "-5", "abc", "12ms", ""}) {
     EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
     EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
@@ -828,11 +841,9 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   ASSERT_TRUE(p.write("-1\r"));
   ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
   // A name too long for one screen line is cut to what fits beside the
-  // reason, but to no less than 40 columns (16 columns before the name; the
-  // reasons here, in Japanese and English, leave the name those 40).
-  std::size_t room = 40;
-  std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
-  const std::string line = "印刷できません: " + shownName + ": " + c.reason;
+  // whole reason (printerFailureLine), and the reason is shown to its end.
+  const std::string line = printerFailureLine(destination, c.reason);
+  ASSERT_EQ(line.substr(line.size() - c.reason.size() - 2), ": " + c.reason);
   ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
   std::size_t shown = p.output().find(line);
   std::size_t row = p.output().rfind("\x1b[25;1H", shown);
@@ -857,11 +868,11 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFailure,
-    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです"},
-                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません"},
-                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました"},
-                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます"}),
+    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです (Is a directory)"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません (No such device or address)"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません (exit status 127)"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました (exit status 4)"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます (File name too long)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------

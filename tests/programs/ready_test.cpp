@@ -263,6 +263,24 @@ TEST(Install, ProgramsSamplesManualPagesAndReadmeUnderThePrefix) {
   }
   EXPECT_EQ(runCommand({(prefix / "bin/kesimo").string(), "--version"}).output, "kesimo 1.20\n");
 
+  // The manual pages name the files where this installation put them, and
+  // mandoc finds nothing to say about them.
+  for (const char* page : {"kesimo.6", "vexc.6"}) {
+    SCOPED_TRACE(page);
+    std::ifstream in(prefix / "share/man/man6" / page);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("@KESIMO_"), std::string::npos);
+    EXPECT_EQ(text.find("/usr/local"), std::string::npos);
+    EXPECT_NE(text.find("/opt/kesimo/share/kesimo/samples"), std::string::npos);
+    testing::CommandResult lint =
+        runCommand({"mandoc", "-Tlint", "-W", "style", (prefix / "share/man/man6" / page).string()});
+    EXPECT_EQ(lint.output + lint.errors, "");
+  }
+  std::ifstream game(prefix / "share/man/man6/kesimo.6");
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(game)), std::istreambuf_iterator<char>())
+                .find("vexc が見つかりません: /opt/kesimo/bin/vexc"),
+            std::string::npos);
+
   // A copied play folder works where it is: the genres are named relative
   // to it, and the collection in use checks clean.
   fs::path play = stage / "home/kesimo";
