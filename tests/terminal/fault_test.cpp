@@ -572,6 +572,39 @@ bool stopped(pid_t pid) {
   return state == 'T' || state == 't';
 }
 
+// A collection that cannot be read to its end (the disk fails partway, here
+// by a library that makes reads of that file fail with EIO past byte 5000):
+// the copy is no success. VEX.DAT keeps the collection in use, the chooser
+// says what went wrong and why, and ends with exit code 1.
+TEST(Faults, ReadErrorDuringTheCopyKeepsVexDatAndSaysSo) {
+  Folder folder;
+  const std::string oldData = "the collection in use\r\n";
+  writeFile(folder / "VEX.DAT", oldData);
+  writeFile(folder / "A.VEX", "first\r\n");
+  writeFile(folder / "BAD.VEX", patternFile(64 * 1024, 'b'));
+  ProcessOptions options = optionsFor(folder);
+  options.environment.push_back({"LD_PRELOAD", KESIMO_FAILING_READ});
+  options.environment.push_back({"KESIMO_FAILING_READ_FILE", folder / "BAD.VEX"});
+  options.environment.push_back({"KESIMO_FAILING_READ_AFTER", "5000"});
+  if (kSanitized) {
+    // The library comes before the sanitizers' runtime in the list of
+    // libraries loaded first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+  }
+  PtyProcess p({programPath("vexc"), "/L20"}, options);
+  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, kDeadline)) << p.output();
+  ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BAD")) << p.output();
+  std::size_t before = p.mark();
+  ASSERT_TRUE(p.write("\r"));
+  ASSERT_TRUE(p.waitFor("ファイルの書き込みで異常が発生しました。", kDeadline, before)) << p.output().substr(before);
+  EXPECT_TRUE(p.waitFor("装置が読み書きできません", kDeadline, before)) << p.output().substr(before);
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
+  EXPECT_EQ(p.end().shellStatus(), 1);
+  EXPECT_EQ(readFile(folder / "VEX.DAT"), oldData);
+  EXPECT_TRUE(folder.hiddenNames().empty()) << folder.hiddenNames().front();
+}
+
 // The chooser is stopped while its copy's file is open, then killed. Where
 // the file system gives unnamed files that file has no name yet and nothing
 // is left; elsewhere it is left, and the next copy removes it.
