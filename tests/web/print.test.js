@@ -88,6 +88,10 @@ test('a negative course asks for the print dialog with one B5 page of 48 lines',
       // The sheet's text, line by line: the same 48 lines (blank ones too).
       assert.deepStrictEqual(sheetLines(pdf), lines.map((l) => l.replace(/\s+/g, '')));
       assertPathLinesJoin(pdf, lines, dir);
+      // And they are the page the terminal edition prints for the course,
+      // every character in its column.
+      const native = await s.nativePrintedLines(['/L20'], '-3');
+      assert.deepStrictEqual(lines.map((l) => (l === ' ' ? '' : l)), native);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
