@@ -110,7 +110,7 @@ deb:
 
 # The web edition in $(WEB)/: the module (kesimo.js, .wasm, .data with the
 # sample play folder) built with Debian's emscripten in $(WEBOBJ)/, the
-# page's files from web/, and kesimo.html, all of it in one file.
+# page's files from page/, and kesimo.html, all of it in one file.
 WEB        ?= build-web
 WEBOBJ     ?= build-web-obj
 EMENV      := NODE_PATH=$${NODE_PATH:-/usr/share/nodejs}
@@ -125,9 +125,9 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	find web -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	find page -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	cp node_modules/qrcode-generator/dist/qrcode.js $(WEB)/qrcode.js
-	sh web/build-page.sh $(WEB)
+	sh page/build-page.sh $(WEB)
 
 # The npm packages, pinned in package-lock.json: puppeteer-core for the
 # browser tests (it drives the system's Chromium and downloads no browser)
@@ -138,13 +138,13 @@ node_modules/.package-lock.json: package.json package-lock.json
 # The web edition served on 127.0.0.1:$(PORT) by a small static server.
 PORT       ?= 8000
 web-serve: web
-	node tests/web/static-server.js $(WEB) $(PORT)
+	node tests/page/static-server.js $(WEB) $(PORT)
 
-# The browser tests (tests/web/*.test.js): headless Chromium, a fresh profile
+# The browser tests (tests/page/*.test.js): headless Chromium, a fresh profile
 # per test, the page served from $(WEB)/ on 127.0.0.1; screenshots go to
-# $(WEB)/screenshots/. WEBTESTS=tests/web/title.test.js runs one file.
+# $(WEB)/screenshots/. WEBTESTS=tests/page/title.test.js runs one file.
 CHROMIUM   ?= /usr/bin/chromium
-WEBTESTS   ?= tests/web/*.test.js
+WEBTESTS   ?= tests/page/*.test.js
 web-test: deps
 	$(MAKE) --no-print-directory web node_modules/.package-lock.json configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs kesimo-screen
@@ -154,7 +154,7 @@ web-test: deps
 # Size, title time on a later visit, timers while waiting and heap of the
 # web edition in headless Chromium; ARGS=--quick for a short run.
 bench-web: web node_modules/.package-lock.json
-	KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) node tests/web/bench.js $(ARGS)
+	KESIMO_WEB=$(abspath $(WEB)) CHROMIUM=$(CHROMIUM) node tests/page/bench.js $(ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE) $(FUZZ) $(WEB) $(WEBOBJ) $(DEB)

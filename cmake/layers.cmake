@@ -2,6 +2,12 @@
 # kesimo_host_terminal, ...), made of every .cpp in the folder, and linked with the libraries of the folders
 # that cmake/layers.txt lets it use. The native and the web build both make
 # their libraries with it.
+#
+# Each library (and each program's main) sees only its own folder and the
+# folders of its row: its include path is a folder of the build tree,
+# include/<library>/, holding a link to each of those folders and nothing
+# else, so `#include "game/game.h"` from collection/ does not compile.
+# Nothing of it passes on to the libraries that link it.
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/layers.txt KESIMO_LAYER_LINES REGEX "^[a-z]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/layers.txt)
@@ -17,12 +23,29 @@ function(kesimo_library_name folder out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Makes include/<name>/ with links to the folder and the folders of its row
+# and gives it to target as its only include path into the product.
+function(kesimo_layer_includes target folder)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  set(seen ${folder} ${KESIMO_LAYER_USES_${folder}})
+  list(SORT seen)  # a folder before its subfolders, which its link already holds
+  foreach(one IN LISTS seen)
+    if(NOT EXISTS ${root}/${one})
+      get_filename_component(parent ${root}/${one} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${one} ${root}/${one} SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PRIVATE ${root})
+endfunction()
+
 # kesimo_folder_library(folder [extra sources...])
 function(kesimo_folder_library folder)
   kesimo_library_name(${folder} name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   add_library(${name} STATIC ${sources} ${ARGN})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  kesimo_layer_includes(${name} ${folder})
   foreach(used IN LISTS KESIMO_LAYER_USES_${folder})
     kesimo_library_name(${used} usedName)
     if(TARGET ${usedName})
@@ -39,5 +62,5 @@ function(kesimo_link_layers target folder)
       target_link_libraries(${target} PRIVATE ${usedName})
     endif()
   endforeach()
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  kesimo_layer_includes(${target} ${folder})
 endfunction()

@@ -1,7 +1,7 @@
 # The web edition (configured with emcmake): one Emscripten module holding
 # both programs on the web host, the sample play folder as preloaded data.
 # It links the same folder libraries as the native build, but for the
-# terminal host and printing (host/terminal, print): host/web takes their
+# terminal host and printing (host/terminal, print): host/browser takes their
 # place.
 
 # The conversion table of code page 932, made by a small native program from
@@ -26,7 +26,7 @@ add_link_options(-fexceptions)
 
 kesimo_folder_library(text ${KESIMO_CP932_TABLE})
 kesimo_folder_library(dos)
-kesimo_folder_library(host/web)
+kesimo_folder_library(host/browser)
 kesimo_folder_library(collection)
 kesimo_folder_library(game)
 kesimo_folder_library(chooser)
@@ -35,17 +35,17 @@ if(NOT KESIMO_WEB_OUTPUT)
   set(KESIMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/out)
 endif()
 
-file(GLOB KESIMO_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/web/*.cpp)
+file(GLOB KESIMO_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/browser/*.cpp)
 add_executable(kesimo_web ${KESIMO_WEB_MODULE_SOURCES})
-kesimo_link_layers(kesimo_web programs/web)
+kesimo_link_layers(kesimo_web programs/browser)
 set_target_properties(kesimo_web PROPERTIES
   OUTPUT_NAME kesimo
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${KESIMO_WEB_OUTPUT})
 
 file(GLOB_RECURSE KESIMO_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*)
-set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/programs/web/library.js)
-set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/programs/web/api.js)
+set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/programs/browser/library.js)
+set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/programs/browser/api.js)
 set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_API} ${KESIMO_SAMPLE_FILES})
 target_link_options(kesimo_web PRIVATE
   "SHELL:-s MODULARIZE=1"

@@ -117,7 +117,7 @@ make -C "$src" --no-print-directory configure BUILD="$work/p" \
 # writer's broken pipe would fail the test now and then).
 has_target() { ninja -C "$1" -t targets all 2>/dev/null | grep "^$2: " >/dev/null; }
 has_target "$work/p" kesimo && has_target "$work/p" vexc || fail "no program targets"
-has_target "$work/p" console_tests && fail "test programs are configured without make check"
+has_target "$work/p" dos_tests && fail "test programs are configured without make check"
 
 # 8. cairo and pango installed after a first configuration: the next make
 #    configures again and builds kesimo-pdf.

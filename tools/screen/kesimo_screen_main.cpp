@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/web/screen_model.h"
+#include "host/browser/screen_model.h"
 
 int main(int argc, char**) {
   if (argc > 1) {

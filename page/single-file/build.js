@@ -1,0 +1,148 @@
+// Writes kesimo.html, the page in one file, from a built web folder: the
+// hosted page (index.html) with its style sheets and scripts written into
+// it, its icons and other pictures as data: addresses, the module's
+// WebAssembly and sample play folder embedded (embedded-files.js), and what
+// needs files of its own left out: the manifest (installing to a home
+// screen) and with it the service worker, which the page registers only
+// when it is not this file. A reference the page would still fetch stops
+// the build with its name.
+//   node page/single-file/build.js build-web
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const OUTPUT = 'kesimo.html';
+// What the module (kesimo.js) would fetch beside itself.
+const MODULE_FILES = ['kesimo.wasm', 'kesimo.data'];
+const TYPES = {
+  '.png': 'image/png', '.svg': 'image/svg+xml', '.ico': 'image/x-icon', '.jpg': 'image/jpeg', '.jpeg': 'image/jpeg',
+  '.webp': 'image/webp', '.gif': 'image/gif', '.woff2': 'font/woff2', '.woff': 'font/woff', '.css': 'text/css',
+};
+
+class BuildError extends Error {}
+
+const out = process.argv[2];
+if (!out) {
+  console.error('usage: node page/single-file/build.js BUILD-FOLDER');
+  process.exit(2);
+}
+
+function read(name) {
+  const file = path.join(out, name);
+  try {
+    return fs.readFileSync(file);
+  } catch (err) {
+    throw new BuildError(`${file} is missing (run make web)`);
+  }
+}
+
+// A reference the page resolves against its own address (no scheme, no
+// fragment alone): a file of the build that the single file must carry.
+function isLocal(reference) {
+  return !/^(#|[a-z][a-z0-9+.-]*:)/i.test(reference);
+}
+
+function localName(reference, where) {
+  const name = reference.replace(/[?#].*$/, '');
+  if (name.startsWith('/') || name.split('/').includes('..')) throw new BuildError(`${where}: ${reference} is outside the build folder`);
+  return decodeURIComponent(name);
+}
+
+function dataAddress(reference, where) {
+  const name = localName(reference, where);
+  const type = TYPES[path.extname(name).toLowerCase()];
+  if (!type) throw new BuildError(`${where}: no data: address for ${reference} (unknown kind of file)`);
+  return `data:${type};base64,${read(name).toString('base64')}`;
+}
+
+function attributes(tag) {
+  const found = {};
+  const pattern = /([^\s"'<>/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'=<>`]+)))?/g;
+  const inner = tag.replace(/^<[a-z0-9]+/i, '').replace(/\/?>$/, '');
+  let m;
+  while ((m = pattern.exec(inner)) !== null) found[m[1].toLowerCase()] = m[2] ?? m[3] ?? m[4] ?? '';
+  return found;
+}
+
+const escapeAttribute = (value) => value.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+
+// Text that goes between <script> and </script> (or <style>): the parser
+// would end the element early at "</script" and change state at "<!--".
+function inlineText(text, element, where) {
+  const safe = text.replace(new RegExp(`</(${element})`, 'gi'), '<\\/$1').replace(/<!--/g, '<\\!--');
+  if (element === 'style' && safe !== text) throw new BuildError(`${where} holds "</style" or "<!--"`);
+  return safe;
+}
+
+function inlineStyle(name) {
+  const css = read(name).toString('utf8').replace(/url\(\s*(["']?)([^"')]+)\1\s*\)/g,
+    (whole, quote, reference) => (isLocal(reference) ? `url("${dataAddress(reference, name)}")` : whole));
+  return `<style>\n${inlineText(css, 'style', name)}</style>`;
+}
+
+// A style sheet is written into the page; an icon (or any other link to a
+// file) gets the file as a data: address.
+function replaceLink(tag, a, rel) {
+  if (rel.includes('stylesheet')) return inlineStyle(localName(a.href, 'index.html'));
+  return tag.replace(/\bhref\s*=\s*("[^"]*"|'[^']*'|[^\s>]+)/i, () => `href="${escapeAttribute(dataAddress(a.href, 'index.html'))}"`);
+}
+
+function embeddedFiles() {
+  const files = {};
+  for (const name of MODULE_FILES) files[name] = zlib.gzipSync(read(name), { level: 9 }).toString('base64');
+  const template = fs.readFileSync(path.join(__dirname, 'embedded-files.js'), 'utf8');
+  if (!template.includes('@EMBEDDED_FILES@')) throw new BuildError('embedded-files.js has no @EMBEDDED_FILES@');
+  return template.replace('@EMBEDDED_FILES@', () => JSON.stringify(files));
+}
+
+function build() {
+  let html = read('index.html').toString('utf8');
+  let embedded = false;
+  const embedOnce = () => {
+    if (embedded) return '';
+    embedded = true;
+    return `<script>\n${inlineText(embeddedFiles(), 'script', 'embedded-files.js')}</script>\n`;
+  };
+
+  // Pictures and the like become data: addresses; a link to a file beside
+  // the page stops the build (the file is not in kesimo.html).
+  html = html.replace(/<(?!script\b|link\b)[a-z][a-z0-9-]*\b[^>]*>/gi, (tag) => tag.replace(
+    /\b(src|href|poster)\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+))/gi, (whole, attribute, q2, q1, bare) => {
+      const reference = q2 ?? q1 ?? bare;
+      if (!isLocal(reference) || reference.startsWith('data:')) return whole;
+      if (/^<a\b/i.test(tag)) throw new BuildError(`index.html links to ${reference}, which is not in ${OUTPUT}`);
+      return `${attribute}="${escapeAttribute(dataAddress(reference, 'index.html'))}"`;
+    }));
+
+  html = html.replace(/<link\b[^>]*>(\n?)/gi, (whole, newline) => {
+    const tag = whole.trimEnd();
+    const a = attributes(tag);
+    const rel = (a.rel || '').toLowerCase().split(/\s+/);
+    if (a.href === undefined || !isLocal(a.href)) return whole;
+    if (rel.includes('manifest')) return '';
+    return replaceLink(tag, a, rel) + newline;
+  });
+  html = html.replace(/<script\b([^>]*)>\s*<\/script>/gi, (tag, rest) => {
+    const a = attributes(`<script${rest}>`);
+    if (a.src === undefined) return tag;
+    if (!isLocal(a.src)) throw new BuildError(`index.html: the script ${a.src} would be fetched`);
+    const name = localName(a.src, 'index.html');
+    return `${embedOnce()}<script>\n${inlineText(read(name).toString('utf8'), 'script', name)}</script>`;
+  });
+  if (!embedded) throw new BuildError('index.html loads no script');
+
+  const target = path.join(out, OUTPUT);
+  fs.writeFileSync(target + '.tmp', html);
+  fs.renameSync(target + '.tmp', target);
+  return Buffer.byteLength(html);
+}
+
+try {
+  const size = build();
+  console.log(`single-file/build.js: ${OUTPUT} ${(size / 1024).toFixed(1)} KB`);
+} catch (err) {
+  if (!(err instanceof BuildError)) throw err;
+  console.error(`single-file/build.js: ${err.message}`);
+  process.exit(1);
+}

@@ -1,0 +1,219 @@
+// The module's functions for the page's collection editor and for shared
+// links: the length of a field in Shift-JIS as the conversion writes it, a
+// collection converted and checked as an upload is, a collection read back
+// for editing, the sample collections to start from, and the question screen
+// of one record drawn by the game itself on a screen of its own.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "collection/collection_reading.h"
+#include "collection/collection_tool.h"
+#include "dos/console.h"
+#include "dos/terminal.h"
+#include "game/game.h"
+#include "host/browser/screen_model.h"
+#include "programs/browser/json_writer.h"
+#include "programs/browser/module_files.h"
+#include "text/text.h"
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A platform that only takes screen bytes: the question screen is drawn on
+// it, beside the screen the running program draws on. It has no input, no
+// printer and no clock, and its waits return at once.
+class DrawingPlatform final : public Platform {
+ public:
+  void writeScreen(std::string_view bytes) override { screen_.write(bytes); }
+  void writePrinter(std::string_view) override {}
+  InputEvent nextInput(int) override { return {InputEvent::Kind::End}; }
+  void setMouseReporting(bool) override {}
+  TimeOfDay timeOfDay() override { return {}; }
+  void sleepMicroseconds(std::int64_t) override {}
+  std::optional<std::string> environment(const char*) override { return std::nullopt; }
+  int runProgram(const std::vector<std::string>&) override { return 2; }
+
+  const ScreenModel& screen() const { return screen_; }
+
+ private:
+  ScreenModel screen_;
+};
+
+// The four lines of a record (question, three choices) as the game holds
+// them once loaded: each converted as the conversion does, a character
+// without a Shift-JIS form shown as "〓" (the collection cannot be saved
+// with it), then read through the game's own reading, which cuts a line to
+// its limit.
+std::array<std::string, 4> heldLines(std::string_view joinedUtf8) {
+  std::array<std::string, 4> lines;
+  collection::Reader reader;
+  // Read as record 2, after an empty record 1: a question beginning with
+  // the header mark is then a text line (the editor flags it in record 1).
+  for (std::string_view line : {"", "", "", "", "0"}) reader.take(line, false);
+  for (int k = 0; k < 4; ++k) {
+    std::size_t end = joinedUtf8.find('\n');
+    std::string_view line = joinedUtf8.substr(0, end);
+    joinedUtf8 = end == std::string_view::npos ? std::string_view() : joinedUtf8.substr(end + 1);
+    reader.take(collection::convertLine(line, "〓"_sj).bytes, false);
+  }
+  reader.take("1", false);
+  const auto& texts = reader.reading().texts[1];
+  for (int k = 0; k < 4; ++k) lines[static_cast<std::size_t>(k)] = texts[static_cast<std::size_t>(k)];
+  return lines;
+}
+
+using web::answer;
+
+std::string utf8Of(std::string_view sjisText) { return sjis::toUtf8(sjisText); }
+
+// The collection of a file as JSON: the check's verdict and findings, and
+// when it passes the title, author and 25 records as the game holds them.
+void writeCollection(JsonWriter& json, const std::string& bytes) {
+  web::CheckedUpload upload(bytes);
+  json.beginObject().key("ok").value(upload.passes()).key("findings");
+  upload.writeFindings(json);
+  if (upload.passes()) {
+    collection::CheckResult checked = collection::checkCollection(upload.bytes());
+    json.key("title").value(utf8Of(checked.title)).key("author").value(utf8Of(checked.author));
+    json.key("records").beginArray();
+    for (const collection::LoadedRecord& record : checked.records) {
+      json.beginObject().key("lines").beginArray();
+      for (const std::string& line : record.lines) json.value(utf8Of(line));
+      json.endArray().key("answer").value(record.answer).endObject();
+    }
+    json.endArray();
+  }
+  json.endObject();
+}
+
+// A file that cannot be read: the same answer as a check that failed.
+const char* unreadable() {
+  web::CheckedUpload upload;
+  upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  JsonWriter json;
+  json.beginObject().key("ok").value(false).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
+}
+
+struct Sample {
+  std::string path;
+  std::string genre;
+  std::string name;
+  std::string title;
+  bool operator<(const Sample& other) const { return path < other.path; }
+};
+
+std::vector<Sample> samplesBelow(const fs::path& folder) {
+  std::vector<Sample> samples;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error) || !web::isCollectionName(entry.path())) continue;
+    std::string bytes;
+    if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
+    samples.push_back({entry.path().string(), entry.path().parent_path().filename().string(),
+                       entry.path().filename().string(), utf8Of(collection::checkCollection(bytes).title)});
+  }
+  std::sort(samples.begin(), samples.end());
+  return samples;
+}
+
+}  // namespace
+}  // namespace kesimo
+
+using namespace kesimo;
+
+extern "C" {
+
+// A field's length in Shift-JIS bytes, the characters it cannot hold, and
+// whether it holds a separator of the header line's fields (a title or an
+// author with one would be read as two words) or begins with the header
+// mark. JSON: {bytes, refused: [characters], separator, headerMark}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
+  std::string_view text = utf8 == nullptr ? std::string_view() : std::string_view(utf8);
+  collection::LineConversion converted = collection::convertLine(text);
+  JsonWriter json;
+  json.beginObject().key("bytes").value(static_cast<long long>(converted.bytes.size())).key("refused").beginArray();
+  for (const auto& r : converted.refused) json.value(utf8::encode(r.character));
+  bool separator = false;
+  for (std::size_t pos = 0; pos < converted.bytes.size(); pos += sjis::charLength(converted.bytes, pos)) {
+    if (isSeparatorAt(converted.bytes, pos)) separator = true;
+  }
+  json.endArray().key("separator").value(separator).key("headerMark").value(collection::isHeaderLine(converted.bytes));
+  return answer(json.endObject());
+}
+
+// Converts the collection text in inPath as an upload is converted and
+// checks it; when it passes, writes the collection file to outPath. JSON:
+// {ok, findings}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_convert_collection(const char* inPath, const char* outPath) {
+  std::string bytes;
+  if (inPath == nullptr || outPath == nullptr || !web::readFile(inPath, bytes, collection::kFileLimit)) return unreadable();
+  web::CheckedUpload upload(bytes);
+  bool ok = upload.passes() && web::writeFile(outPath, upload.bytes());
+  if (upload.passes() && !ok) upload.addError(0, "保存できません (the collection cannot be stored)");
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
+}
+
+// The collection in path as the editor takes it up: JSON {ok, findings,
+// title, author, records: [{lines: [4 texts], answer}]}; the texts only
+// when it passes the check.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_read_collection(const char* path) {
+  std::string bytes;
+  if (path == nullptr || !web::readFile(path, bytes, collection::kFileLimit)) return unreadable();
+  JsonWriter json;
+  writeCollection(json, bytes);
+  return answer(json);
+}
+
+// The sample collections below folder: JSON [{path, genre, name, title}].
+EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
+  JsonWriter json;
+  json.beginArray();
+  if (folder != nullptr) {
+    for (const Sample& sample : samplesBelow(folder)) {
+      json.beginObject().key("path").value(sample.path).key("genre").value(sample.genre).key("name").value(sample.name);
+      json.key("title").value(sample.title).endObject();
+    }
+  }
+  return answer(json.endArray());
+}
+
+// The question screen of one record, drawn by the game's own question
+// screen on a screen of its own with the game's options (commandTail, as
+// the page starts the game with): the four lines (question and choices,
+// UTF-8) joined by LF. Returns the screen's 80 x 25 cells of four numbers
+// each (code point, width, foreground, background), as kesimo_screen_cells.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const char* linesUtf8, const char* commandTailUtf8) {
+  static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
+  std::array<std::string, 4> lines = heldLines(linesUtf8 == nullptr ? "" : linesUtf8);
+  std::string commandTail;
+  if (commandTailUtf8 == nullptr || !sjis::fromUtf8(commandTailUtf8, commandTail)) commandTail.clear();
+  DrawingPlatform platform;
+  {
+    Console console(platform, commandTail);
+    Game game(console);
+    game.parseOptions();
+    game.pauses().setDelayCalibration(0);
+    game.questions().setQuestion(1, lines[0], lines[1], lines[2], lines[3], 1);
+    game.course().setStepNumber(1);
+    game.showQuestion();
+    console.terminal.flush();
+  }
+  web::fillCells(platform.screen(), cells);
+  return cells;
+}
+
+}  // extern "C"

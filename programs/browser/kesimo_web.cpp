@@ -1,0 +1,410 @@
+// The web edition's module: both programs on the web host, and the
+// functions the page calls (keys, pointer, the screen's cells, own
+// collections). The page starts a program with kesimo_run_game (an
+// asynchronous call: the program yields to the browser at its waits).
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "chooser/chooser.h"
+#include "collection/collection_tool.h"
+#include "collection/genre_config.h"
+#include "dos/console.h"
+#include "text/dos_names.h"
+#include "host/browser/screen_model.h"
+#include "text/text.h"
+#include "text/text_lines.h"
+#include "host/browser/web_host.h"
+#include "host/browser/web_keys.h"
+#include "game/game.h"
+#include "programs/browser/json_writer.h"
+#include "programs/browser/module_files.h"
+
+extern "C" void kesimo_program_ended(int code);
+
+namespace kesimo {
+namespace {
+
+namespace fs = std::filesystem;
+
+WebHost& host() {
+  static WebHost instance;
+  return instance;
+}
+
+bool g_running = false;
+Game* g_game = nullptr;
+Chooser* g_chooser = nullptr;
+std::int32_t g_calibration = 0;
+
+std::string shiftJisOf(const char* utf8) {
+  std::string out;
+  if (utf8 == nullptr || !sjis::fromUtf8(utf8, out)) return {};
+  return out;
+}
+
+int runChooser(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Chooser chooser(console);
+  Chooser* outer = g_chooser;
+  g_chooser = &chooser;
+  int code = runMainSequence(console.terminal, [&] { chooser.chooserMain(); });
+  if (chooser.pauses().delayCalibration() > 0) g_calibration = chooser.pauses().delayCalibration();
+  g_chooser = outer;
+  return code;
+}
+
+int runGame(std::string_view commandTail) {
+  Console console(host(), commandTail);
+  Game game(console);
+  g_game = &game;
+  int code = runMainSequence(console.terminal, [&] { game.gameMain(); });
+  if (game.pauses().delayCalibration() > 0) g_calibration = game.pauses().delayCalibration();
+  g_game = nullptr;
+  return code;
+}
+
+template <typename Program>
+int runTopProgram(const char* argsUtf8, Program program) {
+  if (g_running) return -1;
+  g_running = true;
+  int code = 1;
+  try {
+    code = program(shiftJisOf(argsUtf8));
+  } catch (...) {
+    // Nothing else leaves a program; should it, the page can start anew.
+    g_game = nullptr;
+    g_chooser = nullptr;
+  }
+  g_running = false;
+  WebHost::syncFiles();
+  kesimo_program_ended(code);
+  return code;
+}
+
+}  // namespace
+
+bool runWebProgram(const std::string& dosName, std::string_view commandTail) {
+  if (dosName != "VEXC.COM") return false;
+  runChooser(commandTail);
+  return true;
+}
+
+namespace {
+
+// ---- own collections
+
+constexpr const char* kOwnDirectory = "MINE";
+// Genre names are one word of VEX.CFG.
+constexpr const char* kOwnGenreName = "じぶんのもんだい";
+
+using web::readFile;
+using web::writeFile;
+
+// The host name (UTF-8) of a DOS name (Shift-JIS).
+std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
+
+// A DOS base name for an uploaded file: the allowed characters of its own
+// base name, letters in capitals, at most 8 bytes; "MINE" and a number when
+// nothing of it is left.
+std::string dosBaseName(const char* originalUtf8) {
+  std::string base = fs::path(originalUtf8 == nullptr ? "" : originalUtf8).stem().string();
+  std::string sjisBase = shiftJisOf(base.c_str());
+  std::string kept;
+  for (std::size_t pos = 0; pos < sjisBase.size();) {
+    std::size_t length = 1;
+    if (dos::allowedCharAt(sjisBase, pos, length)) {
+      if (kept.size() + length > 8) break;
+      kept.append(sjisBase, pos, length);
+    }
+    pos += length;
+  }
+  return dos::foldCase(kept);
+}
+
+// The first name in the own folder that no collection has: the base itself,
+// otherwise the base shortened (by whole characters) to leave room for a
+// number from 2 on, so that it stays a DOS name of at most 8 bytes. Empty
+// when every candidate is taken.
+bool ownNameTaken(const std::string& base) {
+  std::error_code error;
+  return fs::exists(fs::path(kOwnDirectory) / hostName(base + ".VEX"), error);
+}
+
+std::string freeBaseName(const std::string& base) {
+  if (!ownNameTaken(base)) return base;
+  for (int n = 2; n < 1000; ++n) {
+    const std::string number = std::to_string(n);
+    std::string stem;
+    for (std::size_t pos = 0; pos < base.size();) {
+      const std::size_t length = sjis::charLength(base, pos);
+      if (stem.size() + length + number.size() > 8) break;
+      stem.append(base, pos, length);
+      pos += length;
+    }
+    if (!ownNameTaken(stem + number)) return stem + number;
+  }
+  return {};
+}
+
+// VEX.CFG's lines, whole, as the programs read them (without line ends).
+std::vector<std::string> configLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  TextLines source(bytes);
+  for (TextLine line = source.next(); line.present; line = source.next()) lines.emplace_back(line.whole);
+  return lines;
+}
+
+std::string joinConfig(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// The genre lines of VEX.CFG as the chooser reads them: how many there are,
+// and the index of the own genre's line (-1 when it has none).
+struct GenreLines {
+  std::size_t end = collection::kGenreHeaderLines;  // the index after the last genre line
+  int count = 0;
+  int own = -1;
+};
+
+GenreLines genreLines(const std::string& bytes) {
+  GenreLines g;
+  for (const collection::GenreLine& genre : collection::readGenreLines(bytes)) {
+    std::string path = dos::foldCase(genre.path);
+    if (path == kOwnDirectory || path == std::string(kOwnDirectory) + "\\") g.own = genre.line - 1;
+    ++g.count;
+    g.end = static_cast<std::size_t>(genre.line);
+  }
+  return g;
+}
+
+// Adds the own genre to VEX.CFG when it is not listed. False when it cannot
+// (ten genres are listed already, or the file cannot be written).
+bool listOwnGenre(std::string& problem) {
+  std::string bytes;
+  readFile("VEX.CFG", bytes, 64 * 1024);
+  std::vector<std::string> lines = configLines(bytes);
+  while (lines.size() < collection::kGenreHeaderLines) lines.emplace_back();
+  GenreLines g = genreLines(bytes);
+  if (g.own >= 0) return true;
+  if (g.count >= collection::kMaxGenres) {
+    problem = "VEX.CFG にジャンルが 10 あるので、じぶんの もんだいを加えられません (VEX.CFG lists ten genres already)";
+    return false;
+  }
+  std::string line = numberToText(g.count + 1) + " " + kOwnDirectory + " " + sjis::fromUtf8(kOwnGenreName);
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(g.end), line);
+  if (!writeFile("VEX.CFG", joinConfig(lines))) {
+    problem = "VEX.CFG を書けません (VEX.CFG cannot be written)";
+    return false;
+  }
+  return true;
+}
+
+void unlistOwnGenre() {
+  std::string bytes;
+  if (!readFile("VEX.CFG", bytes, 64 * 1024)) return;
+  std::vector<std::string> lines = configLines(bytes);
+  GenreLines g = genreLines(bytes);
+  if (g.own < 0) return;
+  lines.erase(lines.begin() + g.own);
+  writeFile("VEX.CFG", joinConfig(lines));
+}
+
+using web::isCollectionName;
+
+// Only a plain name of a collection in the own folder.
+bool isOwnCollectionName(const char* name) {
+  if (name == nullptr) return false;
+  fs::path file(name);
+  return !file.has_parent_path() && isCollectionName(file) && file.filename() == file;
+}
+
+using web::answer;
+
+}  // namespace
+}  // namespace kesimo
+
+using namespace kesimo;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_game(const char* argsUtf8) { return runTopProgram(argsUtf8, runGame); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_run_chooser(const char* argsUtf8) { return runTopProgram(argsUtf8, runChooser); }
+
+EMSCRIPTEN_KEEPALIVE void kesimo_key(const char* keyName) {
+  if (keyName != nullptr) host().pushKeyBytes(consoleBytesOfKey(keyName));
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_key_used(const char* keyName) {
+  return keyName != nullptr && !consoleBytesOfKey(keyName).empty() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kesimo_pointer(int kind, int button, int column, int row) {
+  host().pushPointer(kind, button, column, row);
+}
+
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_screen_cells() {
+  static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
+  web::fillCells(host().screen(), cells);
+  return cells;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* kesimo_palette() { return ScreenModel::palette().data(); }
+
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_row() { return host().screen().cursorRow(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_column() { return host().screen().cursorColumn(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_cursor_visible() { return 1; }
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_screen_text() {
+  static std::string text;
+  text = host().screen().text();
+  return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
+  if (g_game != nullptr && g_game->pauses().delayCalibration() > 0) return g_game->pauses().delayCalibration();
+  if (g_chooser != nullptr && g_chooser->pauses().delayCalibration() > 0) return g_chooser->pauses().delayCalibration();
+  return g_calibration;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
+  std::string bytes;
+  std::string name;
+  std::string taken;  // the name the collection would have had, when another one has it
+  bool ok = false;
+  web::CheckedUpload upload;
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
+    upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else {
+    upload = web::CheckedUpload(bytes);
+    std::string problem;
+    if (upload.passes() && listOwnGenre(problem)) {
+      std::error_code error;
+      fs::create_directories(kOwnDirectory, error);
+      std::string base = dosBaseName(originalNameUtf8);
+      if (base.empty()) {
+        for (int n = 1; n < 1000 && base.empty(); ++n) {
+          std::string candidate = "MINE" + std::to_string(n);
+          if (!ownNameTaken(candidate)) base = candidate;
+        }
+      } else {
+        // A name in use is never replaced here: the new collection gets the
+        // next free name, and the page offers the replacing.
+        std::string free = freeBaseName(base);
+        if (free != base) taken = hostName(base + ".VEX");
+        base = free;
+      }
+      std::string stored = hostName(base + ".VEX");
+      if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+        ok = true;
+        name = stored;
+        WebHost::syncFiles();
+      } else {
+        upload.addError(0, "保存できません (the collection cannot be stored)");
+      }
+    } else if (!problem.empty()) {
+      upload.addError(0, problem);
+    }
+  }
+  if (!ok) taken.clear();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
+  struct Own {
+    std::string name;
+    std::string title;
+    bool operator<(const Own& other) const { return name < other.name; }
+  };
+  std::vector<Own> own;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
+    std::string bytes;
+    std::string title;
+    if (readFile(entry.path(), bytes, collection::kFileLimit)) {
+      title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    }
+    own.push_back({entry.path().filename().string(), title});
+  }
+  std::sort(own.begin(), own.end());
+  JsonWriter json;
+  json.beginArray();
+  for (const Own& o : own) json.beginObject().key("name").value(o.name).key("title").value(o.title).endObject();
+  return answer(json.endArray());
+}
+
+EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
+  if (!isOwnCollectionName(name)) return 0;
+  fs::path file(name);
+  std::error_code error;
+  if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
+  bool anyLeft = false;
+  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
+    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+  }
+  // A genre without collections would only show that it has none.
+  if (!anyLeft) unlistOwnGenre();
+  WebHost::syncFiles();
+  return 1;
+}
+
+// Puts the own collection `from` in the place of `to` (both plain names in
+// the own folder): the page's answer to an upload whose name was taken.
+EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char* to) {
+  if (!isOwnCollectionName(from) || !isOwnCollectionName(to) || std::string_view(from) == to) return 0;
+  std::error_code error;
+  const fs::path source = fs::path(kOwnDirectory) / from;
+  if (!fs::is_regular_file(source, error)) return 0;
+  fs::rename(source, fs::path(kOwnDirectory) / to, error);
+  if (error) return 0;
+  WebHost::syncFiles();
+  return 1;
+}
+
+// An uploaded KESMO.CFG: checked by the game's reading of the file, and
+// kept (in Shift-JIS with CR LF) only when it is sound; the file there before
+// stays otherwise. Answers {"ok":…, "findings":[{"line":…, "text":…}]}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const char* uploadedPath) {
+  std::string bytes;
+  bool ok = false;
+  JsonWriter findings;
+  findings.beginArray();
+  auto finding = [&](int line, const std::string& text) {
+    findings.beginObject().key("line").value(line).key("text").value(text).endObject();
+  };
+  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, 64 * 1024)) {
+    finding(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else {
+    collection::SettingsCheck check = collection::checkSettingsFile(bytes);
+    for (const collection::Refusal& r : check.findings) finding(r.line, r.text);
+    if (check.ok) {
+      ok = writeFile("KESMO.CFG", check.bytes);
+      if (ok) {
+        WebHost::syncFiles();
+      } else {
+        finding(0, "KESMO.CFG を書けません (KESMO.CFG cannot be written)");
+      }
+    }
+  }
+  findings.endArray();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("findings");
+  return answer(json.value(findings).endObject());
+}
+
+// The length of the programs' long right press in milliseconds: fifteen
+// checks a tenth of a second apart.
+EMSCRIPTEN_KEEPALIVE int kesimo_long_press_ms() { return Pauses::kLongPressChecks * 100; }
+
+}  // extern "C"

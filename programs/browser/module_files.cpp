@@ -1,0 +1,90 @@
+// Helpers of the module's functions for the page (module_files.h).
+#include "programs/browser/module_files.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "collection/collection_tool.h"
+#include "text/dos_names.h"
+
+namespace kesimo::web {
+
+const char* answer(const JsonWriter& json) {
+  static std::string text;
+  text = json.text();
+  return text.c_str();
+}
+
+bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  bytes = s.str();
+  return bytes.size() <= limit;
+}
+
+bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::path temporary = path;
+  temporary += ".TMP";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+bool isCollectionName(const std::filesystem::path& path) {
+  return dos::foldCase(path.extension().string()).rfind(".VE", 0) == 0;
+}
+
+void fillCells(const ScreenModel& screen, std::uint32_t* cells) {
+  std::size_t i = 0;
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      const ScreenModel::Cell& c = screen.cell(row, column);
+      cells[i++] = static_cast<std::uint32_t>(c.character);
+      cells[i++] = c.width;
+      cells[i++] = c.foreground;
+      cells[i++] = c.background;
+    }
+  }
+}
+
+CheckedUpload::CheckedUpload(std::string_view bytes) {
+  using namespace kesimo::collection;
+  ConvertResult converted = convertCollection(bytes);
+  if (!converted.ok) {
+    for (const Refusal& r : converted.refusals) add(r.line, "エラー", r.text);
+    return;
+  }
+  CheckResult checked = checkCollection(converted.bytes);
+  for (const Problem& p : checked.problems) add(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
+  passes_ = checked.passes();
+  bytes_ = std::move(converted.bytes);
+}
+
+void CheckedUpload::addError(int line, std::string text) {
+  add(line, "エラー", std::move(text));
+  passes_ = false;
+}
+
+void CheckedUpload::writeFindings(JsonWriter& json) const {
+  json.beginArray();
+  for (const Finding& f : findings_) {
+    json.beginObject().key("line").value(f.line).key("severity").value(f.severity).key("text").value(f.text).endObject();
+  }
+  json.endArray();
+}
+
+void CheckedUpload::add(int line, const char* severity, std::string text) {
+  findings_.push_back({line, severity, std::move(text)});
+}
+
+}  // namespace kesimo::web

@@ -1,0 +1,108 @@
+// The web edition's figures, measured in headless Chromium in one run:
+//   - what the page loads (every file of the service worker's list), gzip -9;
+//   - the title screen on a later visit (calibration remembered), from the
+//     page's navigation start;
+//   - timer callbacks while the game waits at the course prompt;
+//   - the page's JavaScript heap over a whole course;
+//   - kesimo.html, the page in one file: its size as it lies on a disk, and
+//     its title screen opened by its file:// address.
+//   node tests/page/bench.js [--quick]
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const { pathToFileURL } = require('node:url');
+const s = require('./support');
+const { walk } = require('./walking');
+
+const quick = process.argv.includes('--quick');
+const median = (values) => { const v = [...values].sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
+const rows = [];
+const row = (figure, measured, target, met) => rows.push({ figure, measured, target, met: met ? 'yes' : '**no**' });
+
+function buildFiles() {
+  const sw = fs.readFileSync(path.join(s.WEB, 'sw.js'), 'utf8');
+  const list = /const FILES = (\[.*\]);/.exec(sw);
+  if (!list) throw new Error('sw.js has no file list: run make web');
+  return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
+}
+
+// The median time from navigation start to the title screen over reloads
+// of the page.
+async function titleOnReloads(page) {
+  const times = [];
+  for (let i = 0; i < (quick ? 3 : 9); i++) {
+    await page.reload({ waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.kesimo && window.kesimo.module &&
+      window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+    times.push(await page.evaluate(() => performance.now()));
+  }
+  return median(times);
+}
+
+async function main() {
+  // Sizes.
+  let total = 0;
+  const sizes = [];
+  for (const file of buildFiles()) {
+    const bytes = fs.readFileSync(path.join(s.WEB, file));
+    const gz = zlib.gzipSync(bytes, { level: 9 }).length;
+    total += gz;
+    sizes.push(`${file} ${(gz / 1024).toFixed(1)} KB`);
+  }
+  row('Everything the page loads, gzip -9 (no fonts)', `${(total / 1024).toFixed(1)} KB`, '< 300 KB', total < 300 * 1024);
+  const single = fs.statSync(path.join(s.WEB, 'kesimo.html')).size;
+  row('kesimo.html, the page in one file (as it is, not compressed)', `${single.toLocaleString('en')} bytes`, '< 1 MB (1,000,000 bytes)', single < 1000 * 1000);
+
+  await s.withGame(async ({ browser, url }) => {
+    // First visit: the calibration is measured and remembered.
+    const page = await s.openGame(browser, url);
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
+    const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
+    // Later visits.
+    const title = await titleOnReloads(page);
+    row(`Title screen on a later visit (/L${calibration} remembered), from navigation start`, `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    // kesimo.html from the disk: the module's files unpacked from the page
+    // itself at every visit.
+    await page.goto(`${pathToFileURL(s.WEB).href}/kesimo.html?args=/L${calibration}`, { waitUntil: 'domcontentloaded' });
+    const singleTitle = await titleOnReloads(page);
+    row('Title screen of kesimo.html by its file:// address, from navigation start', `${singleTitle.toFixed(0)} ms`, '< 1000 ms', singleTitle < 1000);
+    await page.close();
+
+    // Timers while waiting, and the heap over a whole course.
+    const idle = await browser.newPage();
+    await idle.evaluateOnNewDocument(() => {
+      const counts = { n: 0 };
+      window.__timerCounts = counts;
+      for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
+        const original = window[name];
+        window[name] = function (callback, ...rest) {
+          if (typeof callback !== 'function') return original.call(this, callback, ...rest);
+          return original.call(this, function (...args) { counts.n++; return callback.apply(this, args); }, ...rest);
+        };
+      }
+    });
+    await s.openGame(browser, url, '/L20 /G', { page: idle });
+    await s.waitForScreen(idle, 'なんばんのケシモ');
+    await idle.waitForFunction(() => document.getElementById('live').textContent.includes('なんばんのケシモ'), { timeout: s.WAIT_MS });
+    const seconds = quick ? 2 : 5;
+    const before = await idle.evaluate(() => window.__timerCounts.n);
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const after = await idle.evaluate(() => window.__timerCounts.n);
+    const perSecond = (after - before) / seconds;
+    row(`Timer callbacks at the course prompt (${seconds} s)`, `${perSecond.toFixed(1)} per s`, '0', after === before);
+    let heap = (await idle.metrics()).JSHeapUsedSize;
+    const { end } = await walk(idle, 7, ['ArrowDown']);
+    heap = Math.max(heap, (await idle.metrics()).JSHeapUsedSize);
+    row(`JavaScript heap, a whole course (${end.includes('ゴール') ? 'to the goal' : 'to its end'})`, `${(heap / 1048576).toFixed(2)} MiB`, '< 10 MiB', heap < 10 * 1048576);
+  });
+
+  console.log('Files (gzip -9): ' + sizes.join(', '));
+  console.log('');
+  console.log('| Figure | Measured | Target | Met |');
+  console.log('|---|---|---|---|');
+  for (const r of rows) console.log(`| ${r.figure} | ${r.measured} | ${r.target} | ${r.met} |`);
+}
+
+main().catch((err) => { console.error(err); process.exit(1); });
