@@ -68,6 +68,10 @@ class Platform {
   // terminal's pointer, which the program cannot move), so that what is under
   // it can be pointed at; otherwise only their movements count.
   virtual bool pointerPositionIsReal() const { return false; }
+  // Whether the input is a keyboard that only a person's typing fills (a
+  // terminal, the page's keys); otherwise it is a file or a pipe, which may
+  // give bytes without end.
+  virtual bool inputIsTyped() const { return false; }
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;
@@ -84,11 +88,21 @@ class Platform {
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,
-  // otherwise a DOS error code: 2 not found, 3 path not found, other. When
+  // otherwise a DOS error code (dosError: not found, path not found, access
+  // denied). When
   // the program was stopped (Ctrl-C in it, or a signal that ends this program
   // as well), this program ends too: the Linux host throws ProgramExit.
   virtual int runProgram(const std::vector<std::string>& words) = 0;
 };
+
+// DOS error codes, as the file operations and Platform::runProgram report
+// them.
+namespace dosError {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int NoHandle = 4;
+constexpr int AccessDenied = 5;
+}  // namespace dosError
 
 // Unwinds to the top of a program: exitProgram throws it, the program's main
 // catches it and returns the code, and the terminal's owner restores it.

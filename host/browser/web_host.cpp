@@ -10,7 +10,7 @@
 extern "C" {
 double emscripten_get_now(void);
 void kesimo_screen_dirty();
-void kesimo_print_page(const char* textUtf8);
+void kesimo_print_page();
 void kesimo_sync_files();
 // Yields to the browser until input arrives (kesimo_input_arrived) or, when
 // milliseconds >= 0, that time has passed.
@@ -52,7 +52,8 @@ void WebHost::writePrinter(std::string_view bytes) {
   for (char c : bytes) {
     page_ += c;
     if (c == '\f') {
-      kesimo_print_page(printedPageText(page_).c_str());
+      sheet_ = kesimo::printedSheet(page_);
+      kesimo_print_page();
       page_.clear();
     }
     // A printer that is never sent a form feed keeps a bounded page.
@@ -167,7 +168,7 @@ std::optional<std::string> WebHost::environment(const char* name) {
 }
 
 int WebHost::runProgram(const std::vector<std::string>& words) {
-  if (words.empty()) return 2;
+  if (words.empty()) return dosError::FileNotFound;
   // The program's base name in capitals, as DOS finds it.
   std::string_view path = words[0];
   std::size_t cut = path.find_last_of("\\/:");
@@ -178,7 +179,7 @@ int WebHost::runProgram(const std::vector<std::string>& words) {
     tail += words[i];
   }
   bool mouse = mouseOn_;
-  if (!runWebProgram(name, tail)) return 2;
+  if (!runWebProgram(name, tail)) return dosError::FileNotFound;
   // The caller's terminal settings, as the terminal host takes its terminal back.
   mouseOn_ = mouse;
   syncFiles();
