@@ -984,9 +984,9 @@ TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
       fs::resize_file(folder / name, kSparseSize);
     }
     PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
-    ASSERT_TRUE(waitForCoursePrompt(p, 30000)) << p.output();
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
-    ASSERT_TRUE(p.waitForEnd(10000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     EXPECT_EQ(p.end().shellStatus(), 0);
     EXPECT_EQ(fs::file_size(folder / "KESMO.CFG"), kSparseSize) << "the settings file was rewritten";
   }
@@ -998,9 +998,9 @@ TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
     fs::resize_file(folder / "VEX.CFG", kSparseSize);
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
     // No genre: the current folder is listed.
-    ASSERT_TRUE(p.waitFor(kHighlight + "A", 30000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A", kDeadline)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
-    ASSERT_TRUE(p.waitForEnd(10000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     EXPECT_EQ(p.end().shellStatus(), 0);
   }
 }
