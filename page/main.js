@@ -2,12 +2,14 @@
 // the browser's storage (play-folder.js), paints the screen (screen.js),
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
-// (editor.js), links (share.js) and printing (print.js).
+// (editor.js), the own collections' backup (backup.js), links (share.js,
+// set-link.js) and printing (print.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
+import { setUpBackup } from './backup.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
@@ -15,8 +17,9 @@ import { registerServiceWorker } from './offline.js';
 import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { openPlayFolder, saveFiles } from './play-folder.js';
-import { printSheet } from './print.js';
+import { printSheet, setUpWorksheets } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
+import { openSetLink, setUpSetLink } from './set-link.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
 import { publishTestHooks } from './test-hooks.js';
@@ -42,8 +45,11 @@ async function start() {
   setUpStartPanel();
   setUpInput();
   setUpPanel();
+  setUpBackup();
   setUpEditor();
   setUpShare();
+  setUpWorksheets();
+  setUpSetLink();
   setUpScreen();
   onPainted(updateLiveRegion);
   await startModule(host);
@@ -56,6 +62,7 @@ async function start() {
   startEditor();
   markStarted(session.args);
   openLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
+  openSetLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
   const run = session.api.runGame(session.args);
   session.exitCode = await run;
   session.running = false;

@@ -13,15 +13,18 @@
 #include <system_error>
 #include <vector>
 
+#include "collection/character_names.h"
 #include "collection/collection_names.h"
 #include "collection/collection_reading.h"
 #include "collection/collection_tool.h"
+#include "collection/genre_config.h"
 #include "dos/console.h"
 #include "dos/terminal.h"
 #include "game/game.h"
 #include "host/browser/screen_model.h"
 #include "programs/browser/json_writer.h"
 #include "programs/browser/module_files.h"
+#include "text/dos_names.h"
 #include "text/text.h"
 
 namespace kesimo {
@@ -94,17 +97,41 @@ struct Sample {
   bool operator<(const Sample& other) const { return path < other.path; }
 };
 
+// The folder below `folder` that a genre line's directory names (written in
+// any case, with or without the closing backslash); empty when there is none.
+fs::path genreFolder(const fs::path& folder, std::string directory) {
+  while (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  if (directory.empty()) return {};
+  const std::string wanted = dos::foldCase(directory);
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_directory(error) && dos::foldCase(entry.path().filename().string()) == wanted) return entry.path();
+  }
+  return {};
+}
+
+// The sample collections of the genres VEX.CFG in `folder` lists, genre by
+// genre in its order (each genre by its name there), by file name within one.
 std::vector<Sample> samplesBelow(const fs::path& folder) {
   std::vector<Sample> samples;
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
-    std::string bytes;
-    if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
-    samples.push_back({entry.path().string(), entry.path().parent_path().filename().string(),
-                       entry.path().filename().string(), utf8Of(collection::checkCollection(bytes).title)});
+  std::string config;
+  if (!web::readFile(folder / "VEX.CFG", config, collection::kFileLimit)) return samples;
+  for (const collection::GenreLine& genre : collection::readGenreLines(config)) {
+    const fs::path directory = genreFolder(folder, genre.path);
+    if (directory.empty()) continue;
+    const std::string genreName = utf8Of(genre.name.empty() ? genre.path : genre.name);
+    std::vector<Sample> inGenre;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(directory, error)) {
+      if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
+      std::string bytes;
+      if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
+      inGenre.push_back({entry.path().string(), genreName, entry.path().filename().string(),
+                         utf8Of(collection::checkCollection(bytes).title)});
+    }
+    std::sort(inGenre.begin(), inGenre.end());
+    samples.insert(samples.end(), inGenre.begin(), inGenre.end());
   }
-  std::sort(samples.begin(), samples.end());
   return samples;
 }
 
@@ -115,16 +142,23 @@ using namespace kesimo;
 
 extern "C" {
 
-// A field's length in Shift-JIS bytes, the characters it cannot hold, and
+// A field's text (UTF-8 bytes, length: a NUL is a character like any
+// other): its length in Shift-JIS bytes, the characters it cannot hold, and
 // whether it holds a separator of the header line's fields (a title or an
 // author with one would be read as two words) or begins with the header
-// mark. JSON: {bytes, refused: [characters], separator, headerMark}.
-EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
-  std::string_view text = utf8 == nullptr ? std::string_view() : std::string_view(utf8);
+// mark. Each refused character comes with its name when it shows nothing
+// (collection/character_names.h) and whether it is a control character.
+// JSON: {bytes, refused: [{text, name, control}], separator, headerMark}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const unsigned char* utf8, int length) {
+  std::string_view text = web::bytesOf(utf8, length);
   collection::LineConversion converted = collection::convertLine(text);
   JsonWriter json;
   json.beginObject().key("bytes").value(static_cast<long long>(converted.bytes.size())).key("refused").beginArray();
-  for (const auto& r : converted.refused) json.value(utf8::encode(r.character));
+  for (const auto& r : converted.refused) {
+    json.beginObject().key("text").value(utf8::encode(r.character));
+    json.key("name").value(collection::invisibleCharacterName(r.character));
+    json.key("control").value(collection::isControlCharacter(r.character)).endObject();
+  }
   bool separator = false;
   for (std::size_t pos = 0; pos < converted.bytes.size(); pos += sjis::charLength(converted.bytes, pos)) {
     if (isSeparatorAt(converted.bytes, pos)) separator = true;
@@ -172,10 +206,12 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
   json.key("author").value(static_cast<long long>(collection::kAuthorLimit));
   json.key("question").value(static_cast<long long>(collection::kQuestionLimit));
   json.key("choice").value(static_cast<long long>(collection::kChoiceLimit));
+  json.key("file").value(static_cast<long long>(collection::kFileLimit));
   return answer(json.endObject());
 }
 
-// The sample collections below folder: JSON [{path, genre, name, title}].
+// The sample collections of the genres folder/VEX.CFG lists, in its order:
+// JSON [{path, genre (its name there), name, title}].
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
   JsonWriter json;
   json.beginArray();
@@ -193,9 +229,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
 // the page starts the game with): the four lines (question and choices,
 // UTF-8) joined by LF. Returns the screen's 80 x 25 cells of four numbers
 // each (code point, width, foreground, background), as kesimo_screen_cells.
-EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const char* linesUtf8, const char* commandTailUtf8) {
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const unsigned char* linesUtf8, int length,
+                                                             const char* commandTailUtf8) {
   static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
-  std::array<std::string, 4> lines = heldLines(linesUtf8 == nullptr ? "" : linesUtf8);
+  std::array<std::string, 4> lines = heldLines(web::bytesOf(linesUtf8, length));
   std::string commandTail;
   if (commandTailUtf8 == nullptr || !sjis::fromUtf8(commandTailUtf8, commandTail)) commandTail.clear();
   web::QuietPlatform platform;
