@@ -15,20 +15,27 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# A command folder with every command of PATH except the hidden ones.
+# A command folder with every command of PATH except the hidden ones (the
+# first of each name, as PATH finds it), linked in one go.
 commands_without() {
   local dir="$work/bin-$(echo "$*" | tr ' +' '_p')"
   mkdir -p "$dir"
+  local -A seen=()
+  local -a found=()
   local d f name
   IFS=: read -r -a dirs <<<"$PATH"
   for d in "${dirs[@]}"; do
     for f in "$d"/*; do
-      name="$(basename "$f")"
-      [ -e "$dir/$name" ] && continue
+      name="${f##*/}"
+      [ -n "${seen[$name]+x}" ] && continue
       case " $* " in *" $name "*) continue ;; esac
-      [ -x "$f" ] && [ ! -d "$f" ] && ln -s "$f" "$dir/$name"
+      if [ -x "$f" ] && [ ! -d "$f" ]; then
+        seen[$name]=1
+        found+=("$f")
+      fi
     done
   done
+  [ "${#found[@]}" -eq 0 ] || ln -s "${found[@]}" "$dir/"
   echo "$dir"
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/terminal/terminal_charset.h"
+#include "tests/support/deadline.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -47,7 +48,7 @@ TEST(LocaleCharset, ScreensInTheLocalesSet) {
     testing::PtyProcess p({programPath("kesimo"), "/L20"}, options);
     TerminalCharset charset(c.set);
     const std::string expected = charset.encode(prompt);
-    ASSERT_TRUE(p.waitFor(expected, 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(expected, testing::kDeadlineMs)) << p.output();
     if (*c.set) {
       EXPECT_EQ(p.output().find(prompt), std::string::npos);
     }
@@ -57,7 +58,7 @@ TEST(LocaleCharset, ScreensInTheLocalesSet) {
     // A full-width digit typed in the terminal's set is echoed in it.
     std::size_t before = p.mark();
     ASSERT_TRUE(p.write(charset.encode("７")));
-    EXPECT_TRUE(p.waitFor(charset.encode("７"), 10000, before)) << p.output().substr(before);
+    EXPECT_TRUE(p.waitFor(charset.encode("７"), testing::kDeadlineMs, before)) << p.output().substr(before);
   }
 }
 

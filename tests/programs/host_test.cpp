@@ -310,7 +310,7 @@ PipeRun runOnPipes(const std::vector<std::string>& args, const std::string& inpu
   char buf[4096];
   while (true) {
     pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) {
+    if (poll(&p, 1, testing::kDeadlineMs) <= 0) {
       kill(pid, SIGKILL);  // stuck: the test fails on the output
       break;
     }
