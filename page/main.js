@@ -14,7 +14,7 @@ import { session, startModule } from './module.js';
 import { registerServiceWorker } from './offline.js';
 import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
-import { openPlayFolder, saveFiles } from './play-folder.js';
+import { onFolderChanged, openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openLink, setUpShare } from './share.js';
@@ -51,6 +51,7 @@ async function start() {
   startPainting();
   offline = registerServiceWorker();
   showOwnCollections();
+  onFolderChanged(showOwnCollections);
   session.args = commandTail();
   session.running = true;
   startEditor();
