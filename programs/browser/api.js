@@ -115,14 +115,15 @@
     copyTree(SAMPLES, PLAY);
     return true;
   }
-  // Reads it; a first visit gets the samples, and stores them. Resolves
-  // with the failure (null when it was read and kept).
+  // Reads it; a first visit gets the samples (stored by the next save: the
+  // game asks for one at its first wait). Resolves with the failure (null
+  // when it was read).
   api.openPlayFolder = function () {
     FS.mkdir(PLAY);
     return kesimoPlayStorage.sync().then(function () { return null; }, function (err) { return err; }).then(function (failure) {
       if (folderReady) return failure || new Error('the play folder is no longer kept');
-      if (!settleFolder() || failure) return failure;
-      return api.savePlayFolder().then(function () { return null; }, function (err) { return err; });
+      settleFolder();
+      return failure;
     });
   };
   // Brings it and the storage together (what other pages stored comes in,
