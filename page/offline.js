@@ -15,9 +15,12 @@ export async function registerServiceWorker() {
     notice('この ページは オフラインでは つかえません (' + err.message + ')。', err);
     return false;
   }
-  // Each visit asks the server for a new build; offline the question just
-  // fails, and the copy there is the one in use.
-  registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
+  // Each later visit asks the server for a new build (a first visit's
+  // registering has just fetched sw.js: asking again would fetch it twice);
+  // offline the question just fails, and the copy there is the one in use.
+  if (navigator.serviceWorker.controller) {
+    registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
+  }
   // A worker that finds a file not of its build installs nothing.
   const installing = registration.installing;
   const refused = new Promise((resolve) => {

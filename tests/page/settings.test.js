@@ -27,12 +27,17 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
       // The download: the link's file name and bytes.
       const download = await page.evaluate(async () => {
         const original = HTMLAnchorElement.prototype.click;
+        const objectUrl = URL.createObjectURL;
         let link = null;
+        const blobs = {};
+        // The blob behind the link (the page's policy fetches no blob: address).
+        URL.createObjectURL = (blob) => { const address = objectUrl(blob); blobs[address] = blob; return address; };
         HTMLAnchorElement.prototype.click = function () { link = { name: this.download, href: this.href }; };
         document.getElementById('panel').open = true;
         document.getElementById('cfg-download').click();
         HTMLAnchorElement.prototype.click = original;
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        URL.createObjectURL = objectUrl;
+        const bytes = new Uint8Array(await blobs[link.href].arrayBuffer());
         return { name: link.name, bytes: Array.from(bytes) };
       });
       assert.strictEqual(download.name, 'KESMO.CFG');
