@@ -2,12 +2,14 @@
 // the browser's storage (play-folder.js), paints the screen (screen.js),
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
-// (editor.js), links (share.js) and printing (print.js).
+// (editor.js), the own collections' backup (backup.js), links (share.js,
+// set-link.js) and printing (print.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
+import { setUpBackup } from './backup.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
@@ -17,6 +19,7 @@ import { setUpPanel, showOwnCollections } from './panel.js';
 import { onFolderChanged, openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
+import { openSetLink, setUpSetLink } from './set-link.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
 import { publishTestHooks } from './test-hooks.js';
@@ -39,8 +42,10 @@ async function start() {
   setUpStartPanel();
   setUpInput();
   setUpPanel();
+  setUpBackup();
   setUpEditor();
   setUpShare();
+  setUpSetLink();
   setUpScreen();
   onPainted(updateLiveRegion);
   await startModule(host);
@@ -58,6 +63,7 @@ async function start() {
   if (!document.activeElement || document.activeElement === document.body) $('screen').focus({ preventScroll: true });
   markStarted(session.args);
   openLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
+  openSetLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
   const run = session.api.runGame(session.args);
   session.exitCode = await run;
   session.running = false;
