@@ -17,7 +17,7 @@ import { registerServiceWorker } from './offline.js';
 import { commandTail, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { onFolderChanged, openPlayFolder, saveFiles } from './play-folder.js';
-import { printSheet } from './print.js';
+import { printSheet, setUpWorksheets } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openSetLink, setUpSetLink } from './set-link.js';
 import { openLink, setUpShare } from './share.js';
@@ -45,6 +45,7 @@ async function start() {
   setUpBackup();
   setUpEditor();
   setUpShare();
+  setUpWorksheets();
   setUpSetLink();
   setUpScreen();
   onPainted(updateLiveRegion);

@@ -15,10 +15,10 @@ export async function registerServiceWorker() {
     notice('この ページは オフラインでは つかえません (' + err.message + ')。', err);
     return false;
   }
-  // Each later visit asks the server for a new build (a first visit's
-  // registering has just fetched sw.js: asking again would fetch it twice);
-  // offline the question just fails, and the copy there is the one in use.
-  if (navigator.serviceWorker.controller) {
+  // Each later visit asks the server for a new build (a first visit has
+  // just fetched the worker: it asks nothing more); offline the question
+  // just fails, and the copy there is the one in use.
+  if (registration.active && !registration.installing) {
     registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
   }
   // A worker that finds a file not of its build installs nothing.
