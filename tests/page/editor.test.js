@@ -320,8 +320,8 @@ test('the editor names control and invisible characters, composes pasted text, c
       }
       for (const [id, value] of Object.entries(before)) await setField(page, id, value);
     }
-    // Another blank choice is only noted: the collection is saved.
-    await setField(page, 'editor-q5-c3', '');
+    // A choice of blanks only is noted (an empty field is an empty line, an error): the collection is saved.
+    await setField(page, 'editor-q5-c3', '　');
     await saveSaying(page, /ほぞん しました/);
     const noted = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
     assert.ok(noted.some((f) => /^5もんめの こたえ 3: 注意: 空の選択肢があります/.test(f)), String(noted));

@@ -105,11 +105,17 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
 
         // Links that are refused, each leaving the play folder as it was.
         const payload = new URL(linkOf(url, sent)).hash.slice('#vex1='.length);
+        // The same collection in base64 with "+" and "/" (which base64url
+        // spells "-" and "_").
+        const standardBase64 = zlib.deflateRawSync(sent).toString('base64').replace(/=+$/, '');
+        assert.match(standardBase64, /[+/]/);
         const cases = [
           { name: 'cut short', hash: 'vex1=' + payload.slice(0, payload.length >> 1), says: /こわれています/ },
           { name: 'not base64url', hash: 'vex1=' + payload.slice(0, 40) + '!*' + payload.slice(40), says: /こわれています/ },
           { name: 'longer than any collection', hash: 'vex1=' + 'A'.repeat(20000), says: /ながすぎます/ },
           { name: 'inflating to far too much', hash: new URL(linkOf(url, Buffer.alloc(200000, 0x41))).hash.slice(1), says: /ながすぎます/ },
+          { name: 'an empty collection', hash: new URL(linkOf(url, Buffer.alloc(0))).hash.slice(1), says: /こわれています/ },
+          { name: 'standard base64 in place of base64url', hash: 'vex1=' + standardBase64, says: /こわれています/ },
           { name: 'a line over its limit', hash: new URL(linkOf(url, tooLongLine())).hash.slice(1), says: /つかえません/, finding: /^2行目: エラー: 問題の行が長すぎます/ },
         ];
         const before = await playFolder(receiver);
