@@ -140,7 +140,8 @@ web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 node_modules/.package-lock.json: package.json package-lock.json
 	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 
-# The web edition served on 127.0.0.1:$(PORT) by a small static server.
+# The web edition served on 127.0.0.1:$(PORT) by a small static server
+# (index.html with its Content-Security-Policy as a header as well).
 PORT       ?= 8000
 web-serve: web
 	node tests/page/static-server.js $(WEB) $(PORT)

@@ -46,7 +46,8 @@ set_target_properties(kesimo_web PROPERTIES
 file(GLOB_RECURSE KESIMO_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samples/*)
 set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/programs/browser/library.js)
 set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/programs/browser/api.js)
-set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_API} ${KESIMO_SAMPLE_FILES})
+set(KESIMO_WEB_STORAGE ${CMAKE_SOURCE_DIR}/programs/browser/play-storage.js)
+set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_API} ${KESIMO_SAMPLE_FILES})
 target_link_options(kesimo_web PRIVATE
   "SHELL:-s MODULARIZE=1"
   "SHELL:-s EXPORT_NAME=createKesimo"
@@ -59,9 +60,9 @@ target_link_options(kesimo_web PRIVATE
   # keeps the module much smaller.
   "SHELL:-s ASYNCIFY_REMOVE=[std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*]"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
-  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,IDBFS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8,HEAPU32]"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8,HEAPU32]"
   "SHELL:-s ENVIRONMENT=web,worker,node"
-  -lidbfs.js
   "SHELL:--js-library ${KESIMO_WEB_LIBRARY}"
+  "SHELL:--post-js ${KESIMO_WEB_STORAGE}"
   "SHELL:--post-js ${KESIMO_WEB_API}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/samples@/samples")

@@ -55,12 +55,15 @@ class DelayMemory {
   std::string base_;  // the folder that must exist already (the root, or HOME)
 };
 
-// The calibration for the terminal's tick length: the remembered one, or
-// else the one `measure` gives, which is then remembered. (A template, so
-// the measurement, which sleeps, is called directly: the web edition can
-// only pause inside its own functions.)
+// The calibration for the terminal's tick length: the host's exact one
+// when its ticks are its own, else the remembered one, or else the one
+// `measure` gives, which is then remembered. (A template, so the
+// measurement, which sleeps, is called directly: the web edition can only
+// pause inside its own functions.)
 template <typename Measure>
 std::int32_t rememberedCalibration(Terminal& terminal, Measure&& measure) {
+  std::int32_t exact = terminal.platform().exactDelayCalibration(terminal.delayLoopCount());
+  if (exact > 0) return exact;
   DelayMemory memory(terminal.platform());
   std::int32_t remembered = memory.recall(terminal.delayLoopCount());
   if (remembered > 0) return remembered;

@@ -91,6 +91,15 @@ class Platform {
     while (timeOfDay().second == second) sleepMicroseconds(10000);
   }
 
+  // The number of delayTicks(5) that fill one second with ticks of this
+  // many microseconds, for a host whose tick waits last exactly what they
+  // are asked (its own timer): then nothing needs measuring. 0 for a host
+  // whose ticks must be measured against the clock.
+  virtual std::int32_t exactDelayCalibration(std::int32_t tickMicroseconds) const {
+    (void)tickMicroseconds;
+    return 0;
+  }
+
   virtual std::optional<std::string> environment(const char* name) = 0;
 
   // A line for the user outside the program's screen (UTF-8, Japanese and

@@ -45,7 +45,9 @@ function keysGoToGame(target) {
 // The controls of the page that the keyboard reaches, in their order.
 function focusableControls() {
   return [...document.querySelectorAll('#game button, #game summary, #game input, #game a[href]')]
-    .filter((el) => el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0);
+    .filter((el) => el.tabIndex >= 0 && !el.disabled && el.getClientRects().length > 0 &&
+      // The inside of a closed panel has boxes, but takes no focus.
+      !el.closest('details:not([open]) > :not(summary)'));
 }
 
 function onKeyDown(event) {

@@ -14,9 +14,9 @@ import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
 import { registerServiceWorker } from './offline.js';
-import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
+import { commandTail, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
-import { openPlayFolder, saveFiles } from './play-folder.js';
+import { onFolderChanged, openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet, setUpWorksheets } from './print.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openSetLink, setUpSetLink } from './set-link.js';
@@ -26,10 +26,7 @@ import { publishTestHooks } from './test-hooks.js';
 import { $, notice } from './ui.js';
 
 const host = {
-  screenDirty() {
-    keepCalibration();
-    queuePaint();
-  },
+  screenDirty: queuePaint,
   printPage: printSheet,
   syncFiles() { saveFiles(); },
   programEnded(code) { session.exitCode = code; },
@@ -55,11 +52,16 @@ async function start() {
   await startModule(host);
   await openPlayFolder();
   startPainting();
+  $('loading').hidden = true;
   offline = registerServiceWorker();
   showOwnCollections();
+  onFolderChanged(showOwnCollections);
   session.args = commandTail();
   session.running = true;
   startEditor();
+  // The keyboard's focus starts on the screen: Tab is the game's key, and
+  // Shift+Tab leaves for the page's controls.
+  if (!document.activeElement || document.activeElement === document.body) $('screen').focus({ preventScroll: true });
   markStarted(session.args);
   openLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
   openSetLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
@@ -73,6 +75,7 @@ async function start() {
 
 start().catch((err) => {
   console.error('KESIMO:', err);
+  $('loading').hidden = true;
   document.title = 'KESIMO: ' + err;
   notice('ゲームを はじめられませんでした (' + (err && err.message ? err.message : String(err)) + ')。');
 });

@@ -21,6 +21,14 @@ export async function registerServiceWorker() {
   if (registration.active && !registration.installing) {
     registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
   }
-  await navigator.serviceWorker.ready;
-  return true;
+  // A worker that finds a file not of its build installs nothing.
+  const installing = registration.installing;
+  const refused = new Promise((resolve) => {
+    if (!installing) return;
+    if (installing.state === 'redundant') resolve(false);
+    installing.addEventListener('statechange', () => { if (installing.state === 'redundant') resolve(false); });
+  });
+  const ready = await Promise.race([navigator.serviceWorker.ready.then(() => true), refused]);
+  if (!ready) notice('オフラインの コピーを つくれませんでした (サーバーの ファイルが この ページの ものと ちがいます)。');
+  return ready;
 }

@@ -1,13 +1,10 @@
 // The game's options: the way of playing (keyboard, mouse, touch) and the
 // /O and /F options chosen in the panel and remembered, or the words of
-// ?args= in the address; and the timing calibration the game measured, kept
-// for the next visit.
-import { session } from './module.js';
+// ?args= in the address. No timing calibration: the module knows how many
+// of its ticks fill a second (a /L given in ?args= is the game's as ever).
 import { saveFiles } from './play-folder.js';
-import { readSetting, writeSetting } from './storage.js';
+import { readSetting, removeSetting, writeSetting } from './storage.js';
 import { $ } from './ui.js';
-
-let calibrationWanted = false;
 
 const MODE_OPTION = { keyboard: '', mouse: '/T', touch: '/M' };
 
@@ -24,16 +21,12 @@ function choiceArgs(choice) {
   return [MODE_OPTION[choice.mode], choice.O ? '/O' : '', choice.F ? '/F' : ''].filter(Boolean).join(' ');
 }
 
-// The command tail: ?args=... as given, otherwise the remembered choice;
-// with the remembered calibration unless the words name one.
+// The command tail: ?args=... as given, otherwise the remembered choice.
 export function commandTail() {
+  // A calibration earlier builds measured and kept is of no more use.
+  removeSetting('calibration');
   const given = new URLSearchParams(window.location.search).get('args');
-  let args = given !== null ? given.trim() : choiceArgs(rememberedChoice());
-  const hasCalibration = /(^|[\s,])\/l/i.test(args);
-  const calibration = Number(readSetting('calibration'));
-  if (!hasCalibration && calibration > 0) args = (args + ' /L' + calibration).trim();
-  calibrationWanted = !hasCalibration;
-  return args;
+  return given !== null ? given.trim() : choiceArgs(rememberedChoice());
 }
 
 export function setUpStartPanel() {
@@ -54,15 +47,4 @@ export function setUpStartPanel() {
     }
     saveFiles().then(() => window.location.replace(url.href));
   });
-}
-
-// Keeps the game's timing calibration once it has measured one (when the
-// command tail named none).
-export function keepCalibration() {
-  if (!calibrationWanted || !session.api) return;
-  const n = session.api.calibration();
-  if (n > 0) {
-    calibrationWanted = false;
-    writeSetting('calibration', String(n));
-  }
 }

@@ -3,7 +3,7 @@
 // back as a first visit has it. Every file goes to the module as bytes; the
 // module converts, checks, names and stores it, and answers with findings.
 import { session } from './module.js';
-import { saveFiles } from './play-folder.js';
+import { keepsFiles, saveFiles } from './play-folder.js';
 import { $, download, listFindings } from './ui.js';
 
 const MAX_UPLOAD_BYTES = 1 << 20;
@@ -114,12 +114,24 @@ async function importCollection(input) {
   const upload = await chosenUpload(input, result, 'ファイルが おおきすぎます (1 MB まで)。');
   if (!upload) return;
   const answer = session.api.storeCollection(upload.bytes, upload.name);
+  // Said stored once the storage has kept it; one the storage refuses
+  // leaves the play folder as it was.
+  const failure = answer.ok && !answer.already ? await saveFiles() : null;
+  if (failure && keepsFiles()) {
+    session.api.removeCollection(answer.name);
+    result.textContent = '「' + upload.name + '」を のこせませんでした (' +
+      (failure.name === 'QuotaExceededError' ? 'ブラウザの ほぞんばしょが いっぱいです' : 'ブラウザの ほぞんばしょが つかえません') +
+      ')。まえの ファイルは そのままです。';
+    showOwnCollections();
+    return;
+  }
   if (answer.ok && answer.already) {
     result.textContent = '「' + upload.name + '」は もう ' + answer.name + ' として あります。あたらしく いれた ものは ありません。';
   } else if (answer.ok) {
     result.textContent = '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
       (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '') +
-      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。';
+      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。' +
+      (failure ? 'この ブラウザでは ページを とじると きえます。' : '');
   } else if (answer.namesUsedUp) {
     result.textContent = '「' + upload.name + '」の なまえが もう ありません (おなじ なまえの もんだいが いっぱいです)。つかわない もんだいを けしてから いれて ください。';
   } else {
@@ -127,7 +139,6 @@ async function importCollection(input) {
   }
   if (answer.ok && answer.taken) offerReplacing(answer);
   listFindings(findings, answer.findings);
-  saveFiles();
   showOwnCollections();
 }
 

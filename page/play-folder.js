@@ -1,36 +1,117 @@
-// The play folder in the browser's storage: read once at the start (a
-// first visit gets the samples), saved after the programs or the page
-// changed files. Saves made while one runs make one more after it. A
-// storage that fails is said on the page; the game goes on in memory.
+// The play folder in the browser's storage: read at the start (a first
+// visit gets the samples), brought together with the storage after the
+// programs or the page changed files, and again when the page comes back
+// to the front (what another tab or copy of the page stored comes in; the
+// module's play-storage.js merges, one page at a time). Saves asked for
+// while one runs make one more after it.
+//
+// A storage that cannot be read (none, or one that fails) leaves the game
+// with the samples, kept in memory only, and says so; so does a storage
+// that gives no answer for a while, once the player chooses to go on
+// without it. A save the storage refuses is said on the page.
 import { session } from './module.js';
-import { notice } from './ui.js';
+import { $, notice } from './ui.js';
 
+// How long the storage may take to answer before the page says so.
+const ANSWER_MS = 5000;
+
+const NOT_KEPT = 'ほぞんした ファイルを よめませんでした。いまは はじめの ファイルで あそびます (ファイルは のこりません)。';
+
+let keeping = true;
 let saving = null;
 let saveAgain = false;
+const folderListeners = [];
 
-export async function openPlayFolder() {
-  const failure = await session.api.openPlayFolder();
-  if (failure) notice('ほぞんした ファイルを よめませんでした。いまは はじめの ファイルで あそびます。', failure);
+class StorageSilent extends Error {}
+
+// Called after files came in from another page (the own list shows them).
+export function onFolderChanged(listener) {
+  folderListeners.push(listener);
 }
 
+// Whether the play folder is kept in the browser's storage.
+export function keepsFiles() {
+  return keeping;
+}
+
+function stopKeeping(text, err) {
+  if (keeping) {
+    keeping = false;
+    session.api.stopKeeping();
+  }
+  notice(text, err);
+}
+
+// The storage's answer (a promise of a failure or null), or, once the
+// storage has been silent for ANSWER_MS and the player chose to play
+// without saving, a StorageSilent failure.
+function answered(work) {
+  return new Promise((resolve) => {
+    let settled = false;
+    const offer = $('play-unsaved');
+    const settle = (failure) => {
+      if (settled) return;
+      settled = true;
+      window.clearTimeout(timer);
+      offer.hidden = true;
+      offer.onclick = null;
+      resolve(failure);
+    };
+    const timer = window.setTimeout(() => {
+      notice('ブラウザの ほぞんばしょが こたえません。まつか、ほぞんしないで あそぶことが できます。');
+      offer.onclick = () => settle(new StorageSilent('the storage gave no answer'));
+      offer.hidden = false;
+    }, ANSWER_MS);
+    work.then(() => settle(null), (err) => settle(err || new Error('the storage refused')));
+  });
+}
+
+export async function openPlayFolder() {
+  const failure = await answered(session.api.openPlayFolder().then((failed) => { if (failed) throw failed; }));
+  if (failure) {
+    stopKeeping(failure instanceof StorageSilent ? 'ほぞんしないで あそびます。ファイルは のこりません。' : NOT_KEPT, failure);
+    return;
+  }
+  const again = () => { if (document.visibilityState === 'visible') saveFiles(); };
+  document.addEventListener('visibilitychange', again);
+  window.addEventListener('focus', again);
+}
+
+async function syncOnce() {
+  let pulled = 0;
+  const failure = await answered(session.api.savePlayFolder().then((answer) => { pulled = answer.pulled; }));
+  if (failure instanceof StorageSilent) {
+    stopKeeping('ほぞんしないで あそびます。これからの ファイルは のこりません。', failure);
+  } else if (failure) {
+    notice(failure.name === 'QuotaExceededError'
+      ? 'ブラウザの ほぞんばしょが いっぱいで、ファイルを ほぞん できませんでした。'
+      : 'ファイルを ほぞん できませんでした (ブラウザの ほぞんばしょ)。', failure);
+  } else if (pulled) {
+    for (const listener of folderListeners) listener();
+  }
+  return failure;
+}
+
+// Saves the play folder; resolves with null once the storage has kept it,
+// or with what failed (the page has said it). Without the storage
+// (keepsFiles() false) nothing is kept, and it resolves with a failure.
 export function saveFiles() {
-  if (!session.api) return Promise.resolve();
+  if (!session.api) return Promise.resolve(null);
+  if (!keeping) return Promise.resolve(new Error('the play folder is not kept'));
   if (saving) { saveAgain = true; return saving; }
   saving = (async () => {
+    let failure = null;
     do {
       saveAgain = false;
-      try {
-        await session.api.savePlayFolder();
-      } catch (err) {
-        notice('ファイルを ほぞん できませんでした (ブラウザの ほぞんばしょ)。', err);
-      }
-    } while (saveAgain);
+      failure = await syncOnce();
+    } while (saveAgain && keeping);
     saving = null;
+    return failure;
   })();
   return saving;
 }
 
 // The save that runs now, or a settled promise.
 export function saved() {
-  return saving || Promise.resolve();
+  return saving || Promise.resolve(null);
 }

@@ -1,6 +1,6 @@
 // The page's own settings in the browser's storage (localStorage, names
-// beginning "kesimo."): the way of playing, the options, speech, the timing
-// calibration, the editor's draft. Storage that is off (a private window)
+// beginning "kesimo."): the way of playing, the options, speech, the
+// editor's draft. Storage that is off (a private window)
 // or full keeps nothing: a read gives null, a write gives false, and the
 // caller says what that means where it matters.
 const PREFIX = 'kesimo.';

@@ -8,7 +8,11 @@
 // worker takes them from the browser's HTTP cache and keeps each copy whose
 // content is this build's (FILES holds every file's SHA-256), so the first
 // visit costs each file once. A copy of another build, or none, is fetched
-// from the server.
+// from the server, and checked the same way: a file whose SHA-256 differs
+// from the list (changed on the server, or on its way) makes the whole
+// install fail, and this build's cache is dropped again: nothing unchecked
+// ever runs offline, and the page stays without an offline copy (or with
+// the previous build's) until the server gives this build's files.
 'use strict';
 const BUILD = '@BUILD_HASH@';
 const FILES = @BUILD_FILES@;
@@ -39,12 +43,22 @@ async function cacheFile(cache, file, sha256) {
   }
   const fresh = await fetch(new Request(file, { cache: 'reload' }));
   if (!fresh.ok) throw new Error(file + ': HTTP ' + fresh.status);
+  if ((await sha256Of(fresh.clone())) !== sha256) throw new Error(file + ': not this build\'s file (its SHA-256 differs)');
   return cache.put(file, fresh);
 }
 
+async function install() {
+  const cache = await caches.open(CACHE);
+  const results = await Promise.allSettled(FILES.map(([file, sha256]) => cacheFile(cache, file, sha256)));
+  const failed = results.find((result) => result.status === 'rejected');
+  if (failed) {
+    await caches.delete(CACHE);
+    throw failed.reason;
+  }
+}
+
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    Promise.all(FILES.map(([file, sha256]) => cacheFile(cache, file, sha256)))));
+  event.waitUntil(install());
 });
 
 self.addEventListener('activate', (event) => {

@@ -1,5 +1,6 @@
 #include "host/browser/web_host.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "text/dos_names.h"
@@ -159,6 +160,12 @@ void WebHost::sleepMicroseconds(std::int64_t microseconds) {
   lastWaitEndUs_ = until;
   if (until - now < kShortestSleepUs) return;
   kesimo_sleep_ms(static_cast<double>(until - now) / 1000.0);
+}
+
+std::int32_t WebHost::exactDelayCalibration(std::int32_t tickMicroseconds) const {
+  if (tickMicroseconds <= 0) return 0;
+  std::int64_t cycle = 5 * static_cast<std::int64_t>(tickMicroseconds);
+  return static_cast<std::int32_t>(std::max<std::int64_t>(1, (1000000 + cycle / 2) / cycle));
 }
 
 std::optional<std::string> WebHost::environment(const char* name) {

@@ -43,6 +43,9 @@ class WebHost final : public Platform {
 
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
+  // The waits are timed on the clock: a second holds 1,000,000 / (5 x tick)
+  // of delayTicks(5), rounded as a measurement counts them.
+  std::int32_t exactDelayCalibration(std::int32_t tickMicroseconds) const override;
   std::optional<std::string> environment(const char* name) override;
   int runProgram(const std::vector<std::string>& words) override;
 

@@ -17,6 +17,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const crypto = require('node:crypto');
 const esbuild = require('esbuild');
 
 const OUTPUT = 'kesimo.html';
@@ -142,6 +143,31 @@ function bundle(name) {
   }
 }
 
+// The page's Content-Security-Policy (its meta tag) for the page in one
+// file: its scripts and style sheets are inline now, so each is allowed by
+// its SHA-256 instead of by 'self'; the rest of the policy stays.
+const POLICY = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/i;
+
+function hashesOf(html, element) {
+  const found = [];
+  const pattern = new RegExp(`<${element}>([\\s\\S]*?)</${element}>`, 'gi');
+  let m;
+  while ((m = pattern.exec(html)) !== null) found.push(`'sha256-${crypto.createHash('sha256').update(m[1], 'utf8').digest('base64')}'`);
+  return found;
+}
+
+function ownPolicy(html) {
+  const m = POLICY.exec(html);
+  if (!m) throw new BuildError('index.html has no Content-Security-Policy meta tag');
+  const directives = m[1].split(';').map((d) => d.trim()).filter(Boolean).map((directive) => {
+    const [name, ...sources] = directive.split(/\s+/);
+    if (name !== 'script-src' && name !== 'style-src') return directive;
+    const inline = hashesOf(html, name === 'script-src' ? 'script' : 'style');
+    return [name, ...sources.filter((source) => source !== "'self'"), ...inline].join(' ');
+  });
+  return html.replace(POLICY, () => `<meta http-equiv="Content-Security-Policy" content="${directives.join('; ')}">`);
+}
+
 function build() {
   let html = read('index.html').toString('utf8');
   let scripts = 0;
@@ -176,6 +202,7 @@ function build() {
     return `<script>\n${inlineText(text, 'script', name)}</script>`;
   });
   if (scripts === 0) throw new BuildError('index.html loads no script');
+  html = ownPolicy(html);
   if (!embedded) throw new BuildError(`no module script of index.html imports ${MODULE_FILES_MODULE}`);
 
   const target = path.join(out, OUTPUT);

@@ -68,12 +68,6 @@
       if (FS.isDir(FS.stat(path).mode)) { emptyTree(path); FS.rmdir(path); } else { FS.unlink(path); }
     });
   }
-  function syncfs(populate) {
-    return new Promise(function (resolve, reject) {
-      FS.syncfs(populate, function (err) { if (err) reject(err); else resolve(); });
-    });
-  }
-
   var api = {};
 
   // ---- the programs and their screen
@@ -114,21 +108,39 @@
   // The sheet printed last: {columns, lines: [[{text, wide}]]}.
   api.printedSheet = function () { return json(_kesimo_printed_sheet()); };
 
-  // ---- the play folder in the browser's storage (IndexedDB)
-  // Mounts and reads it; a first visit gets the samples. Resolves with the
-  // reading's failure (null when it was read).
+  // ---- the play folder in the browser's storage (play-storage.js)
+  var folderReady = false;
+  // The folder in memory from then on: the samples when nothing of it came
+  // from the storage (a first visit, or a storage that failed).
+  function settleFolder() {
+    if (folderReady) return false;
+    folderReady = true;
+    FS.chdir(PLAY);
+    if (exists(PLAY + '/VEX.DAT') || !exists(SAMPLES)) return false;
+    copyTree(SAMPLES, PLAY);
+    return true;
+  }
+  // Reads it; a first visit gets the samples (stored by the next save: the
+  // game asks for one at its first wait). Resolves with the failure (null
+  // when it was read).
   api.openPlayFolder = function () {
     FS.mkdir(PLAY);
-    FS.mount(IDBFS, {}, PLAY);
-    return syncfs(true).then(function () { return null; }, function (err) { return err; }).then(function (failure) {
-      FS.chdir(PLAY);
-      if (exists(PLAY + '/VEX.DAT') || !exists(SAMPLES)) return failure;
-      copyTree(SAMPLES, PLAY);
-      return api.savePlayFolder().then(function () { return failure; });
+    return kesimoPlayStorage.sync().then(function () { return null; }, function (err) { return err; }).then(function (failure) {
+      if (folderReady) return failure || new Error('the play folder is no longer kept');
+      settleFolder();
+      return failure;
     });
   };
-  // Writes it to the storage; rejects when the storage refuses.
-  api.savePlayFolder = function () { return syncfs(false); };
+  // Brings it and the storage together (what other pages stored comes in,
+  // this page's changes go out); resolves with {pulled}, the number of
+  // files other pages had changed; rejects when the storage refuses.
+  api.savePlayFolder = function () { return kesimoPlayStorage.sync(); };
+  // Plays on without the storage: nothing more is read or kept; the folder
+  // is set up from the samples if the reading never finished.
+  api.stopKeeping = function () {
+    kesimoPlayStorage.stop();
+    settleFolder();
+  };
   // The play folder as a first visit has it: the samples only.
   api.restoreSamples = function () {
     emptyTree(PLAY);

@@ -6,6 +6,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
+const fs = require('node:fs');
 const path = require('node:path');
 const s = require('./support');
 
@@ -14,7 +15,9 @@ const AXE = path.join(s.ROOT, 'node_modules', 'axe-core', 'axe.min.js');
 const STRUCTURE = ['landmark-one-main', 'page-has-heading-one', 'region', 'color-contrast-enhanced'];
 
 async function violations(page) {
-  if (!(await page.evaluate(() => !!window.axe))) await page.addScriptTag({ path: AXE });
+  // Evaluated, not added as a script: the page's Content-Security-Policy
+  // runs no script but its own.
+  if (!(await page.evaluate(() => !!window.axe))) await page.evaluate(fs.readFileSync(AXE, 'utf8'));
   const found = await page.evaluate(async () => (await window.axe.run(document, { rules: { 'color-contrast-enhanced': { enabled: true } } })).violations
     .map((v) => ({ id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(' ')) })));
   return found.filter((v) => v.impact === 'serious' || v.impact === 'critical' || STRUCTURE.includes(v.id));

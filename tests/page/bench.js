@@ -1,7 +1,7 @@
 // The web edition's figures, measured in headless Chromium in one run:
 //   - what the page loads (every file of the service worker's list), gzip -9;
-//   - the title screen on a later visit (calibration remembered), from the
-//     page's navigation start;
+//   - the title screen on a first visit (a fresh profile: nothing cached,
+//     nothing stored) and on a later visit, from the page's navigation start;
 //   - timer callbacks while the game waits at the course prompt;
 //   - the page's JavaScript heap over a whole course;
 //   - kesimo.html, the page in one file: its size as it lies on a disk, and
@@ -116,18 +116,37 @@ async function main() {
   const single = fs.statSync(path.join(s.WEB, 'kesimo.html')).size;
   row('kesimo.html, the page in one file (as it is, not compressed)', `${single.toLocaleString('en')} bytes`, '< 1 MB (1,000,000 bytes)', single < 1000 * 1000);
 
+  // First visits, each in a browser of its own.
+  const firsts = [];
+  const server = await s.startServer(s.WEB);
+  try {
+    for (let i = 0; i < (quick ? 1 : 3); i++) {
+      const browser = await s.launchBrowser();
+      try {
+        const page = await browser.newPage();
+        await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+        await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
+          window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+        firsts.push(await page.evaluate(() => performance.now()));
+      } finally {
+        await browser.close();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  const first = median(firsts);
+  row('Title screen on a first visit (nothing cached or stored), from navigation start', `${first.toFixed(0)} ms`, '< 500 ms', first < 500);
+
   await s.withGame(async ({ browser, url }) => {
-    // First visit: the calibration is measured and remembered.
     const page = await s.openGame(browser, url);
     await s.waitForScreen(page, 'なんばんのケシモ');
-    await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
-    const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
     // Later visits.
     const title = await titleOnReloads(page);
-    row(`Title screen on a later visit (/L${calibration} remembered), from navigation start`, `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
     // kesimo.html from the disk: the module's files unpacked from the page
     // itself at every visit.
-    await page.goto(`${pathToFileURL(s.WEB).href}/kesimo.html?args=/L${calibration}`, { waitUntil: 'domcontentloaded' });
+    await page.goto(`${pathToFileURL(s.WEB).href}/kesimo.html`, { waitUntil: 'domcontentloaded' });
     const singleTitle = await titleOnReloads(page);
     row('Title screen of kesimo.html by its file:// address, from navigation start', `${singleTitle.toFixed(0)} ms`, '< 1000 ms', singleTitle < 1000);
     await page.close();

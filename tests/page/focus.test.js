@@ -61,6 +61,23 @@ test('keys on the panel\'s controls stay with the page; on the screen they go to
   });
 });
 
+test('at load the screen has the focus: Tab is the game\'s, Shift+Tab reaches the controls, and the page says so', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    assert.strictEqual(await active(page), 'screen');
+    const hint = await page.$eval('#focus-hint', (p) => (p.getClientRects().length > 0 ? p.textContent : ''));
+    assert.match(hint, /Shift\+Tab/);
+    await page.keyboard.press('Tab');
+    await s.waitForScreen(page, 'いまの問題のジャンル');
+    assert.strictEqual(await active(page), 'screen');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.notStrictEqual(await active(page), 'screen');
+  });
+});
+
 // With the editor open the keys are the dialog's, also where the focus fell
 // on nothing (Esc closes the editor, the game behind it goes on), and Tab
 // goes from control to control of the editor only, never to its list's box.

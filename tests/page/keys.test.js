@@ -43,7 +43,7 @@ test('the on-screen keys type the course number, walk a lane and open the choose
     await pressUntilShown(page, 'ArrowDown', 'Ｎｏ．２');
     await s.waitForScreen(page, 'Ｎｏ．２');
     // The keys never take the focus away from the page.
-    assert.strictEqual(await page.evaluate(() => document.activeElement === document.body), true);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'screen');
   });
 });
 

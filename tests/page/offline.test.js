@@ -63,3 +63,34 @@ test('the first visit loads every file once: the offline copy is filled from wha
     }
   });
 });
+
+test('a server file that is not the build\'s (its SHA-256 differs): nothing is kept offline, and the page says so', async () => {
+  const fs = require('node:fs');
+  const os = require('node:os');
+  const path = require('node:path');
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-tampered-'));
+  try {
+    fs.cpSync(s.WEB, copy, { recursive: true });
+    // A module the page loads itself (its copy in the HTTP cache differs,
+    // and so does the server's afresh) and a file it never loads.
+    fs.appendFileSync(path.join(copy, 'print.js'), '\n// changed on the server\n');
+    fs.appendFileSync(path.join(copy, 'manifest.webmanifest'), '\n');
+    await s.withGame(async ({ server, browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, 'なんばんのケシモ');
+      assert.strictEqual(await page.evaluate(() => window.kesimoTest.offlineReady()), false);
+      assert.match(await page.$eval('#page-notice', (n) => n.textContent), /オフラインの コピーを つくれませんでした/);
+      const cached = await page.evaluate(async () => {
+        const names = (await caches.keys()).filter((k) => k.startsWith('kesimo-'));
+        const files = [];
+        for (const name of names) files.push(...(await (await caches.open(name)).keys()).map((r) => new URL(r.url).pathname));
+        return files;
+      });
+      assert.deepStrictEqual(cached, []);
+      // The fallback asked the server again (the page's own load, then the worker's).
+      assert.ok(server.requests.filter((r) => r === '/print.js').length >= 2, JSON.stringify(server.requests));
+    }, { serve: copy });
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});

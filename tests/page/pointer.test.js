@@ -23,20 +23,15 @@ async function tap(page, column, row) {
 }
 
 // Repeats `act` until the screen satisfies `check(screenText, arg)` (clicks
-// made while a screen is still being drawn are thrown away by the programs);
-// `check` runs in the page, so it uses nothing but its two arguments.
+// made while a screen is still being drawn are thrown away by the programs).
 async function until(page, act, check, arg = null, tries = 15) {
-  const inPage = (fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimoTest.screenRows().join('\n'), a);
-  const holds = async () => page.evaluate(inPage, check.toString(), arg);
+  const holds = (text) => check(text, arg);
   for (let i = 0; i < tries; i++) {
-    if (await holds()) return true;
+    if (holds(await s.screenOf(page))) return true;
     await act();
-    try {
-      await page.waitForFunction(inPage, { timeout: 800, polling: 'raf' }, check.toString(), arg);
-      return true;
-    } catch (e) { /* again */ }
+    if (await s.screenSoon(page, holds, 800)) return true;
   }
-  return holds();
+  return holds(await s.screenOf(page));
 }
 
 test('a lane and an answer are chosen by mouse clicks', async () => {

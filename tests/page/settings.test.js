@@ -27,12 +27,17 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
       // The download: the link's file name and bytes.
       const download = await page.evaluate(async () => {
         const original = HTMLAnchorElement.prototype.click;
+        const objectUrl = URL.createObjectURL;
         let link = null;
+        const blobs = {};
+        // The blob behind the link (the page's policy fetches no blob: address).
+        URL.createObjectURL = (blob) => { const address = objectUrl(blob); blobs[address] = blob; return address; };
         HTMLAnchorElement.prototype.click = function () { link = { name: this.download, href: this.href }; };
         document.getElementById('panel').open = true;
         document.getElementById('cfg-download').click();
         HTMLAnchorElement.prototype.click = original;
-        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        URL.createObjectURL = objectUrl;
+        const bytes = new Uint8Array(await blobs[link.href].arrayBuffer());
         return { name: link.name, bytes: Array.from(bytes) };
       });
       assert.strictEqual(download.name, 'KESMO.CFG');
@@ -52,20 +57,34 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
   }
 });
 
-test('the start panel\'s choice is remembered, and the calibration with it', async () => {
+test('the start panel\'s choice is remembered; no calibration is measured or kept', async () => {
   await s.withGame(async ({ browser, url }) => {
-    const page = await s.openGame(browser, url);
+    // The clock stands still: a measurement against its seconds would never
+    // end, so the title shows only because none is made.
+    const page = await s.openGame(browser, url, undefined, {
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        const frozen = Date.now();
+        Date.now = () => frozen;
+        localStorage.setItem('kesimo.calibration', '9999');
+      }),
+    });
     assert.strictEqual(await page.evaluate(() => window.kesimoTest.ready()), '');
     await s.waitForScreen(page, 'なんばんのケシモ');
-    await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
-    const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
+    // The browser host's own count: 1,000,000 µs / (5 ticks of 532 µs).
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.module.kesimo.calibration()), 376);
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem('kesimo.calibration')), null);
+    assert.strictEqual(await page.$eval('#loading', (l) => l.hidden), true);
     await page.evaluate(() => { document.getElementById('panel').open = true; });
     await page.click('#start input[value="touch"]');
     await page.click('#start input[name="O"]');
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#start button[type="submit"]')]);
     await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
-    assert.strictEqual(await page.evaluate(() => window.kesimoTest.ready()), `/M /O /L${calibration}`);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.ready()), '/M /O');
     await s.waitForScreen(page, 'マウス入力');
+    // A /L given is the game's own: taken as it is.
+    await page.goto(`${url}index.html?args=${encodeURIComponent('/L20')}`, { waitUntil: 'load' });
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.module.kesimo.calibration()), 20);
   });
 });
 

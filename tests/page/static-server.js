@@ -31,10 +31,15 @@ function startServer(root, port = 0) {
     try { if (fs.statSync(target).isDirectory()) target = path.join(target, 'index.html'); } catch (e) { /* 404 below */ }
     fs.readFile(target, (err, data) => {
       if (err) { res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found'); return; }
-      res.writeHead(200, {
+      const headers = {
         'Content-Type': TYPES[path.extname(target).toLowerCase()] || 'application/octet-stream',
         'Content-Length': data.length, 'Cache-Control': 'no-cache',
-      });
+      };
+      // The hosted page's Content-Security-Policy as a header too: the one
+      // its meta tag names (kesimo.html carries its own).
+      const policy = path.basename(target) === 'index.html' && /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/i.exec(data.toString('utf8'));
+      if (policy) headers['Content-Security-Policy'] = policy[1];
+      res.writeHead(200, headers);
       res.end(req.method === 'HEAD' ? undefined : data);
     });
   });

@@ -80,17 +80,25 @@ async function screenOf(page) {
   try { return (await page.evaluate(() => window.kesimoTest.screenRows())).join('\n'); } catch (e) { return `(no screen: ${e.message})`; }
 }
 
+// Whether `check(screenText)` comes to hold within `timeout` ms: the screen
+// is read again and again, and checked here (the page's own policy runs no
+// code made from a string, so the check cannot go into the page).
+async function screenSoon(page, check, timeout) {
+  const end = Date.now() + timeout;
+  do {
+    if (check(await screenOf(page))) return true;
+    await new Promise((resolve) => setTimeout(resolve, 15));
+  } while (Date.now() < end);
+  return check(await screenOf(page));
+}
+
 // Presses `key` until `check(screenText)` holds (some prompts throw away
 // keys typed while they are drawn); the screen is re-read after each press.
 async function pressUntil(page, key, check, tries = 20) {
   for (let i = 0; i < tries; i++) {
     if (check(await screenOf(page))) return true;
     await page.keyboard.press(key);
-    try {
-      await page.waitForFunction((fn) => new Function('s', `return (${fn})(s)`)(window.kesimoTest.screenRows().join('\n')),
-        { timeout: 700, polling: 'raf' }, check.toString());
-      return true;
-    } catch (e) { /* press again */ }
+    if (await screenSoon(page, check, 700)) return true;
   }
   return check(await screenOf(page));
 }
@@ -315,6 +323,6 @@ async function screenshot(page, name) {
 
 module.exports = {
   ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
-  cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted, nativeTitleRows, rowsOnceEqual, watchProblems, collectionText,
+  cellCentre, columnOf, withGame, screenSoon, screenshot, startServer, highlighted, pressUntilHighlighted, nativeTitleRows, rowsOnceEqual, watchProblems, collectionText,
   uploadCollection, ownCollectionFiles, countPrintDialogs, printCourses, nativePrintedLines,
 };

@@ -147,6 +147,16 @@ TEST_F(WebHostTest, TickWaitsAddUpToRealTime) {
   }
 }
 
+// The tick waits being timed on the clock, the host knows how many
+// delayTicks(5) fill a second: the count a measurement of them gives.
+TEST_F(WebHostTest, KnowsItsCalibrationWithoutMeasuring) {
+  struct Row { std::int32_t tick; std::int32_t calibration; };
+  for (Row row : {Row{532, 376}, Row{1, 200000}, Row{1000, 200}, Row{100000, 2}, Row{0, 0}, Row{-5, 0}}) {
+    SCOPED_TRACE(row.tick);
+    EXPECT_EQ(host.exactDelayCalibration(row.tick), row.calibration);
+  }
+}
+
 TEST_F(WebHostTest, PointerEventsBecomeTheTerminalsMouseReports) {
   host.pushPointer(0, 0, 10, 5);  // dropped: mouse reporting is off
   EXPECT_EQ(host.nextInput(0).kind, InputEvent::Kind::None);

@@ -1,0 +1,214 @@
+// The play folder kept in the browser's storage: the folder lives in the
+// module's memory (/play), and IndexedDB keeps a copy, one record per file
+// or folder ({timestamp, mode, contents} under its path, in the database
+// "/play", store FILE_DATA, as earlier builds kept it, so a visitor's files
+// stay theirs).
+//
+// A sync brings memory and storage together in ONE readwrite transaction,
+// and IndexedDB runs such transactions one at a time for all pages of the
+// origin (other tabs, other copies of the page): it reads what the storage
+// holds, takes in what others changed or removed since this page's last
+// sync, writes what this page changed and removes what it removed. A file
+// changed on both sides since then gets this page's copy. A transaction the
+// storage refuses (full, for instance) changes nothing, in the storage or in
+// memory. The syncs of one page run one after another, never two at once.
+//
+// kesimoPlayStorage.sync() resolves with {pulled} (how many files it took in
+// from the storage) or rejects with the storage's error; stop() ends the
+// keeping for good (a sync still running takes nothing in).
+var kesimoPlayStorage = (function () {
+  var ROOT = '/play';
+  var DB_NAME = '/play';
+  var DB_VERSION = 21;
+  var STORE = 'FILE_DATA';
+  var DIR = 'dir';
+
+  var database = null;    // a promise of the open database
+  var base = {};          // path -> timestamp (ms) or DIR, as of the last sync
+  var queue = Promise.resolve();
+  var stopped = false;
+
+  function openDatabase() {
+    return new Promise(function (resolve, reject) {
+      var factory = typeof indexedDB !== 'undefined' ? indexedDB : null;
+      if (!factory) { reject(new Error('this browser has no IndexedDB')); return; }
+      var request;
+      try {
+        request = factory.open(DB_NAME, DB_VERSION);
+      } catch (err) {
+        reject(err);
+        return;
+      }
+      request.onupgradeneeded = function () {
+        var db = request.result;
+        var store = db.objectStoreNames.contains(STORE) ? request.transaction.objectStore(STORE) : db.createObjectStore(STORE);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      request.onsuccess = function () {
+        var db = request.result;
+        // A newer build asking for another version gets it; this page
+        // opens the database again for its next sync.
+        db.onversionchange = function () { db.close(); database = null; };
+        resolve(db);
+      };
+      request.onerror = function (event) {
+        if (event && event.preventDefault) event.preventDefault();
+        reject(request.error || new Error('IndexedDB did not open'));
+      };
+    });
+  }
+
+  // path -> timestamp or DIR for everything under ROOT now.
+  function localSet() {
+    var entries = {};
+    var folders = [ROOT];
+    while (folders.length) {
+      var folder = folders.pop();
+      FS.readdir(folder).forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var path = folder + '/' + name;
+        var stat = FS.stat(path);
+        if (FS.isDir(stat.mode)) {
+          entries[path] = DIR;
+          folders.push(path);
+        } else if (FS.isFile(stat.mode)) {
+          entries[path] = stat.mtime.getTime();
+        }
+      });
+    }
+    return entries;
+  }
+
+  function localNow(path) {
+    try {
+      var stat = FS.stat(path);
+      return FS.isDir(stat.mode) ? DIR : stat.mtime.getTime();
+    } catch (err) {
+      return undefined;
+    }
+  }
+
+  function record(path, stat) {
+    var entry = { timestamp: stat.mtime, mode: stat.mode };
+    if (!FS.isDir(stat.mode)) entry.contents = FS.readFile(path);
+    return entry;
+  }
+
+  function parentOf(path) { return path.slice(0, path.lastIndexOf('/')); }
+
+  // What a sync does with each path, from this page's last sync (b), memory
+  // now (l) and the storage now (r): nothing when they agree; otherwise the
+  // side that changed since the last sync wins, this page when both did.
+  function plan(local, remote) {
+    var steps = { put: [], pull: [], dropLocal: [], dropRemote: [] };
+    var paths = Object.keys(Object.assign({}, base, local, remote)).sort();
+    paths.forEach(function (path) {
+      var b = base[path];
+      var l = local[path];
+      var r = remote[path];
+      // A folder's own time changes with its entries: only whether it is
+      // there counts.
+      if (r !== undefined && (l === DIR || b === DIR)) r = DIR;
+      if (l === r) return;
+      if (l !== b) (l === undefined ? steps.dropRemote : steps.put).push(path);
+      else (r === undefined ? steps.dropLocal : steps.pull).push(path);
+    });
+    return steps;
+  }
+
+  function syncWith(db) {
+    return new Promise(function (resolve, reject) {
+      var failure = null;
+      var transaction = db.transaction([STORE], 'readwrite');
+      var store = transaction.objectStore(STORE);
+      var remote = {};
+      var after = null;       // the base once the transaction has committed
+      var fetched = [];       // [path, record, time in memory when read]
+      var dropped = [];       // [path, time in memory when read]
+      function fail(err) {
+        if (!failure) failure = err || new Error('the storage refused the play folder');
+        try { transaction.abort(); } catch (e) { /* over already */ }
+      }
+      transaction.onerror = function (event) {
+        event.preventDefault();
+        fail(event.target.error);
+      };
+      transaction.onabort = function () {
+        reject(failure || transaction.error || new Error('the storage refused the play folder'));
+      };
+      transaction.oncomplete = function () {
+        if (stopped) { reject(new Error('the play folder is no longer kept')); return; }
+        // Memory takes in what the storage gave, unless the program changed
+        // that file in the meantime (its change goes out with the next sync).
+        fetched.forEach(function (item) {
+          var path = item[0];
+          var entry = item[1];
+          if (localNow(path) !== item[2]) return;
+          if (FS.isDir(entry.mode)) {
+            FS.mkdirTree(path);
+          } else {
+            FS.mkdirTree(parentOf(path));
+            FS.writeFile(path, entry.contents);
+            FS.utime(path, entry.timestamp.getTime(), entry.timestamp.getTime());
+          }
+        });
+        dropped.reverse().forEach(function (item) {
+          var path = item[0];
+          if (localNow(path) !== item[1]) return;
+          try {
+            if (item[1] === DIR) FS.rmdir(path); else FS.unlink(path);
+          } catch (err) { /* a folder still holding files stays */ }
+        });
+        base = after;
+        resolve({ pulled: fetched.length + dropped.length });
+      };
+      var cursor = store.index('timestamp').openKeyCursor();
+      cursor.onsuccess = function () {
+        var at = cursor.result;
+        if (at) {
+          remote[at.primaryKey] = at.key instanceof Date ? at.key.getTime() : at.key;
+          at.continue();
+          return;
+        }
+        try {
+          var local = localSet();
+          var steps = plan(local, remote);
+          after = Object.assign({}, local);
+          steps.pull.forEach(function (path) {
+            after[path] = remote[path];
+            var seen = local[path];
+            var request = store.get(path);
+            request.onsuccess = function () { if (request.result) fetched.push([path, request.result, seen]); };
+          });
+          steps.dropLocal.forEach(function (path) {
+            delete after[path];
+            dropped.push([path, local[path]]);
+          });
+          steps.put.forEach(function (path) { store.put(record(path, FS.stat(path)), path); });
+          steps.dropRemote.slice().reverse().forEach(function (path) { store.delete(path); });
+        } catch (err) {
+          fail(err);
+        }
+      };
+    });
+  }
+
+  function sync() {
+    var run = queue.then(function () {
+      if (stopped) throw new Error('the play folder is no longer kept');
+      if (!database) database = openDatabase();
+      return database.then(syncWith).catch(function (err) {
+        // A database that failed to open, or was closed, is opened afresh
+        // by the next sync.
+        if (!err || err.name !== 'QuotaExceededError') database = null;
+        throw err;
+      });
+    });
+    queue = run.catch(function () {});
+    return run;
+  }
+
+  function stop() { stopped = true; }
+
+  return { sync: sync, stop: stop };
+})();
