@@ -23,6 +23,10 @@ add_custom_command(
 
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# The page loads the module over the network: optimised for size before
+# speed (after the build type's -Os, so this one holds).
+add_compile_options(-Oz)
+add_link_options(-Oz)
 
 kesimo_folder_library(text ${KESIMO_CP932_TABLE})
 kesimo_folder_library(dos)

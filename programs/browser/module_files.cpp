@@ -1,8 +1,8 @@
 // Helpers of the module's functions for the page (module_files.h).
 #include "programs/browser/module_files.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -47,12 +47,15 @@ void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& fin
 }
 
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
+  // The C library's reading: the C++ streams would bring their locale
+  // machinery into the module, a large part of its size.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  bytes = s.str();
-  return bytes.size() <= limit;
+  bytes.clear();
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
+  return !std::ferror(in.get()) && bytes.size() <= limit;
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
