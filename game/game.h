@@ -101,6 +101,11 @@ class Game {
   const Settings& settings() const { return settings_; }
 
  private:
+  // For the host's record of the games (Platform::questionJudged and
+  // gameEnded): the collection in use, and a game's end told.
+  PlayedCollection playedCollection() const;
+  void tellGameEnd(bool goal);
+
   Console& console;
   Terminal& term;
   Input& in;
