@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "collection/collection_tool.h"
+#include "collection/question_import.h"
+#include "collection/worksheet.h"
 #include "text/dos_names.h"
 #include "text/text.h"
 
@@ -221,6 +223,27 @@ bool writeReplacing(const std::string& path, std::string_view bytes, std::string
   return ok;
 }
 
+// Whether OUT may be written for the file read from IN: it is not another
+// name of IN, and it is a name that does not exist yet or an ordinary file
+// (OUT is replaced by renaming a new file over it: a device, a pipe, a
+// socket, a directory or a symbolic link is left as it is).
+bool outAllowed(const std::string& in, const HostFile& file, const std::string& outName, std::ostream& err) {
+  std::string shownOut = showHostText(outName);
+  struct stat st {};
+  if (::stat(outName.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
+    err << shownOut << ": " << in
+        << " と同じファイルです。元のファイルには書き込みません (OUT is another name of IN; the original is never "
+           "overwritten)\n";
+    return false;
+  }
+  struct stat own {};
+  if (::lstat(outName.c_str(), &own) == 0 && !S_ISREG(own.st_mode)) {
+    err << shownOut << ": " << kindOfSpecial(own.st_mode) << "。書き込みません (left untouched; name an ordinary file)\n";
+    return false;
+  }
+  return true;
+}
+
 // Checks one collection file; false when it does not pass.
 bool checkFile(const std::string& path, std::ostream& out, std::ostream& err) {
   HostFile file;
@@ -313,6 +336,96 @@ int check(int argc, char** argv, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// The note for an OUT the chooser does not list.
+void noteNotListed(const std::string& shownOut, std::ostream& out) {
+  out << shownOut
+      << ": 注意 (note): 拡張子が .VE で始まらないので、選択画面には出ません (the chooser lists only files "
+         "whose extension begins with VE, such as .VEX)\n";
+}
+
+// Findings, one a line: "IN:ROW: text".
+void listFindings(const std::string& in, const std::vector<collection::Finding>& findings, std::ostream& out) {
+  for (const collection::Finding& f : findings) {
+    out << in;
+    if (f.line > 0) out << ':' << f.line;
+    out << ": ";
+    if (f.severity == collection::Severity::Note) out << "注意 (note): ";
+    out << f.text << '\n';
+  }
+}
+
+// The name of the n-th collection of a source written to outName: its base
+// name with n at its end, within the 8 bytes of a DOS name.
+std::string numberedOut(const std::string& outName, int n) {
+  std::string base = baseNameOf(outName);
+  std::size_t dot = base.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : base.substr(dot);
+  std::string dosBase;
+  std::string hostBase;
+  if (!dos::fromHostName(base.substr(0, dot), dosBase) ||
+      !dos::toHostName(collection::numberedName(dosBase, n, 8), hostBase))
+    return std::string();
+  std::string folder = outName.substr(0, outName.size() - base.size());
+  return folder + hostBase + extension;
+}
+
+struct ConvertFiles {
+  const std::string& inName;
+  const HostFile& file;
+  const std::string& outName;
+  OutName kind;
+};
+
+// `vexc --convert` of spreadsheet rows, Aiken or GIFT: every collection of
+// 25 questions written (OUT, then OUT with 2, 3, ... at the end of its name)
+// and checked as --check checks it. 1 when a question was left out.
+int convertQuestions(const ConvertFiles& files, const collection::Import& imported, std::ostream& out,
+                     std::ostream& err) {
+  std::string in = showHostText(files.inName);
+  std::string source = collection::describeSource(imported.format, imported.coding);
+  listFindings(in, imported.findings, out);
+  if (imported.collections.empty()) {
+    out << in << ": " << source << " から 変換できませんでした。" << showHostText(files.outName)
+        << " は書いていません (not converted; " << showHostText(files.outName) << " was not written)\n";
+    return 1;
+  }
+  std::vector<std::string> names{files.outName};
+  for (std::size_t i = 1; i < imported.collections.size(); ++i) {
+    std::string name = numberedOut(files.outName, static_cast<int>(i) + 1);
+    if (name.empty() || name == files.inName || judgeOutName(baseNameOf(name)) == OutName::NotDos) {
+      err << showHostText(files.outName) << ": " << i + 1
+          << " こめの 問題集の 名前が つくれません (no name for collection " << i + 1 << ")\n";
+      return 1;
+    }
+    if (!outAllowed(in, files.file, name, err)) return 1;
+    names.push_back(name);
+  }
+  const bool rows = imported.format == collection::QuestionFormat::Spreadsheet ||
+                    imported.format == collection::QuestionFormat::Tabs;
+  bool passes = imported.errors == 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const collection::ImportedCollection& c = imported.collections[i];
+    std::string shownName = showHostText(names[i]);
+    std::string error;
+    if (!writeReplacing(names[i], c.bytes, error)) {
+      err << shownName << ": " << error << '\n';
+      return 1;
+    }
+    out << in << " → " << shownName << ": " << source << " の " << c.firstLine << "〜" << c.lastLine << " 行目から "
+        << c.questions << " 問 (" << c.questions << (c.questions == 1 ? " question" : " questions") << " from "
+        << (rows ? "rows " : "lines ") << c.firstLine << "-" << c.lastLine << ", in Shift-JIS with CR LF)\n";
+    if (files.kind == OutName::NotListed) noteNotListed(shownName, out);
+    collection::CheckResult written = collection::checkCollection(c.bytes);
+    out << collection::formatCheck(names[i], written);
+    passes = written.passes() && passes;
+  }
+  if (imported.errors > 0) {
+    out << in << ": エラー " << imported.errors << " 件。その 問題は 入れていません (" << imported.errors
+        << (imported.errors == 1 ? " error" : " errors") << ": what it names was left out)\n";
+  }
+  return passes ? 0 : 1;
+}
+
 int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   if (argc != 4) {
     err << "使い方 (usage): vexc --convert IN OUT\n";
@@ -336,21 +449,7 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << in << ": " << error << '\n';
     return 1;
   }
-  struct stat st {};
-  if (::stat(outName.c_str(), &st) == 0 && st.st_dev == file.device && st.st_ino == file.inode) {
-    err << shownOut << ": " << in
-        << " と同じファイルです。元のファイルには書き込みません (OUT is another name of IN; the original is never "
-           "overwritten)\n";
-    return 1;
-  }
-  // OUT is replaced by renaming a new file over it: only a name that does
-  // not exist yet or an ordinary file may be replaced so. A device, a pipe,
-  // a socket, a directory or a symbolic link is left as it is.
-  struct stat own {};
-  if (::lstat(outName.c_str(), &own) == 0 && !S_ISREG(own.st_mode)) {
-    err << shownOut << ": " << kindOfSpecial(own.st_mode) << "。書き込みません (left untouched; name an ordinary file)\n";
-    return 1;
-  }
+  if (!outAllowed(in, file, outName, err)) return 1;
   OutName kind = judgeOutName(baseNameOf(outName));
   if (kind == OutName::NotDos) {
     err << shownOut
@@ -359,6 +458,11 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
            "extension VEX, such as DOUBUTSU.VEX; or VEX.DAT for the game itself)\n";
     return 1;
   }
+  std::string inBase = baseNameOf(inName);
+  collection::Import imported =
+      collection::importQuestions(file.bytes, inBase, inBase.substr(0, inBase.rfind('.')));
+  if (imported.read && imported.format != collection::QuestionFormat::Collection)
+    return convertQuestions({inName, file, outName, kind}, imported, out, err);
   collection::ConvertResult result = collection::convertCollection(file.bytes);
   if (!result.ok) {
     for (const collection::Refusal& r : result.refusals) {
@@ -380,11 +484,7 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   const char* from = result.from == collection::SourceEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
   out << in << " → " << shownOut << ": " << from << " から変換しました (converted from " << from << ": "
       << result.lines << (result.lines == 1 ? " line" : " lines") << " in Shift-JIS with CR LF)\n";
-  if (kind == OutName::NotListed) {
-    out << shownOut
-        << ": 注意 (note): 拡張子が .VE で始まらないので、選択画面には出ません (the chooser lists only files "
-           "whose extension begins with VE, such as .VEX)\n";
-  }
+  if (kind == OutName::NotListed) noteNotListed(shownOut, out);
   // The written file is checked as --check checks it: the same findings,
   // the same words and the same exit status.
   collection::CheckResult written = collection::checkCollection(result.bytes);
@@ -392,9 +492,85 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   return written.passes() ? 0 : 1;
 }
 
+// The collection IN of `vexc --export` and `vexc --worksheet`, read and
+// checked, and OUT allowed; false (and said) when either is not.
+bool readForOut(int argc, char** argv, const char* usage, HostFile& file, collection::CheckResult& result,
+                std::ostream& out, std::ostream& err) {
+  if (argc != 4 || std::string_view(argv[3]).empty()) {
+    err << "使い方 (usage): " << usage << '\n';
+    return false;
+  }
+  std::string inName = argv[2];
+  std::string in = showHostText(inName);
+  if (inName == argv[3]) {
+    err << in << ": 元のファイルには書き込みません (OUT is IN itself; the original is never overwritten)\n";
+    return false;
+  }
+  std::string error;
+  if (!readHostFile(inName.c_str(), file, error)) {
+    err << in << ": " << error << '\n';
+    return false;
+  }
+  if (!outAllowed(in, file, argv[3], err)) return false;
+  result = collection::checkCollection(file.bytes);
+  if (!result.passes()) out << collection::formatCheck(inName, result);
+  if (!result.checked) {
+    err << in << ": 問題集では ありません。vexc --convert で 変換してください (not a collection file; convert it "
+        << "first with: vexc --convert IN OUT)\n";
+    return false;
+  }
+  return true;
+}
+
+// `vexc --export COLLECTION OUT`: the collection as spreadsheet rows, the
+// template's columns; tab-separated when OUT ends in .tsv, else CSV.
+int exportRows(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  HostFile file;
+  collection::CheckResult result;
+  if (!readForOut(argc, argv, "vexc --export COLLECTION.VEX OUT.csv", file, result, out, err)) return 1;
+  std::string outName = argv[3];
+  bool tabs = outName.size() >= 4 && dos::foldCase(outName.substr(outName.size() - 4)) == ".TSV";
+  std::string rows = collection::spreadsheetRows(result, tabs ? '\t' : ',');
+  std::string error;
+  if (!writeReplacing(outName, rows, error)) {
+    err << showHostText(outName) << ": " << error << '\n';
+    return 1;
+  }
+  int count = static_cast<int>(std::count(rows.begin(), rows.end(), '\n')) - 1;
+  out << showHostText(argv[2]) << " → " << showHostText(outName) << ": " << count << " 問 ("
+      << count << (count == 1 ? " row" : " rows") << " after the header row, "
+      << (tabs ? "tab-separated UTF-8" : "CSV in UTF-8 with a byte order mark") << ")\n";
+  return result.passes() ? 0 : 1;
+}
+
+// `vexc --worksheet COLLECTION OUT.pdf`: the collection as a paper quiz.
+int worksheet(int argc, char** argv, std::ostream& out, std::ostream& err, PdfDrawing drawPdf) {
+  HostFile file;
+  collection::CheckResult result;
+  if (!readForOut(argc, argv, "vexc --worksheet COLLECTION.VEX OUT.pdf", file, result, out, err)) return 1;
+  std::string outName = argv[3];
+  collection::Worksheet sheet(result);
+  if (sheet.questions() == 0) {
+    err << showHostText(argv[2]) << ": 出題する 問題が ありません (the collection asks no question)\n";
+    return 1;
+  }
+  std::string reason = "PDF を作れません (this program draws no PDF)";
+  if (drawPdf == nullptr ||
+      !drawPdf(sheet.pageText(), collection::Worksheet::kColumns, collection::Worksheet::kSheetLines, outName, reason)) {
+    err << showHostText(outName) << ": " << reason << '\n';
+    return 1;
+  }
+  std::size_t sheets = sheet.sheets().size();
+  out << showHostText(argv[2]) << " → " << showHostText(outName) << ": " << sheet.questions() << " 問、" << sheets
+      << " まい。こたえは " << sheet.keySheet() + 1 << " まいめ (" << sheet.questions()
+      << (sheet.questions() == 1 ? " question" : " questions") << " on " << sheets << " B5 sheets, the answer key on sheet "
+      << sheet.keySheet() + 1 << ")\n";
+  return result.passes() ? 0 : 1;
+}
+
 }  // namespace
 
-int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err) {
+int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err, PdfDrawing drawPdf) {
   handled = false;
   if (argc < 2 || argv[1] == nullptr) return 0;
   std::string_view option = argv[1];
@@ -406,11 +582,19 @@ int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, s
     handled = true;
     return convert(argc, argv, out, err);
   }
+  if (option == "--export") {
+    handled = true;
+    return exportRows(argc, argv, out, err);
+  }
+  if (option == "--worksheet") {
+    handled = true;
+    return worksheet(argc, argv, out, err, drawPdf);
+  }
   return 0;
 }
 
-int runCollectionTool(int argc, char** argv, bool& handled) {
-  int status = runCollectionTool(argc, argv, handled, std::cout, std::cerr);
+int runCollectionTool(int argc, char** argv, bool& handled, PdfDrawing drawPdf) {
+  int status = runCollectionTool(argc, argv, handled, std::cout, std::cerr, drawPdf);
   if (handled) {
     std::cout.flush();
     if (!std::cout) status = 1;

@@ -21,12 +21,20 @@
 
 namespace kesimo {
 
-// Handles `vexc --check FILE...` and `vexc --convert IN OUT`. Sets handled to
+// Draws a page of Shift-JIS lines (CR LF) as a PDF at path, on a grid of
+// columns and lines to a sheet; false, with the reason, when it cannot. The
+// program hands the printing layer's drawing in (`vexc --worksheet`).
+using PdfDrawing = bool (*)(std::string_view page, int columns, int lines, const std::string& path,
+                            std::string& reason);
+
+// Handles `vexc --check FILE...`, `vexc --convert IN OUT`, `vexc --export
+// COLLECTION OUT` and `vexc --worksheet COLLECTION OUT`. Sets handled to
 // false (and does nothing) unless argv[1] is one of these options; otherwise
 // sets it to true and returns the exit status (0 or 1).
-int runCollectionTool(int argc, char** argv, bool& handled);
+int runCollectionTool(int argc, char** argv, bool& handled, PdfDrawing drawPdf = nullptr);
 // Same, writing the report to out and failures of the tool itself to err.
-int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err);
+int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err,
+                      PdfDrawing drawPdf = nullptr);
 
 namespace collection {
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace kesimo {
 
@@ -52,6 +53,10 @@ bool renderPagePdf(std::string_view page, const std::string& path) {
 }
 
 bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason) {
+  return renderPagePdf(page, path, reason, SheetGrid());
+}
+
+bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason, SheetGrid grid) {
   // Drawing happens in a program of its own, so that the game and the
   // chooser do not load cairo, pango and their fonts at every start.
   if (!pdfRenderingAvailable()) {
@@ -59,7 +64,11 @@ bool renderPagePdf(std::string_view page, const std::string& path, std::string& 
     return false;
   }
   std::string program = drawingProgram();
-  CommandPrinter drawer(program, {"kesimo-pdf", path}, 10000);
+  std::vector<std::string> args{"kesimo-pdf"};
+  if (grid.columns != SheetGrid().columns || grid.lines != SheetGrid().lines)
+    args.insert(args.end(), {"--grid", std::to_string(grid.columns), std::to_string(grid.lines)});
+  args.push_back(path);
+  CommandPrinter drawer(program, args, 10000);
   if (drawer.openPage()) {
     drawer.writePage(page);
     drawer.closePage();

@@ -27,6 +27,13 @@
 
 namespace kesimo {
 
+// The grid a page is laid on: half-width columns to a line and lines to a
+// sheet. The game's page has the printer's; a worksheet has fewer, larger ones.
+struct SheetGrid {
+  int columns = 74;
+  int lines = 48;
+};
+
 // Whether a KESIMO_PRINTER value names a PDF file.
 bool isPdfDestination(std::string_view destination);
 
@@ -40,6 +47,8 @@ bool pdfRenderingAvailable();
 bool renderPagePdf(std::string_view page, const std::string& path);
 // The same, with why it could not.
 bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason);
+// The same on another grid.
+bool renderPagePdf(std::string_view page, const std::string& path, std::string& reason, SheetGrid grid);
 
 // A printer that turns every page into the PDF at its path.
 class PdfPrinter final : public PrinterDevice {

@@ -4,10 +4,20 @@
 #include "collection/collection_tool.h"
 #include "chooser/usage.h"
 #include "host/terminal/host.h"
+#include "print/pdf_printer.h"
+
+namespace {
+
+// `vexc --worksheet` draws its sheets as the game's printed pages are drawn.
+bool drawWorksheet(std::string_view page, int columns, int lines, const std::string& path, std::string& reason) {
+  return kesimo::renderPagePdf(page, path, reason, kesimo::SheetGrid{columns, lines});
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool handled = false;
-  int rc = kesimo::runCollectionTool(argc, argv, handled);
+  int rc = kesimo::runCollectionTool(argc, argv, handled, drawWorksheet);
   if (handled) return rc;
   // --help and --version are answered as a plain command, before the
   // terminal is touched.

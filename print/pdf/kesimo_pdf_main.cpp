@@ -1,16 +1,25 @@
-// kesimo-pdf PATH: reads one printed page on standard input and draws it as
-// the PDF at PATH. The game starts it for every page printed to a .pdf file.
+// kesimo-pdf [--grid COLUMNS LINES] PATH: reads one printed page on standard
+// input and draws it as the PDF at PATH. The game starts it for every page
+// printed to a .pdf file; `vexc --worksheet` for a worksheet, on its grid.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "print/pdf/page_drawing.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kesimo-pdf PATH < page\n");
+  kesimo::SheetGrid grid;
+  if (argc == 5 && std::string(argv[1]) == "--grid") {
+    grid.columns = std::atoi(argv[2]);
+    grid.lines = std::atoi(argv[3]);
+    argv += 3;
+    argc -= 3;
+  }
+  if (argc != 2 || grid.columns < 8 || grid.columns > 400 || grid.lines < 4 || grid.lines > 400) {
+    std::fprintf(stderr, "usage: kesimo-pdf [--grid COLUMNS LINES] PATH < page\n");
     return 2;
   }
   // A page is a few kilobytes; anything beyond this is no page.
@@ -28,5 +37,5 @@ int main(int argc, char** argv) {
     }
   }
   if (page.size() > kLimit) return 1;
-  return kesimo::drawPagePdf(page, argv[1]) ? 0 : 1;
+  return kesimo::drawPagePdf(page, argv[1], grid) ? 0 : 1;
 }

@@ -101,11 +101,8 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr double kPageWidth = 182.0 * kPointsPerMm;
 constexpr double kPageHeight = 257.0 * kPointsPerMm;
 constexpr double kMargin = 12.0 * kPointsPerMm;
-constexpr int kLineColumns = 74;
-// Longer lines make the font smaller, down to half its size; what goes
-// beyond this is cut off at the edge.
-constexpr int kMostColumns = 2 * kLineColumns;
-constexpr int kSheetLines = 48;
+// Lines longer than the grid's make the font smaller, down to half its
+// size; what goes beyond that is cut off at the edge.
 // Where the baseline stands within a line of one em, so that box drawing
 // characters of one line meet those of the next.
 constexpr double kAscent = 0.88;
@@ -132,7 +129,10 @@ cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned in
 }
 
 // Draws the page on as many B5 sheets as its lines need.
-bool drawPdf(const PageText& text, Output& out) {
+bool drawPdf(const PageText& text, Output& out, SheetGrid grid) {
+  const int lineColumns = grid.columns;
+  const int mostColumns = 2 * grid.columns;
+  const int sheetLines = grid.lines;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToFile, &out, kPageWidth, kPageHeight);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
@@ -142,13 +142,13 @@ bool drawPdf(const PageText& text, Output& out) {
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "kesimo");
   cairo_t* cr = cairo_create(surface);
 
-  int columns = std::clamp(text.columns, kLineColumns, kMostColumns);
+  int columns = std::clamp(text.columns, lineColumns, mostColumns);
   double em = (kPageWidth - 2 * kMargin) / (columns / 2.0);
-  double byHeight = (kPageHeight - 2 * kMargin) / kSheetLines;
+  double byHeight = (kPageHeight - 2 * kMargin) / sheetLines;
   if (byHeight < em) em = byHeight;
   double half = em / 2;
   double left = (kPageWidth - columns * half) / 2;
-  double top = (kPageHeight - kSheetLines * em) / 2;
+  double top = (kPageHeight - sheetLines * em) / 2;
 
   // A font map of this page's own, so that everything pango and fontconfig
   // load for it is given back when the page is done.
@@ -162,8 +162,8 @@ bool drawPdf(const PageText& text, Output& out) {
   cairo_set_source_rgb(cr, 0, 0, 0);
 
   for (std::size_t row = 0; row < text.lines.size(); ++row) {
-    if (row > 0 && row % kSheetLines == 0) cairo_show_page(cr);
-    double baseline = top + static_cast<double>(row % kSheetLines) * em + kAscent * em;
+    if (row > 0 && row % sheetLines == 0) cairo_show_page(cr);
+    double baseline = top + static_cast<double>(row % sheetLines) * em + kAscent * em;
     for (const Cell& cell : text.lines[row]) {
       if (cell.column + cell.width > columns) break;
       if (cell.utf8.empty()) continue;
@@ -197,7 +197,7 @@ bool drawPdf(const PageText& text, Output& out) {
 
 }  // namespace
 
-bool drawPagePdf(std::string_view page, const std::string& path) {
+bool drawPagePdf(std::string_view page, const std::string& path, SheetGrid grid) {
   PageText text = layOut(page);
   std::string temporary = directoryOf(path) + "/.kesimo-page-XXXXXX";
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -206,7 +206,7 @@ bool drawPagePdf(std::string_view page, const std::string& path) {
   ::umask(mask);
   bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
   Output out{fd};
-  ok = ok && drawPdf(text, out);
+  ok = ok && drawPdf(text, out, grid);
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temporary.c_str());

@@ -74,6 +74,33 @@
   Module['kesimoListSamples'] = function (folder) {
     return JSON.parse(withString(String(folder), function (p) { return UTF8ToString(_kesimo_list_samples(p)); }));
   };
+  // Teachers' files (question_files.cpp): questions from a file at path or
+  // from a pasted text into collections of 25 for the editor, a collection
+  // as spreadsheet rows, the template, a collection's worksheet.
+  function withThree(a, b, c, call) {
+    return withStrings(a, b, function (pa, pb) {
+      return withString(c, function (pc) { return call(pa, pb, pc); });
+    });
+  }
+  Module['kesimoImportQuestions'] = function (path, name, title, most) {
+    return JSON.parse(withThree(String(path), String(name || ''), String(title || ''), function (a, b, c) {
+      return UTF8ToString(_kesimo_import_questions(a, b, c, most | 0));
+    }));
+  };
+  Module['kesimoImportText'] = function (text, name, title, most) {
+    return JSON.parse(withThree(String(text), String(name || ''), String(title || ''), function (a, b, c) {
+      return UTF8ToString(_kesimo_import_text(a, b, c, most | 0));
+    }));
+  };
+  Module['kesimoExportRows'] = function (path, tabs) {
+    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_export_rows(p, tabs ? 1 : 0)); }));
+  };
+  Module['kesimoSpreadsheetTemplate'] = function (tabs) {
+    return JSON.parse(UTF8ToString(_kesimo_spreadsheet_template(tabs ? 1 : 0)));
+  };
+  Module['kesimoWorksheet'] = function (path) {
+    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_worksheet(p)); }));
+  };
   // The question screen of a record (question and three choices) as the
   // game draws it with these options: cells as kesimoScreenCells gives them.
   Module['kesimoPreviewQuestion'] = function (lines, commandTail) {

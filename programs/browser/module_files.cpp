@@ -61,30 +61,29 @@ CheckedUpload::CheckedUpload(std::string_view bytes) {
   using namespace kesimo::collection;
   ConvertResult converted = convertCollection(bytes);
   if (!converted.ok) {
-    for (const Refusal& r : converted.refusals) add(r.line, "エラー", r.text);
+    for (const Refusal& r : converted.refusals) findings_.push_back({r.line, Severity::Error, r.text});
     return;
   }
   CheckResult checked = checkCollection(converted.bytes);
-  for (const Problem& p : checked.problems) add(p.line, p.severity == Severity::Error ? "エラー" : "注意", p.text);
+  for (const Problem& p : checked.problems) findings_.push_back({p.line, p.severity, p.text});
   passes_ = checked.passes();
   bytes_ = std::move(converted.bytes);
 }
 
 void CheckedUpload::addError(int line, std::string text) {
-  add(line, "エラー", std::move(text));
+  findings_.push_back({line, collection::Severity::Error, std::move(text)});
   passes_ = false;
 }
 
-void CheckedUpload::writeFindings(JsonWriter& json) const {
+void CheckedUpload::writeFindings(JsonWriter& json) const { web::writeFindings(json, findings_); }
+
+void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings) {
   json.beginArray();
-  for (const Finding& f : findings_) {
-    json.beginObject().key("line").value(f.line).key("severity").value(f.severity).key("text").value(f.text).endObject();
+  for (const collection::Finding& f : findings) {
+    json.beginObject().key("line").value(f.line).key("severity");
+    json.value(f.severity == collection::Severity::Error ? "エラー" : "注意").key("text").value(f.text).endObject();
   }
   json.endArray();
-}
-
-void CheckedUpload::add(int line, const char* severity, std::string text) {
-  findings_.push_back({line, severity, std::move(text)});
 }
 
 }  // namespace kesimo::web

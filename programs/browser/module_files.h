@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collection/question_import.h"
 #include "host/browser/screen_model.h"
 #include "programs/browser/json_writer.h"
 
@@ -33,6 +34,10 @@ bool isCollectionName(const std::filesystem::path& path);
 // foreground, background), row by row, into cells.
 void fillCells(const ScreenModel& screen, std::uint32_t* cells);
 
+// Findings as the page lists them: an array of {line, severity, text}, the
+// severity "エラー" (error) or "注意" (note), line 0 for the whole file.
+void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings);
+
 // A collection as an upload is taken: converted as by `vexc --convert`, then
 // checked as by `vexc --check`.
 class CheckedUpload {
@@ -52,16 +57,9 @@ class CheckedUpload {
   void writeFindings(JsonWriter& json) const;
 
  private:
-  struct Finding {
-    int line;
-    const char* severity;
-    std::string text;
-  };
-  void add(int line, const char* severity, std::string text);
-
   bool passes_ = false;
   std::string bytes_;
-  std::vector<Finding> findings_;
+  std::vector<collection::Finding> findings_;
 };
 
 }  // namespace kesimo::web

@@ -64,6 +64,7 @@ while read -r target runs maxlen; do
 done <<'TARGETS'
 question_loader 50000 8192
 collection_agreement 50000 8192
+question_import 30000 4096
 settings_loader 50000 4096
 genre_loader 30000 2048
 input_decoder 400000 512
