@@ -121,17 +121,22 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
 # The page draws a shared link's QR code with the qrcode-generator package
-# (npm, pinned in package-lock.json), copied in beside the page's files.
+# (npm, pinned in package-lock.json), its ES module copied in beside the
+# page's modules; build-page.sh bundles them for kesimo.html with esbuild.
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
+	# The page's scripts of an earlier build go first (a module since removed
+	# would stay in the offline copy's list); kesimo.js is the module's.
+	find $(WEB) -maxdepth 1 -name '*.js' ! -name kesimo.js -delete
 	find page -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
-	cp node_modules/qrcode-generator/dist/qrcode.js $(WEB)/qrcode.js
+	cp node_modules/qrcode-generator/dist/qrcode.mjs $(WEB)/qrcode.js
 	sh page/build-page.sh $(WEB)
 
 # The npm packages, pinned in package-lock.json: puppeteer-core for the
-# browser tests (it drives the system's Chromium and downloads no browser)
-# and qrcode-generator for the page.
+# browser tests (it drives the system's Chromium and downloads no browser),
+# axe-core for their accessibility checks, qrcode-generator for the page and
+# esbuild for bundling the page's modules into kesimo.html.
 node_modules/.package-lock.json: package.json package-lock.json
 	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 

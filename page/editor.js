@@ -6,380 +6,384 @@
 // the row, drawn by the module and painted like the main screen.
 //
 // What is written is kept in the page's storage until it is saved or
-// dropped. Saving hands the text to the module's upload (the same
-// conversion and check as a file from outside); "ためす" makes it the
-// collection in use and starts the game again; the downloads are the .VEX
+// dropped. Saving hands the text to the module, which stores it as it stores
+// an upload (the same conversion and check as a file from outside);
+// "ためす" makes it the collection in use and starts the game again; the downloads are the .VEX
 // as `vexc --convert` writes it and the UTF-8 text.
-'use strict';
+import { session } from './module.js';
+import { decorateOwnCollections, newCollectionName, showOwnCollections } from './panel.js';
+import { saveFiles } from './play-folder.js';
+import { drawScreenPart } from './screen.js';
+import { showLink } from './share.js';
+import { readSetting, removeSetting, writeSetting } from './storage.js';
+import { $, download, listFindings, saying } from './ui.js';
 
-(function () {
-  const RECORDS = 25;
-  const LIMITS = { title: 8, author: 12, question: 62, choice: 57 };
-  const DRAFT_KEY = 'kesimo.editorDraft';
-  const TEXT_FILE = '/tmp/kesimo-editor.txt';
-  const VEX_FILE = '/tmp/kesimo-editor.VEX';
-  const ARROWS = ['↑', '→', '↓'];
-  const $ = (id) => document.getElementById(id);
+const RECORDS = 25;
+const DRAFT_KEY = 'editorDraft';
+const ARROWS = ['↑', '→', '↓'];
+const dialog = $('editor');
+// The fields' limits in Shift-JIS bytes, as the module reads a collection.
+let limits = null;
+// The own collection being changed (its file name), or '' for a new one.
+let fileName = '';
+const fields = [];  // every text field with its kind and row
+const answers = [];  // the 25 selects of the right choice
+let previewRow = 0;
+let previewQueued = false;
 
-  const dialog = $('editor');
-  let mod = null;
-  // The own collection being changed (its file name), or '' for a new one.
-  let fileName = '';
-  const fields = [];  // every text field with its kind and row
-  const answers = [];  // the 25 selects of the right choice
-  let previewRow = 0;
-  let previewQueued = false;
+// ---- the form --------------------------------------------------------
 
-  // ---- the form --------------------------------------------------------
+function makeField(container, id, labelText, kind, row) {
+  const label = document.createElement('label');
+  label.htmlFor = id;
+  label.textContent = labelText;
+  const input = document.createElement('input');
+  input.id = id;
+  input.autocomplete = 'off';
+  const count = document.createElement('span');
+  count.className = 'count';
+  count.id = id + '-count';
+  const note = document.createElement('span');
+  note.className = 'note';
+  note.id = id + '-note';
+  input.setAttribute('aria-describedby', count.id + ' ' + note.id);
+  container.append(label, input, count, note);
+  fields.push({ input, kind, row, count, note });
+}
 
-  function makeField(container, id, labelText, kind, row) {
+function buildRows() {
+  const rows = $('editor-rows');
+  fields.push({ input: $('editor-title'), kind: 'title', row: -1, count: $('editor-title-count'), note: $('editor-title-note') });
+  fields.push({ input: $('editor-author'), kind: 'author', row: -1, count: $('editor-author-count'), note: $('editor-author-note') });
+  for (let q = 0; q < RECORDS; q++) {
+    const set = document.createElement('fieldset');
+    set.className = 'editor-row';
+    set.dataset.row = String(q);
+    const legend = document.createElement('legend');
+    legend.textContent = (q + 1) + ' もんめ';
+    set.appendChild(legend);
+    makeField(set, `editor-q${q + 1}`, 'もんだい', 'question', q);
+    for (let k = 0; k < 3; k++) makeField(set, `editor-q${q + 1}-c${k + 1}`, ARROWS[k] + ' こたえ ' + (k + 1), 'choice', q);
     const label = document.createElement('label');
-    label.htmlFor = id;
-    label.textContent = labelText;
-    const input = document.createElement('input');
-    input.id = id;
-    input.autocomplete = 'off';
-    const count = document.createElement('span');
-    count.className = 'count';
-    count.id = id + '-count';
-    const note = document.createElement('span');
-    note.className = 'note';
-    note.id = id + '-note';
-    input.setAttribute('aria-describedby', count.id + ' ' + note.id);
-    container.append(label, input, count, note);
-    fields.push({ input, kind, row, count, note });
-  }
-
-  function buildRows() {
-    const rows = $('editor-rows');
-    fields.push({ input: $('editor-title'), kind: 'title', row: -1, count: $('editor-title-count'), note: $('editor-title-note') });
-    fields.push({ input: $('editor-author'), kind: 'author', row: -1, count: $('editor-author-count'), note: $('editor-author-note') });
-    for (let q = 0; q < RECORDS; q++) {
-      const set = document.createElement('fieldset');
-      set.className = 'editor-row';
-      set.dataset.row = String(q);
-      const legend = document.createElement('legend');
-      legend.textContent = (q + 1) + ' もんめ';
-      set.appendChild(legend);
-      makeField(set, `editor-q${q + 1}`, 'もんだい', 'question', q);
-      for (let k = 0; k < 3; k++) makeField(set, `editor-q${q + 1}-c${k + 1}`, ARROWS[k] + ' こたえ ' + (k + 1), 'choice', q);
-      const label = document.createElement('label');
-      label.htmlFor = `editor-q${q + 1}-answer`;
-      label.textContent = 'せいかい';
-      const select = document.createElement('select');
-      select.id = `editor-q${q + 1}-answer`;
-      for (const [value, text] of [['0', 'もんだいなし'], ['1', ARROWS[0] + ' こたえ 1'], ['2', ARROWS[1] + ' こたえ 2'], ['3', ARROWS[2] + ' こたえ 3']]) {
-        const option = document.createElement('option');
-        option.value = value;
-        option.textContent = text;
-        select.appendChild(option);
-      }
-      set.append(label, select);
-      answers.push(select);
-      rows.appendChild(set);
-    }
-  }
-
-  function rowFields(q) {
-    return fields.filter((f) => f.row === q);
-  }
-
-  function draftOf() {
-    const rows = [];
-    for (let q = 0; q < RECORDS; q++) {
-      const texts = rowFields(q).map((f) => f.input.value);
-      rows.push({ question: texts[0], choices: texts.slice(1), answer: Number(answers[q].value) });
-    }
-    return { fileName, title: $('editor-title').value, author: $('editor-author').value, rows };
-  }
-
-  function fill(draft) {
-    fileName = draft.fileName || '';
-    $('editor-title').value = draft.title || '';
-    $('editor-author').value = draft.author || '';
-    for (let q = 0; q < RECORDS; q++) {
-      const row = (draft.rows && draft.rows[q]) || {};
-      const texts = [row.question || ''].concat((row.choices || []).slice(0, 3));
-      rowFields(q).forEach((f, k) => { f.input.value = texts[k] || ''; });
-      answers[q].value = String([0, 1, 2, 3].includes(row.answer) ? row.answer : 0);
-    }
-    $('editor-file').textContent = fileName ? 'なおして いる もんだい: ' + fileName : 'あたらしい もんだい';
-    $('editor-status').textContent = '';
-    $('editor-findings').textContent = '';
-    for (const f of fields) measure(f);
-  }
-
-  // ---- the draft in the page's storage ---------------------------------
-
-  function storedDraft() {
-    try {
-      const text = window.localStorage.getItem(DRAFT_KEY);
-      const draft = text ? JSON.parse(text) : null;
-      return draft && typeof draft === 'object' && Array.isArray(draft.rows) ? draft : null;
-    } catch (e) { return null; }
-  }
-
-  function keepDraft() {
-    try { window.localStorage.setItem(DRAFT_KEY, JSON.stringify(draftOf())); } catch (e) { /* storage full or off */ }
-    $('editor-draft').hidden = false;
-  }
-
-  function dropDraft() {
-    try { window.localStorage.removeItem(DRAFT_KEY); } catch (e) { /* storage off */ }
-    $('editor-draft').hidden = true;
-  }
-
-  // ---- measuring -------------------------------------------------------
-
-  // What is wrong with a field ('' when nothing), from the module's
-  // measure of it in Shift-JIS; shows its count and note.
-  function measure(field) {
-    const text = field.input.value;
-    const m = mod.kesimoMeasureText(text);
-    const limit = LIMITS[field.kind];
-    const notes = [];
-    if (m.refused.length > 0) notes.push('「' + [...new Set(m.refused)].join('」「') + '」は Shift-JIS に ない もじです。つかえません。');
-    if (m.bytes > limit) notes.push('ながすぎます (' + limit + ' バイト まで)。');
-    if ((field.kind === 'title' || field.kind === 'author') && m.separator) notes.push('くうはく や 「、」「,」は つかえません。');
-    if (field.kind === 'question' && field.row === 0 && m.headerMark) notes.push('1もんめの もんだいは 「※」で はじめられません。');
-    field.count.textContent = m.bytes + ' / ' + limit + ' バイト';
-    field.count.classList.toggle('over', m.bytes > limit);
-    field.note.textContent = notes.join(' ');
-    field.input.setAttribute('aria-invalid', notes.length ? 'true' : 'false');
-    return notes.join(' ');
-  }
-
-  // The first field that cannot be saved as it is, with every problem
-  // counted; rows with a right choice need a question.
-  function problems() {
-    let count = 0;
-    let first = null;
-    for (const f of fields) {
-      let wrong = measure(f);
-      if (f.kind === 'title' && f.input.value === '') {
-        wrong = 'だいめいを いれて ください。';
-        f.note.textContent = wrong;
-      }
-      if (f.kind === 'question' && answers[f.row].value !== '0' && f.input.value.trim() === '') {
-        wrong = 'もんだいを いれて ください (せいかいを えらんで います)。';
-        f.note.textContent = wrong;
-      }
-      if (wrong) { count++; if (!first) first = f; }
-    }
-    return { count, first };
-  }
-
-  // ---- the preview -----------------------------------------------------
-
-  function queuePreview(q) {
-    previewRow = q;
-    if (previewQueued) return;
-    previewQueued = true;
-    window.requestAnimationFrame(() => {
-      previewQueued = false;
-      drawPreview();
-    });
-  }
-
-  function drawPreview() {
-    const lines = rowFields(previewRow).map((f) => f.input.value);
-    const cells = mod.kesimoPreviewQuestion(lines, window.kesimo.args);
-    window.kesimo.drawScreenPart($('editor-preview'), cells, 3, 13);
-    $('editor-preview-label').textContent = 'がめんの みほん (' + (previewRow + 1) + ' もんめ)';
-    $('editor-preview').dataset.row = String(previewRow + 1);
-  }
-
-  // ---- the collection's text -------------------------------------------
-
-  // The UTF-8 text of the collection: a header line with the title and the
-  // author, then 25 records of five lines.
-  function collectionText() {
-    const draft = draftOf();
-    const lines = ['※1 ' + draft.title + (draft.author ? ' - ' + draft.author : '')];
-    for (const row of draft.rows) lines.push(row.question, ...row.choices, String(row.answer));
-    return lines.join('\n') + '\n';
-  }
-
-  function showFindings(findings) {
-    window.kesimo.listFindings($('editor-findings'), findings);
-  }
-
-  // The collection file (Shift-JIS, CR LF) as `vexc --convert` writes it,
-  // or null when the fields or the check say it cannot be.
-  function convertedCollection() {
-    $('editor-findings').textContent = '';
-    const found = problems();
-    if (found.count > 0) {
-      $('editor-status').textContent = 'なおす ところが あります (' + found.count + ' か所)。';
-      found.first.input.focus();
-      return null;
-    }
-    mod.FS.writeFile(TEXT_FILE, collectionText());
-    try {
-      const answer = mod.kesimoConvertCollection(TEXT_FILE, VEX_FILE);
-      showFindings(answer.findings);
-      if (!answer.ok) { $('editor-status').textContent = 'この もんだいは まだ つかえません。'; return null; }
-      return mod.FS.readFile(VEX_FILE);
-    } finally {
-      for (const path of [TEXT_FILE, VEX_FILE]) { try { mod.FS.unlink(path); } catch (e) { /* not written */ } }
-    }
-  }
-
-  function baseName() {
-    if (fileName) return fileName.replace(/\.[^.]*$/, '');
-    return $('editor-title').value.trim() || 'MONDAI';
-  }
-
-  function download(bytes, name, type) {
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    window.setTimeout(() => URL.revokeObjectURL(url), 10000);
-  }
-
-  // ---- actions ---------------------------------------------------------
-
-  async function save() {
-    const bytes = convertedCollection();
-    if (!bytes) return;
-    mod.FS.writeFile(TEXT_FILE, collectionText());
-    let answer;
-    try {
-      const name = fileName || window.kesimoShare.uploadName(baseName(), bytes);
-      answer = mod.kesimoImportCollection(TEXT_FILE, name.replace(/\.[^.]*$/, '') + '.txt');
-    } finally { try { mod.FS.unlink(TEXT_FILE); } catch (e) { /* gone */ } }
-    showFindings(answer.findings);
-    if (!answer.ok) { $('editor-status').textContent = 'ほぞん できません。'; return; }
-    fileName = answer.name;
-    $('editor-file').textContent = 'なおして いる もんだい: ' + fileName;
-    dropDraft();
-    await window.kesimo.saveFiles();
-    window.kesimo.showOwnCollections();
-    $('editor-status').textContent = '「' + fileName + '」に ほぞん しました。ジャンル「じぶんの もんだい」に あります。';
-  }
-
-  async function tryOut() {
-    const bytes = convertedCollection();
-    if (!bytes) return;
-    keepDraft();
-    mod.FS.writeFile('/play/VEX.DAT', bytes);
-    await window.kesimo.saveFiles();
-    window.location.reload();
-  }
-
-  function open(draft) {
-    fill(draft);
-    $('editor-draft').hidden = storedDraft() === null;
-    if (!dialog.open) dialog.showModal();
-    queuePreview(0);
-    $('editor-title').focus();
-  }
-
-  function emptyDraft() {
-    return { fileName: '', title: '', author: '', rows: [] };
-  }
-
-  function collectionDraft(path, name) {
-    const collection = mod.kesimoReadCollection(path);
-    if (!collection.ok) {
-      $('import-result').textContent = '「' + name + '」は ひらけません。';
-      return null;
-    }
-    return {
-      fileName: '',
-      title: collection.title,
-      author: collection.author,
-      rows: collection.records.map((r) => ({ question: r.lines[0], choices: r.lines.slice(1), answer: r.answer })),
-    };
-  }
-
-  // Opens the editor on something else than the draft: asks first when a
-  // draft would be lost.
-  function openInstead(draft) {
-    if (!draft) return;
-    if (storedDraft() && !window.confirm('かきかけの もんだいが あります。すてて ひらきますか？')) return;
-    dropDraft();
-    open(draft);
-  }
-
-  function listSamples() {
-    const select = $('editor-sample');
-    select.textContent = '';
-    for (const sample of mod.kesimoListSamples('/samples')) {
+    label.htmlFor = `editor-q${q + 1}-answer`;
+    label.textContent = 'せいかい';
+    const select = document.createElement('select');
+    select.id = `editor-q${q + 1}-answer`;
+    for (const [value, text] of [['0', 'もんだいなし'], ['1', ARROWS[0] + ' こたえ 1'], ['2', ARROWS[1] + ' こたえ 2'], ['3', ARROWS[2] + ' こたえ 3']]) {
       const option = document.createElement('option');
-      option.value = sample.path;
-      option.textContent = (sample.title || sample.name) + ' (' + sample.genre + ')';
+      option.value = value;
+      option.textContent = text;
       select.appendChild(option);
     }
+    set.append(label, select);
+    answers.push(select);
+    rows.appendChild(set);
   }
+}
 
-  function setUp() {
-    buildRows();
-    dialog.addEventListener('keydown', (event) => event.stopPropagation());
-    dialog.addEventListener('input', (event) => {
-      const field = fields.find((f) => f.input === event.target);
-      if (field) {
-        measure(field);
-        if (field.row >= 0) queuePreview(field.row);
-      }
-      keepDraft();
-    });
-    dialog.addEventListener('change', () => keepDraft());
-    dialog.addEventListener('focusin', (event) => {
-      const set = event.target.closest && event.target.closest('.editor-row');
-      if (set && Number(set.dataset.row) !== previewRow) queuePreview(Number(set.dataset.row));
-    });
-    $('editor-new').addEventListener('click', () => openInstead(emptyDraft()));
-    $('editor-draft').addEventListener('click', () => { const draft = storedDraft(); if (draft) open(draft); });
-    $('editor-copy').addEventListener('click', () => {
-      const select = $('editor-sample');
-      if (select.value) openInstead(collectionDraft(select.value, select.selectedOptions[0].textContent));
-    });
-    $('editor-close').addEventListener('click', () => dialog.close());
-    $('editor-drop').addEventListener('click', () => {
-      if (!window.confirm('かいた ものを すてますか？')) return;
-      dropDraft();
-      dialog.close();
-    });
-    $('editor-save').addEventListener('click', save);
-    $('editor-try').addEventListener('click', tryOut);
-    $('editor-download-vex').addEventListener('click', () => {
-      const bytes = convertedCollection();
-      if (bytes) download(bytes, baseName() + '.VEX', 'application/octet-stream');
-    });
-    $('editor-download-text').addEventListener('click', () => {
-      download(new TextEncoder().encode(collectionText()), baseName() + '.txt', 'text/plain;charset=utf-8');
-    });
-    $('editor-share').addEventListener('click', () => {
-      const bytes = convertedCollection();
-      if (bytes) window.kesimoShare.showLink(bytes, $('editor-title').value);
-    });
-    window.kesimo.decorateOwnCollections((item, entry) => {
-      const edit = document.createElement('button');
-      edit.type = 'button';
-      edit.textContent = 'なおす';
-      edit.addEventListener('click', () => {
-        const draft = collectionDraft('/play/MINE/' + entry.name, entry.name);
-        if (draft) { draft.fileName = entry.name; openInstead(draft); }
-      });
-      const share = document.createElement('button');
-      share.type = 'button';
-      share.textContent = 'リンクで わたす';
-      share.addEventListener('click', () => {
-        window.kesimoShare.showLink(mod.FS.readFile('/play/MINE/' + entry.name), entry.title || entry.name);
-      });
-      item.append(' ', edit, ' ', share);
-    });
+function rowFields(q) {
+  return fields.filter((f) => f.row === q);
+}
+
+function draftOf() {
+  const rows = [];
+  for (let q = 0; q < RECORDS; q++) {
+    const texts = rowFields(q).map((f) => f.input.value);
+    rows.push({ question: texts[0], choices: texts.slice(1), answer: Number(answers[q].value) });
   }
+  return { fileName, title: $('editor-title').value, author: $('editor-author').value, rows };
+}
 
-  setUp();
-  window.kesimo.ready().then(() => {
-    mod = window.kesimo.module;
-    listSamples();
-    $('editor-draft').hidden = storedDraft() === null;
+function fill(draft) {
+  fileName = draft.fileName || '';
+  $('editor-title').value = draft.title || '';
+  $('editor-author').value = draft.author || '';
+  for (let q = 0; q < RECORDS; q++) {
+    const row = (draft.rows && draft.rows[q]) || {};
+    const texts = [row.question || ''].concat((row.choices || []).slice(0, 3));
+    rowFields(q).forEach((f, k) => { f.input.value = texts[k] || ''; });
+    answers[q].value = String([0, 1, 2, 3].includes(row.answer) ? row.answer : 0);
+  }
+  $('editor-file').textContent = fileName ? 'なおして いる もんだい: ' + fileName : 'あたらしい もんだい';
+  $('editor-status').textContent = '';
+  $('editor-findings').textContent = '';
+  for (const f of fields) measure(f);
+}
+
+// ---- the draft in the page's storage ---------------------------------
+
+// The draft kept, or null (none, or not a draft: a damaged one is dropped).
+function storedDraft() {
+  const text = readSetting(DRAFT_KEY);
+  if (!text) return null;
+  let draft = null;
+  try {
+    draft = JSON.parse(text);
+  } catch (err) {
+    draft = null;
+  }
+  if (draft && typeof draft === 'object' && Array.isArray(draft.rows)) return draft;
+  removeSetting(DRAFT_KEY);
+  return null;
+}
+
+// Says once when the browser keeps no draft (storage off or full).
+let draftWarned = false;
+
+function keepDraft() {
+  if (!writeSetting(DRAFT_KEY, JSON.stringify(draftOf())) && !draftWarned) {
+    draftWarned = true;
+    $('editor-status').textContent = 'この ブラウザには かきかけを のこせません。ほぞん するか ダウンロード して ください。';
+  }
+  $('editor-draft').hidden = false;
+}
+
+function dropDraft() {
+  removeSetting(DRAFT_KEY);
+  $('editor-draft').hidden = true;
+}
+
+// ---- measuring -------------------------------------------------------
+
+// What is wrong with a field ('' when nothing), from the module's
+// measure of it in Shift-JIS; shows its count and note.
+function measure(field) {
+  const text = field.input.value;
+  const m = session.api.measureText(text);
+  const limit = limits[field.kind];
+  const notes = [];
+  if (m.refused.length > 0) notes.push('「' + [...new Set(m.refused)].join('」「') + '」は Shift-JIS に ない もじです。つかえません。');
+  if (m.bytes > limit) notes.push('ながすぎます (' + limit + ' バイト まで)。');
+  if ((field.kind === 'title' || field.kind === 'author') && m.separator) notes.push('くうはく や 「、」「,」は つかえません。');
+  if (field.kind === 'question' && field.row === 0 && m.headerMark) notes.push('1もんめの もんだいは 「※」で はじめられません。');
+  field.count.textContent = m.bytes + ' / ' + limit + ' バイト';
+  field.count.classList.toggle('over', m.bytes > limit);
+  field.note.textContent = notes.join(' ');
+  field.input.setAttribute('aria-invalid', notes.length ? 'true' : 'false');
+  return notes.join(' ');
+}
+
+// The first field that cannot be saved as it is, with every problem
+// counted; rows with a right choice need a question.
+function problems() {
+  let count = 0;
+  let first = null;
+  for (const f of fields) {
+    let wrong = measure(f);
+    if (f.kind === 'title' && f.input.value === '') {
+      wrong = 'だいめいを いれて ください。';
+      f.note.textContent = wrong;
+    }
+    if (f.kind === 'question' && answers[f.row].value !== '0' && f.input.value.trim() === '') {
+      wrong = 'もんだいを いれて ください (せいかいを えらんで います)。';
+      f.note.textContent = wrong;
+    }
+    if (wrong) { count++; if (!first) first = f; }
+  }
+  return { count, first };
+}
+
+// ---- the preview -----------------------------------------------------
+
+function queuePreview(q) {
+  previewRow = q;
+  if (previewQueued) return;
+  previewQueued = true;
+  window.requestAnimationFrame(() => {
+    previewQueued = false;
+    drawPreview();
   });
-})();
+}
+
+function drawPreview() {
+  const lines = rowFields(previewRow).map((f) => f.input.value);
+  const cells = session.api.previewQuestion(lines, session.args);
+  drawScreenPart($('editor-preview'), cells, 3, 13);
+  $('editor-preview-label').textContent = 'がめんの みほん (' + (previewRow + 1) + ' もんめ)';
+  $('editor-preview').dataset.row = String(previewRow + 1);
+}
+
+// ---- the collection's text -------------------------------------------
+
+// The UTF-8 text of the collection: a header line with the title and the
+// author, then 25 records of five lines.
+function collectionText() {
+  const draft = draftOf();
+  const lines = ['※1 ' + draft.title + (draft.author ? ' - ' + draft.author : '')];
+  for (const row of draft.rows) lines.push(row.question, ...row.choices, String(row.answer));
+  return lines.join('\n') + '\n';
+}
+
+function showFindings(findings) {
+  listFindings($('editor-findings'), findings);
+}
+
+// The collection file (Shift-JIS, CR LF) as `vexc --convert` writes it,
+// or null when the fields or the check say it cannot be.
+function convertedCollection() {
+  $('editor-findings').textContent = '';
+  const found = problems();
+  if (found.count > 0) {
+    $('editor-status').textContent = 'なおす ところが あります (' + found.count + ' か所)。';
+    found.first.input.focus();
+    return null;
+  }
+  const answer = session.api.convertCollection(collectionText());
+  showFindings(answer.findings);
+  if (!answer.ok) { $('editor-status').textContent = 'この もんだいは まだ つかえません。'; return null; }
+  return answer.bytes;
+  }
+
+function baseName() {
+  if (fileName) return fileName.replace(/\.[^.]*$/, '');
+  return $('editor-title').value.trim() || 'MONDAI';
+}
+
+
+// ---- actions ---------------------------------------------------------
+
+async function save() {
+  const bytes = convertedCollection();
+  if (!bytes) return;
+  const name = fileName || newCollectionName(bytes, baseName());
+  const answer = session.api.storeCollection(collectionText(), name);
+  showFindings(answer.findings);
+  if (!answer.ok) { $('editor-status').textContent = 'ほぞん できません。'; return; }
+  fileName = answer.name;
+  $('editor-file').textContent = 'なおして いる もんだい: ' + fileName;
+  dropDraft();
+  await saveFiles();
+  showOwnCollections();
+  $('editor-status').textContent = '「' + fileName + '」に ほぞん しました。ジャンル「じぶんの もんだい」に あります。';
+}
+
+async function tryOut() {
+  const bytes = convertedCollection();
+  if (!bytes) return;
+  const answer = session.api.takeCollection(bytes);
+  if (!answer.ok) {
+    showFindings(answer.findings);
+    $('editor-status').textContent = 'この もんだいで あそべません。';
+    return;
+  }
+  keepDraft();
+  await saveFiles();
+  window.location.reload();
+}
+
+function open(draft) {
+  fill(draft);
+  $('editor-draft').hidden = storedDraft() === null;
+  if (!dialog.open) dialog.showModal();
+  queuePreview(0);
+  $('editor-title').focus();
+}
+
+function emptyDraft() {
+  return { fileName: '', title: '', author: '', rows: [] };
+}
+
+// The draft of a collection as the module reads it (a sample or an own
+// collection), or null when it cannot be opened (said in the panel).
+function collectionDraft(collection, name) {
+  if (!collection || !collection.ok) {
+    $('import-result').textContent = '「' + name + '」は ひらけません。';
+    return null;
+  }
+  return {
+    fileName: '',
+    title: collection.title,
+    author: collection.author,
+    rows: collection.records.map((r) => ({ question: r.lines[0], choices: r.lines.slice(1), answer: r.answer })),
+  };
+}
+
+// Opens the editor on something else than the draft: asks first when a
+// draft would be lost.
+function openInstead(draft) {
+  if (!draft) return;
+  if (storedDraft() && !window.confirm('かきかけの もんだいが あります。すてて ひらきますか？')) return;
+  dropDraft();
+  open(draft);
+}
+
+function listSamples() {
+  const select = $('editor-sample');
+  select.textContent = '';
+  for (const sample of session.api.listSamples()) {
+    const option = document.createElement('option');
+    option.value = sample.id;
+    option.textContent = (sample.title || sample.name) + ' (' + sample.genre + ')';
+    select.appendChild(option);
+  }
+}
+
+export function setUpEditor() {
+  buildRows();
+  dialog.addEventListener('keydown', (event) => event.stopPropagation());
+  dialog.addEventListener('input', (event) => {
+    const field = fields.find((f) => f.input === event.target);
+    if (field) {
+      measure(field);
+      if (field.row >= 0) queuePreview(field.row);
+    }
+    keepDraft();
+  });
+  dialog.addEventListener('change', () => keepDraft());
+  dialog.addEventListener('focusin', (event) => {
+    const set = event.target.closest && event.target.closest('.editor-row');
+    if (set && Number(set.dataset.row) !== previewRow) queuePreview(Number(set.dataset.row));
+  });
+  $('editor-new').addEventListener('click', () => openInstead(emptyDraft()));
+  $('editor-draft').addEventListener('click', () => { const draft = storedDraft(); if (draft) open(draft); });
+  $('editor-copy').addEventListener('click', () => {
+    const select = $('editor-sample');
+    if (select.value) openInstead(collectionDraft(session.api.readSample(select.value), select.selectedOptions[0].textContent));
+  });
+  $('editor-close').addEventListener('click', () => dialog.close());
+  $('editor-drop').addEventListener('click', () => {
+    if (!window.confirm('かいた ものを すてますか？')) return;
+    dropDraft();
+    dialog.close();
+  });
+  const status = $('editor-status');
+  $('editor-save').addEventListener('click', saying(status, save));
+  $('editor-try').addEventListener('click', saying(status, tryOut));
+  $('editor-download-vex').addEventListener('click', saying(status, () => {
+    const bytes = convertedCollection();
+    if (bytes) download(bytes, baseName() + '.VEX', 'application/octet-stream');
+  }));
+  $('editor-download-text').addEventListener('click', saying(status, () => {
+    download(new TextEncoder().encode(collectionText()), baseName() + '.txt', 'text/plain;charset=utf-8');
+  }));
+  $('editor-share').addEventListener('click', saying(status, () => {
+    const bytes = convertedCollection();
+    return bytes ? showLink(bytes, $('editor-title').value) : null;
+  }));
+  decorateOwnCollections((item, entry) => {
+    const edit = document.createElement('button');
+    edit.type = 'button';
+    edit.textContent = 'なおす';
+    edit.addEventListener('click', () => {
+      const bytes = session.api.ownCollectionBytes(entry.name);
+      const draft = collectionDraft(bytes && session.api.readCollection(bytes), entry.name);
+      if (draft) { draft.fileName = entry.name; openInstead(draft); }
+    });
+    const share = document.createElement('button');
+    share.type = 'button';
+    share.textContent = 'リンクで わたす';
+    share.addEventListener('click', () => {
+      const bytes = session.api.ownCollectionBytes(entry.name);
+      if (bytes) showLink(bytes, entry.title || entry.name);
+      else $('import-result').textContent = '「' + entry.name + '」は ひらけません。';
+    });
+    item.append(' ', edit, ' ', share);
+  });
+  }
+
+  // The editor once the module runs: its limits and samples.
+  export function startEditor() {
+  limits = session.api.fieldLimits();
+  listSamples();
+  $('editor-draft').hidden = storedDraft() === null;
+  }

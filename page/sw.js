@@ -33,6 +33,7 @@ async function addressesOf(file) {
 
 async function cacheFile(cache, file, sha256) {
   for (const address of await addressesOf(file)) {
+    // A copy the browser cannot give is fetched afresh below.
     const copy = await fetch(address, { cache: 'force-cache' }).catch(() => null);
     if (copy && copy.ok && (await sha256Of(copy.clone())) === sha256) return cache.put(file, copy);
   }

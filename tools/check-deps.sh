@@ -62,6 +62,7 @@ command npm                                     npm
 node    puppeteer-core                          npm
 node    axe-core                                npm
 node    qrcode-generator                        npm
+node    esbuild                                 npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
 command dpkg-shlibdeps                          dpkg-dev

@@ -250,38 +250,68 @@ std::string ScreenModel::text() const {
 
 namespace kesimo {
 
-std::string printedPageText(std::string_view pageBytes) {
-  constexpr int kPageLines = 48;
-  std::string out;
-  int lines = 1;
+namespace {
+
+// The characters of a printed page line by line (the line after the last
+// line end left out when empty), each shown as on the screen.
+std::vector<std::vector<SheetCharacter>> pageCharacters(std::string_view pageBytes) {
+  std::vector<std::vector<SheetCharacter>> lines(1);
   for (std::size_t i = 0; i < pageBytes.size(); ++i) {
     auto b = static_cast<unsigned char>(pageBytes[i]);
     if (sjis::isLeadByte(b) && i + 1 < pageBytes.size()) {
       auto trail = static_cast<unsigned char>(pageBytes[i + 1]);
       if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) {
-        out += shownDoubleByte(b, trail);
+        lines.back().push_back(SheetCharacter{std::string(shownDoubleByte(b, trail)), true});
         ++i;
         continue;
       }
     }
+    SheetCharacter c;
     if (b == '\n') {
-      out += '\n';
-      ++lines;
+      lines.emplace_back();
+      continue;
     } else if (b >= 0x20 && b <= 0x7E) {
-      out += static_cast<char>(b);
+      c.text = std::string(1, static_cast<char>(b));
     } else if (b >= 0xA1 && b <= 0xDF) {
-      appendUtf8(0xFF61 + (b - 0xA1), out);
+      appendUtf8(0xFF61 + (b - 0xA1), c.text);
     } else if (b >= 0x80) {
-      out += '?';
+      c.text = "?";
+    } else {
+      continue;
     }
+    lines.back().push_back(std::move(c));
   }
-  // The line after the last line end is empty when the page ends with one.
-  if (!out.empty() && out.back() == '\n') {
-    out.pop_back();
-    --lines;
+  if (lines.size() > 1 && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+}  // namespace
+
+std::string printedPageText(std::string_view pageBytes) {
+  std::vector<std::vector<SheetCharacter>> lines = pageCharacters(pageBytes);
+  while (lines.size() < static_cast<std::size_t>(kSheetLines)) lines.emplace_back();
+  std::string out;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    if (l > 0) out += '\n';
+    for (const SheetCharacter& c : lines[l]) out += c.text;
   }
-  for (; lines < kPageLines; ++lines) out += '\n';
   return out;
+}
+
+std::vector<std::vector<SheetCharacter>> printedSheet(std::string_view pageBytes) {
+  std::vector<std::vector<SheetCharacter>> lines = pageCharacters(pageBytes);
+  lines.resize(static_cast<std::size_t>(kSheetLines));
+  for (std::vector<SheetCharacter>& line : lines) {
+    int columns = 0;
+    std::size_t kept = 0;
+    for (; kept < line.size(); ++kept) {
+      const int width = line[kept].wide ? 2 : 1;
+      if (columns + width > kSheetColumns) break;
+      columns += width;
+    }
+    line.resize(kept);
+  }
+  return lines;
 }
 
 }  // namespace kesimo

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/console_stream.h"
 
@@ -104,5 +105,18 @@ class ScreenModel {
 // "\n", at least 48 of them, each character once and shown as on the
 // screen (the same stand-ins); control bytes are dropped.
 std::string printedPageText(std::string_view pageBytes);
+
+// One character of a printed sheet as the page draws it: its UTF-8 text and
+// whether it takes two columns (it came from a double-byte code).
+struct SheetCharacter {
+  std::string text;
+  bool wide = false;
+};
+
+// A printed page laid out for one sheet: exactly kSheetLines lines, each cut
+// after the last whole character within kSheetColumns columns.
+constexpr int kSheetColumns = 74;
+constexpr int kSheetLines = 48;
+std::vector<std::vector<SheetCharacter>> printedSheet(std::string_view pageBytes);
 
 }  // namespace kesimo

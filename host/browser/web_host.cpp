@@ -10,7 +10,7 @@
 extern "C" {
 double emscripten_get_now(void);
 void kesimo_screen_dirty();
-void kesimo_print_page(const char* textUtf8);
+void kesimo_print_page();
 void kesimo_sync_files();
 // The game's record for the page: texts in UTF-8.
 void kesimo_question_judged(const char* title, const char* author, int step, const char* question,
@@ -57,7 +57,8 @@ void WebHost::writePrinter(std::string_view bytes) {
   for (char c : bytes) {
     page_ += c;
     if (c == '\f') {
-      kesimo_print_page(printedPageText(page_).c_str());
+      sheet_ = kesimo::printedSheet(page_);
+      kesimo_print_page();
       page_.clear();
     }
     // A printer that is never sent a form feed keeps a bounded page.

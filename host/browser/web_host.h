@@ -30,7 +30,10 @@ class WebHost final : public Platform {
   void writeScreen(std::string_view bytes) override;
   const ScreenModel& screen() const { return screen_; }
 
+  // A form feed ends a page: it is laid out for one sheet (printedSheet)
+  // and the page is told to print it.
   void writePrinter(std::string_view bytes) override;
+  const std::vector<std::vector<SheetCharacter>>& printedSheet() const { return sheet_; }
 
   InputEvent nextInput(int waitMilliseconds) override;
   void setMouseReporting(bool on) override { mouseOn_ = on; }
@@ -67,6 +70,7 @@ class WebHost final : public Platform {
   bool mouseOn_ = false;
   bool waitedOnce_ = false;
   std::string page_;
+  std::vector<std::vector<SheetCharacter>> sheet_;
   std::int64_t lastWaitEndUs_ = 0;
   int clockReadsInRow_ = 0;  // readings of the clock with no wait between them
   std::map<std::string, std::string> environment_;

@@ -6,11 +6,18 @@
 // screen) and with it the service worker, which the page registers only
 // when it is not this file. A reference the page would still fetch stops
 // the build with its name.
+//
+// The page's scripts are ES modules, which a browser does not load from a
+// file:// page: esbuild (npm, pinned in package-lock.json) bundles the
+// page's entry module and everything it imports into one classic script,
+// with embedded-files.js in the place of module-files.js.
 //   node page/single-file/build.js build-web
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const esbuild = require('esbuild');
 
 const OUTPUT = 'kesimo.html';
 // What the module (kesimo.js) would fetch beside itself.
@@ -88,6 +95,11 @@ function replaceLink(tag, a, rel) {
   return tag.replace(/\bhref\s*=\s*("[^"]*"|'[^']*'|[^\s>]+)/i, () => `href="${escapeAttribute(dataAddress(a.href, 'index.html'))}"`);
 }
 
+// The module of the page that names the module's files, and the one that
+// carries them in kesimo.html.
+const MODULE_FILES_MODULE = 'module-files.js';
+let embedded = false;
+
 function embeddedFiles() {
   const files = {};
   for (const name of MODULE_FILES) files[name] = zlib.gzipSync(read(name), { level: 9 }).toString('base64');
@@ -96,14 +108,43 @@ function embeddedFiles() {
   return template.replace('@EMBEDDED_FILES@', () => JSON.stringify(files));
 }
 
+// The entry module `name` of the built folder and all it imports as one
+// classic script (an immediately called function), embedded-files.js in the
+// place of module-files.js: bundled from a copy of the build's scripts. An
+// import that is not a script of the build stops the build.
+function bundle(name) {
+  read(name);
+  read(MODULE_FILES_MODULE);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-single-file-'));
+  try {
+    for (const file of fs.readdirSync(out).filter((f) => f.endsWith('.js'))) fs.copyFileSync(path.join(out, file), path.join(work, file));
+    fs.writeFileSync(path.join(work, MODULE_FILES_MODULE), embeddedFiles());
+    const result = esbuild.buildSync({
+      entryPoints: [path.join(work, name)],
+      bundle: true,
+      format: 'iife',
+      write: false,
+      charset: 'utf8',
+      target: 'es2020',
+      logLevel: 'silent',
+      external: [],
+      absWorkingDir: work,
+    });
+    const text = result.outputFiles[0].text;
+    // Whether the bundle holds the module's files (the entry imports module-files.js).
+    if (text.includes('no DecompressionStream')) embedded = true;
+    return text;
+  } catch (err) {
+    if (!err.errors) throw err;
+    throw new BuildError(`${name}: ${err.errors.map((e) => (e.location ? e.location.file + ': ' : '') + e.text).join('; ')}`);
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+}
+
 function build() {
   let html = read('index.html').toString('utf8');
-  let embedded = false;
-  const embedOnce = () => {
-    if (embedded) return '';
-    embedded = true;
-    return `<script>\n${inlineText(embeddedFiles(), 'script', 'embedded-files.js')}</script>\n`;
-  };
+  let scripts = 0;
 
   // Pictures and the like become data: addresses; a link to a file beside
   // the page stops the build (the file is not in kesimo.html).
@@ -123,14 +164,19 @@ function build() {
     if (rel.includes('manifest')) return '';
     return replaceLink(tag, a, rel) + newline;
   });
+  // A classic script is written in as it is; a module script becomes its
+  // bundle (embedded-files.js in it).
   html = html.replace(/<script\b([^>]*)>\s*<\/script>/gi, (tag, rest) => {
     const a = attributes(`<script${rest}>`);
     if (a.src === undefined) return tag;
     if (!isLocal(a.src)) throw new BuildError(`index.html: the script ${a.src} would be fetched`);
     const name = localName(a.src, 'index.html');
-    return `${embedOnce()}<script>\n${inlineText(read(name).toString('utf8'), 'script', name)}</script>`;
+    scripts++;
+    const text = (a.type || '').toLowerCase() === 'module' ? bundle(name) : read(name).toString('utf8');
+    return `<script>\n${inlineText(text, 'script', name)}</script>`;
   });
-  if (!embedded) throw new BuildError('index.html loads no script');
+  if (scripts === 0) throw new BuildError('index.html loads no script');
+  if (!embedded) throw new BuildError(`no module script of index.html imports ${MODULE_FILES_MODULE}`);
 
   const target = path.join(out, OUTPUT);
   fs.writeFileSync(target + '.tmp', html);

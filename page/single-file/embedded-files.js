@@ -3,30 +3,27 @@
 // travel inside the page, gzip-compressed and in base64, and are handed to
 // the module as Emscripten's `wasmBinary` and `getPreloadedPackage`. A page
 // opened from a disk (file://) may fetch nothing, and from a server this
-// page needs nothing beside itself. page/single-file/build.js fills in FILES.
-'use strict';
+// page needs nothing beside itself. single-file/build.js bundles this module
+// in the place of page/module-files.js, with FILES filled in.
+const FILES = @EMBEDDED_FILES@;
 
-(function () {
-  const FILES = @EMBEDDED_FILES@;
+export const carriesModuleFiles = true;
 
-  async function unpack(name) {
-    const text = window.atob(FILES[name]);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-    if (typeof DecompressionStream !== 'function') throw new Error('this browser cannot unpack kesimo.html (no DecompressionStream)');
-    return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
-  }
+async function unpack(name) {
+  const text = window.atob(FILES[name]);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  if (typeof DecompressionStream !== 'function') throw new Error('this browser cannot unpack kesimo.html (no DecompressionStream)');
+  return new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
+}
 
-  const baseName = (file) => String(file).replace(/[?#].*$/, '').split('/').pop();
+const baseName = (file) => String(file).replace(/[?#].*$/, '').split('/').pop();
 
-  window.kesimoSingleFile = {
-    // The module's options that take the place of its two files.
-    async moduleOptions() {
-      const [wasm, data] = await Promise.all([unpack('kesimo.wasm'), unpack('kesimo.data')]);
-      return {
-        wasmBinary: wasm,
-        getPreloadedPackage: (name) => (baseName(name) === 'kesimo.data' ? data : null),
-      };
-    },
+// The module's options that take the place of its two files.
+export async function moduleFileOptions() {
+  const [wasm, data] = await Promise.all([unpack('kesimo.wasm'), unpack('kesimo.data')]);
+  return {
+    wasmBinary: wasm,
+    getPreloadedPackage: (name) => (baseName(name) === 'kesimo.data' ? data : null),
   };
-})();
+}

@@ -1,8 +1,18 @@
-// Calls into the module for the page that are safe at any time, also while a
-// program waits. (Emscripten's ccall and cwrap take any call made while an
-// Asyncify program is suspended for part of that program's asynchronous
-// call: they must not be used for these.) Strings go in through the heap.
+// The module's operations for the page, by what the page wants: keys and
+// pointer, the screen's cells, the play folder kept in the browser's
+// storage, own collections stored, taken and named, the editor's measures
+// and limits, the printed sheet. The page knows no path of the module's
+// file system: where the play folder, the samples and the own genre live is
+// this file's and the C++ side's business.
+//
+// These calls are safe at any time, also while a program waits.
+// (Emscripten's ccall and cwrap take any call made while an Asyncify program
+// is suspended for part of that program's asynchronous call: they must not
+// be used for these.) Strings and bytes go in through the heap.
 (function () {
+  var PLAY = '/play';
+  var SAMPLES = '/samples';
+
   function withString(text, call) {
     var size = lengthBytesUTF8(text) + 1;
     var pointer = _malloc(size);
@@ -18,95 +28,216 @@
       return withString(b, function (pb) { return call(pa, pb); });
     });
   }
-  Module['kesimoKey'] = function (keyName) {
+  // bytes: a Uint8Array, or a string taken as its UTF-8 text.
+  function withBytes(bytes, call) {
+    var data = typeof bytes === 'string' ? new TextEncoder().encode(bytes) : bytes;
+    var pointer = _malloc(Math.max(1, data.length));
+    HEAPU8.set(data, pointer);
+    try {
+      return call(pointer, data.length);
+    } finally {
+      _free(pointer);
+    }
+  }
+  function json(pointer) { return JSON.parse(UTF8ToString(pointer)); }
+  // The bytes the module kept for the page last (kesimo_last_bytes).
+  function keptBytes() {
+    var start = _kesimo_last_bytes();
+    return HEAPU8.slice(start, start + _kesimo_last_bytes_length());
+  }
+  function exists(path) {
+    try { FS.stat(path); return true; } catch (e) { return false; }
+  }
+  function copyTree(from, to) {
+    FS.readdir(from).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var a = from + '/' + name;
+      var b = to + '/' + name;
+      if (FS.isDir(FS.stat(a).mode)) {
+        if (!exists(b)) FS.mkdir(b);
+        copyTree(a, b);
+      } else {
+        FS.writeFile(b, FS.readFile(a));
+      }
+    });
+  }
+  function emptyTree(dir) {
+    FS.readdir(dir).forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var path = dir + '/' + name;
+      if (FS.isDir(FS.stat(path).mode)) { emptyTree(path); FS.rmdir(path); } else { FS.unlink(path); }
+    });
+  }
+  function syncfs(populate) {
+    return new Promise(function (resolve, reject) {
+      FS.syncfs(populate, function (err) { if (err) reject(err); else resolve(); });
+    });
+  }
+
+  var api = {};
+
+  // ---- the programs and their screen
+  api.runGame = function (commandTail) {
+    return ccall('kesimo_run_game', 'number', ['string'], [String(commandTail)], { async: true });
+  };
+  api.key = function (keyName) {
     withString(String(keyName), function (p) { _kesimo_key(p); });
   };
-  Module['kesimoKeyUsed'] = function (keyName) {
+  api.keyUsed = function (keyName) {
     return withString(String(keyName), function (p) { return _kesimo_key_used(p) === 1; });
   };
-  Module['kesimoPointer'] = function (kind, button, column, row) {
+  api.pointer = function (kind, button, column, row) {
     _kesimo_pointer(kind | 0, button | 0, column | 0, row | 0);
   };
   // 80 * 25 cells of 4 numbers: code point, width, foreground, background.
-  Module['kesimoScreenCells'] = function () {
+  api.screenCells = function () {
     var start = _kesimo_screen_cells() >> 2;
     return HEAPU32.subarray(start, start + 80 * 25 * 4);
   };
-  Module['kesimoScreenText'] = function () { return UTF8ToString(_kesimo_screen_text()); };
-  Module['kesimoCursor'] = function () {
+  api.screenText = function () { return UTF8ToString(_kesimo_screen_text()); };
+  api.cursor = function () {
     return { row: _kesimo_cursor_row(), column: _kesimo_cursor_column(), visible: _kesimo_cursor_visible() === 1 };
   };
-  Module['kesimoPalette'] = function () {
+  api.palette = function () {
     var start = _kesimo_palette() >> 2;
     return Array.prototype.slice.call(HEAPU32.subarray(start, start + 16));
   };
-  Module['kesimoCalibration'] = function () { return _kesimo_calibration(); };
-  Module['kesimoImportCollection'] = function (uploadedPath, originalName) {
-    return JSON.parse(withStrings(String(uploadedPath), String(originalName), function (a, b) {
-      return UTF8ToString(_kesimo_import_collection(a, b));
-    }));
+  api.calibration = function () { return _kesimo_calibration(); };
+  api.longPressMs = function () { return _kesimo_long_press_ms(); };
+  // Whether the program now waits for input alone, with no timer.
+  api.waitsQuietly = function () { return Module['kesimoWaitsQuietly'] === true; };
+  // The sheet printed last: {columns, lines: [[{text, wide}]]}.
+  api.printedSheet = function () { return json(_kesimo_printed_sheet()); };
+
+  // ---- the play folder in the browser's storage (IndexedDB)
+  // Mounts and reads it; a first visit gets the samples. Resolves with the
+  // reading's failure (null when it was read).
+  api.openPlayFolder = function () {
+    FS.mkdir(PLAY);
+    FS.mount(IDBFS, {}, PLAY);
+    return syncfs(true).then(function () { return null; }, function (err) { return err; }).then(function (failure) {
+      FS.chdir(PLAY);
+      if (exists(PLAY + '/VEX.DAT') || !exists(SAMPLES)) return failure;
+      copyTree(SAMPLES, PLAY);
+      return api.savePlayFolder().then(function () { return failure; });
+    });
   };
-  Module['kesimoListOwnCollections'] = function () {
-    return JSON.parse(UTF8ToString(_kesimo_list_own_collections()));
+  // Writes it to the storage; rejects when the storage refuses.
+  api.savePlayFolder = function () { return syncfs(false); };
+  // The play folder as a first visit has it: the samples only.
+  api.restoreSamples = function () {
+    emptyTree(PLAY);
+    copyTree(SAMPLES, PLAY);
+    return api.savePlayFolder();
   };
-  Module['kesimoRemoveCollection'] = function (name) {
+
+  // ---- own collections (JSON answers: {ok, ..., findings: [{line, severity, text}]})
+  // Stores a collection (bytes or text) as a new one named after `name` (a
+  // file's name or a title), or, with `over`, in the place of that own one.
+  api.storeCollection = function (bytes, name, over) {
+    return withBytes(bytes, function (p, n) {
+      return withStrings(String(name || ''), String(over || ''), function (a, b) { return json(_kesimo_store_collection(p, n, a, b)); });
+    });
+  };
+  // The name `name` gives a collection in the own genre: {name, taken, same}.
+  api.ownName = function (bytes, name) {
+    return withBytes(bytes, function (p, n) {
+      return withString(String(name || ''), function (a) { return json(_kesimo_own_name(p, n, a)); });
+    });
+  };
+  api.listOwnCollections = function () { return json(_kesimo_list_own_collections()); };
+  api.removeCollection = function (name) {
     return withString(String(name), function (p) { return _kesimo_remove_collection(p) === 1; });
   };
-  Module['kesimoReplaceCollection'] = function (from, to) {
+  api.replaceCollection = function (from, to) {
     return withStrings(String(from), String(to), function (a, b) { return _kesimo_replace_collection(a, b) === 1; });
   };
-  Module['kesimoCheckSettings'] = function (uploadedPath) {
-    return JSON.parse(withString(String(uploadedPath), function (p) { return UTF8ToString(_kesimo_check_settings(p)); }));
+  // The bytes of an own collection, or null.
+  api.ownCollectionBytes = function (name) {
+    return withString(String(name), function (p) { return _kesimo_own_collection_bytes(p) === 1 ? keptBytes() : null; });
   };
-  Module['kesimoLongPressMs'] = function () { return _kesimo_long_press_ms(); };
-  // The collection editor and shared links (editor.cpp).
-  Module['kesimoMeasureText'] = function (text) {
-    return JSON.parse(withString(String(text), function (p) { return UTF8ToString(_kesimo_measure_text(p)); }));
+  // Makes an own collection, or a collection's bytes, the one in use (VEX.DAT).
+  api.takeOwnCollection = function (name) {
+    return withString(String(name), function (p) { return json(_kesimo_take_own_collection(p)); });
   };
-  Module['kesimoConvertCollection'] = function (inPath, outPath) {
-    return JSON.parse(withStrings(String(inPath), String(outPath), function (a, b) {
-      return UTF8ToString(_kesimo_convert_collection(a, b));
-    }));
+  api.takeCollection = function (bytes) {
+    return withBytes(bytes, function (p, n) { return json(_kesimo_take_collection(p, n)); });
   };
-  Module['kesimoReadCollection'] = function (path) {
-    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_read_collection(p)); }));
+
+  // ---- KESMO.CFG
+  api.checkSettings = function (bytes) {
+    return withBytes(bytes, function (p, n) { return json(_kesimo_check_settings(p, n)); });
   };
-  Module['kesimoListSamples'] = function (folder) {
-    return JSON.parse(withString(String(folder), function (p) { return UTF8ToString(_kesimo_list_samples(p)); }));
+  // Its bytes, or null when the play folder has none yet.
+  api.settingsBytes = function () { return _kesimo_settings_bytes() === 1 ? keptBytes() : null; };
+
+  // ---- the collection editor and shared links (editor.cpp)
+  api.fieldLimits = function () { return json(_kesimo_field_limits()); };
+  api.measureText = function (text) {
+    return withString(String(text), function (p) { return json(_kesimo_measure_text(p)); });
   };
-  // Teachers' files (question_files.cpp): questions from a file at path or
-  // from a pasted text into collections of 25 for the editor, a collection
-  // as spreadsheet rows, the template, a collection's worksheet.
-  function withThree(a, b, c, call) {
-    return withStrings(a, b, function (pa, pb) {
-      return withString(c, function (pc) { return call(pa, pb, pc); });
+  // A collection's text converted and checked: {ok, findings, bytes} (bytes
+  // the collection file when ok).
+  api.convertCollection = function (text) {
+    return withBytes(text, function (p, n) {
+      var answer = json(_kesimo_convert_collection(p, n));
+      answer.bytes = answer.ok ? keptBytes() : null;
+      return answer;
     });
-  }
-  Module['kesimoImportQuestions'] = function (path, name, title, most) {
-    return JSON.parse(withThree(String(path), String(name || ''), String(title || ''), function (a, b, c) {
-      return UTF8ToString(_kesimo_import_questions(a, b, c, most | 0));
-    }));
   };
-  Module['kesimoImportText'] = function (text, name, title, most) {
-    return JSON.parse(withThree(String(text), String(name || ''), String(title || ''), function (a, b, c) {
-      return UTF8ToString(_kesimo_import_text(a, b, c, most | 0));
-    }));
+  api.readCollection = function (bytes) {
+    return withBytes(bytes, function (p, n) { return json(_kesimo_read_collection(p, n)); });
   };
-  Module['kesimoExportRows'] = function (path, tabs) {
-    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_export_rows(p, tabs ? 1 : 0)); }));
+  // The sample collections: [{id, genre, name, title}]; readSample(id).
+  api.listSamples = function () {
+    return withString(SAMPLES, function (p) { return json(_kesimo_list_samples(p)); }).map(function (s) {
+      return { id: s.path, genre: s.genre, name: s.name, title: s.title };
+    });
   };
-  Module['kesimoSpreadsheetTemplate'] = function (tabs) {
-    return JSON.parse(UTF8ToString(_kesimo_spreadsheet_template(tabs ? 1 : 0)));
-  };
-  Module['kesimoWorksheet'] = function (path) {
-    return JSON.parse(withString(String(path), function (p) { return UTF8ToString(_kesimo_worksheet(p)); }));
+  api.readSample = function (id) {
+    return withString(String(id), function (p) { return json(_kesimo_read_sample(p)); });
   };
   // The question screen of a record (question and three choices) as the
-  // game draws it with these options: cells as kesimoScreenCells gives them.
-  Module['kesimoPreviewQuestion'] = function (lines, commandTail) {
+  // game draws it with these options: cells as screenCells gives them.
+  api.previewQuestion = function (lines, commandTail) {
     return withStrings(lines.map(String).join('\n'), String(commandTail), function (a, b) {
       var start = _kesimo_preview_question(a, b) >> 2;
       return HEAPU32.slice(start, start + 80 * 25 * 4);
     });
   };
+
+  // ---- teachers' files (question_files.cpp): questions from a file (its
+  // bytes) or from a pasted text into collections of 25 for the editor, a
+  // collection (a sample's id) as spreadsheet rows, the template, a
+  // collection's worksheet.
+  function withThree(a, b, c, call) {
+    return withStrings(a, b, function (pa, pb) {
+      return withString(c, function (pc) { return call(pa, pb, pc); });
+    });
+  }
+  api.importQuestions = function (bytes, name, title, most) {
+    var path = '/tmp/kesimo-questions';
+    FS.writeFile(path, bytes);
+    try {
+      return json(withThree(path, String(name || ''), String(title || ''), function (a, b, c) {
+        return _kesimo_import_questions(a, b, c, most | 0);
+      }));
+    } finally {
+      FS.unlink(path);
+    }
+  };
+  api.importText = function (text, name, title, most) {
+    return json(withThree(String(text), String(name || ''), String(title || ''), function (a, b, c) {
+      return _kesimo_import_text(a, b, c, most | 0);
+    }));
+  };
+  api.exportRows = function (id, tabs) {
+    return withString(String(id), function (p) { return json(_kesimo_export_rows(p, tabs ? 1 : 0)); });
+  };
+  api.spreadsheetTemplate = function (tabs) { return json(_kesimo_spreadsheet_template(tabs ? 1 : 0)); };
+  api.worksheet = function (id) {
+    return withString(String(id), function (p) { return json(_kesimo_worksheet(p)); });
+  };
+
+  Module['kesimo'] = api;
 })();

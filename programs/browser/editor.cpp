@@ -28,26 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A platform that only takes screen bytes: the question screen is drawn on
-// it, beside the screen the running program draws on. It has no input, no
-// printer and no clock, and its waits return at once.
-class DrawingPlatform final : public Platform {
- public:
-  void writeScreen(std::string_view bytes) override { screen_.write(bytes); }
-  void writePrinter(std::string_view) override {}
-  InputEvent nextInput(int) override { return {InputEvent::Kind::End}; }
-  void setMouseReporting(bool) override {}
-  TimeOfDay timeOfDay() override { return {}; }
-  void sleepMicroseconds(std::int64_t) override {}
-  std::optional<std::string> environment(const char*) override { return std::nullopt; }
-  int runProgram(const std::vector<std::string>&) override { return 2; }
-
-  const ScreenModel& screen() const { return screen_; }
-
- private:
-  ScreenModel screen_;
-};
-
 // The four lines of a record (question, three choices) as the game holds
 // them once loaded: each converted as the conversion does, a character
 // without a Shift-JIS form shown as "〓" (the collection cannot be saved
@@ -152,30 +132,46 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
   return answer(json.endObject());
 }
 
-// Converts the collection text in inPath as an upload is converted and
-// checks it; when it passes, writes the collection file to outPath. JSON:
-// {ok, findings}.
-EMSCRIPTEN_KEEPALIVE const char* kesimo_convert_collection(const char* inPath, const char* outPath) {
-  std::string bytes;
-  if (inPath == nullptr || outPath == nullptr || !web::readFile(inPath, bytes, collection::kFileLimit)) return unreadable();
-  web::CheckedUpload upload(bytes);
-  bool ok = upload.passes() && web::writeFile(outPath, upload.bytes());
-  if (upload.passes() && !ok) upload.addError(0, "保存できません (the collection cannot be stored)");
+// Converts a collection's text (bytes, length) as an upload is converted
+// and checks it; when it passes, the collection file is kept for the page
+// (kesimo_last_bytes). JSON: {ok, findings}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_convert_collection(const unsigned char* bytes, int length) {
+  web::CheckedUpload upload(web::bytesOf(bytes, length));
+  web::keepBytes(upload.passes() ? upload.bytes() : std::string());
   JsonWriter json;
-  json.beginObject().key("ok").value(ok).key("findings");
+  json.beginObject().key("ok").value(upload.passes()).key("findings");
   upload.writeFindings(json);
   return answer(json.endObject());
 }
 
-// The collection in path as the editor takes it up: JSON {ok, findings,
-// title, author, records: [{lines: [4 texts], answer}]}; the texts only
-// when it passes the check.
-EMSCRIPTEN_KEEPALIVE const char* kesimo_read_collection(const char* path) {
+// A collection (bytes, length) as the editor takes it up: JSON {ok,
+// findings, title, author, records: [{lines: [4 texts], answer}]}; the
+// texts only when it passes the check.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_read_collection(const unsigned char* bytes, int length) {
+  JsonWriter json;
+  writeCollection(json, std::string(web::bytesOf(bytes, length)));
+  return answer(json);
+}
+
+// A sample collection (a path kesimo_list_samples gave) as
+// kesimo_read_collection reads one.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_read_sample(const char* path) {
   std::string bytes;
   if (path == nullptr || !web::readFile(path, bytes, collection::kFileLimit)) return unreadable();
   JsonWriter json;
   writeCollection(json, bytes);
   return answer(json);
+}
+
+// The limits of a collection's fields in Shift-JIS bytes, as the reading
+// of a collection holds them: JSON {title, author, question, choice}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
+  JsonWriter json;
+  json.beginObject().key("title").value(static_cast<long long>(collection::kTitleLimit));
+  json.key("author").value(static_cast<long long>(collection::kAuthorLimit));
+  json.key("question").value(static_cast<long long>(collection::kQuestionLimit));
+  json.key("choice").value(static_cast<long long>(collection::kChoiceLimit));
+  return answer(json.endObject());
 }
 
 // The sample collections below folder: JSON [{path, genre, name, title}].
@@ -201,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const char* linesUtf
   std::array<std::string, 4> lines = heldLines(linesUtf8 == nullptr ? "" : linesUtf8);
   std::string commandTail;
   if (commandTailUtf8 == nullptr || !sjis::fromUtf8(commandTailUtf8, commandTail)) commandTail.clear();
-  DrawingPlatform platform;
+  web::QuietPlatform platform;
   {
     Console console(platform, commandTail);
     Game game(console);

@@ -227,6 +227,40 @@ bool isOwnCollectionName(const char* name) {
 
 using web::answer;
 
+bool ownCollectionExists(const char* name) {
+  std::error_code error;
+  return isOwnCollectionName(name) && fs::is_regular_file(fs::path(kOwnDirectory) / name, error);
+}
+
+// A new own collection's name (host form, with .VEX) for nameUtf8: its DOS
+// base, the next free one when that is taken (taken then names it), "MINE"
+// and a number when nothing of nameUtf8 makes one. Empty when every
+// candidate is taken.
+std::string newOwnName(const char* nameUtf8, std::string& taken) {
+  std::string base = dosBaseName(nameUtf8);
+  if (base.empty()) {
+    for (int n = 1; n < 1000 && base.empty(); ++n) {
+      std::string candidate = "MINE" + std::to_string(n);
+      if (!ownNameTaken(candidate)) base = candidate;
+    }
+  } else {
+    // A name in use is never replaced here: the new collection gets the
+    // next free name, and the page offers the replacing.
+    std::string free = freeBaseName(base);
+    if (free != base) taken = hostName(base + ".VEX");
+    base = free;
+  }
+  return base.empty() ? std::string() : hostName(base + ".VEX");
+}
+
+const char* tookAnswer(const web::Findings& findings) {
+  if (findings.empty()) WebHost::syncFiles();
+  JsonWriter json;
+  json.beginObject().key("ok").value(findings.empty()).key("findings");
+  findings.write(json);
+  return answer(json.endObject());
+}
+
 }  // namespace
 }  // namespace kesimo
 
@@ -274,35 +308,31 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
   return g_calibration;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPath, const char* originalNameUtf8) {
-  std::string bytes;
+// Stores a collection (bytes, length: a file or text from outside the page's
+// own files) in the own genre, converted and checked as an upload is. With
+// an own collection's name in `over`, it takes that one's place; otherwise it
+// is stored as a new one under the name kesimo_own_name gives for
+// `nameUtf8` (a file's name or a title), the next free name when that one is
+// taken ("taken" then names it). JSON: {ok, name, taken, findings}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* bytes, int length, const char* nameUtf8,
+                                                         const char* overUtf8) {
   std::string name;
-  std::string taken;  // the name the collection would have had, when another one has it
+  std::string taken;
   bool ok = false;
   web::CheckedUpload upload;
-  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, collection::kFileLimit)) {
+  const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
+  if (length < 0 || static_cast<std::size_t>(length) > collection::kFileLimit) {
     upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else if (over && !ownCollectionExists(overUtf8)) {
+    upload.addError(0, "その もんだいは ありません (no such collection)");
   } else {
-    upload = web::CheckedUpload(bytes);
+    upload = web::CheckedUpload(web::bytesOf(bytes, length));
     std::string problem;
     if (upload.passes() && listOwnGenre(problem)) {
       std::error_code error;
       fs::create_directories(kOwnDirectory, error);
-      std::string base = dosBaseName(originalNameUtf8);
-      if (base.empty()) {
-        for (int n = 1; n < 1000 && base.empty(); ++n) {
-          std::string candidate = "MINE" + std::to_string(n);
-          if (!ownNameTaken(candidate)) base = candidate;
-        }
-      } else {
-        // A name in use is never replaced here: the new collection gets the
-        // next free name, and the page offers the replacing.
-        std::string free = freeBaseName(base);
-        if (free != base) taken = hostName(base + ".VEX");
-        base = free;
-      }
-      std::string stored = hostName(base + ".VEX");
-      if (!base.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+      std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
+      if (!stored.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
         ok = true;
         name = stored;
         WebHost::syncFiles();
@@ -318,6 +348,94 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_import_collection(const char* uploadedPa
   json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken).key("findings");
   upload.writeFindings(json);
   return answer(json.endObject());
+}
+
+// The name a collection (bytes, length) would have in the own genre under
+// `nameUtf8` (a file's name or a title), derived as kesimo_store_collection
+// derives it: JSON {name, taken, same}; taken when an own collection has that
+// name, same when that one holds these very bytes. name is empty when
+// nothing of nameUtf8 makes a DOS name.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int length, const char* nameUtf8) {
+  const std::string base = dosBaseName(nameUtf8);
+  const std::string name = base.empty() ? std::string() : hostName(base + ".VEX");
+  const bool taken = !base.empty() && ownNameTaken(base);
+  std::string stored;
+  const bool same = taken && readFile(fs::path(kOwnDirectory) / name, stored, collection::kFileLimit) &&
+                    stored == web::bytesOf(bytes, length);
+  JsonWriter json;
+  json.beginObject().key("name").value(name).key("taken").value(taken).key("same").value(same);
+  return answer(json.endObject());
+}
+
+// Makes an own collection the one in use: its bytes written whole to
+// VEX.DAT. JSON: {ok, findings}. (Not through Files::copyFile, as the
+// chooser copies: its sync of the new file is an asynchronous wait on the
+// browser's storage here, which a call of the page, made while a program
+// waits, cannot wait for. The page saves the play folder after the call.)
+EMSCRIPTEN_KEEPALIVE const char* kesimo_take_own_collection(const char* name) {
+  web::Findings findings;
+  std::string bytes;
+  if (!isOwnCollectionName(name) || !readFile(fs::path(kOwnDirectory) / name, bytes, collection::kFileLimit)) {
+    findings.addError(0, "その もんだいは よめません (the collection cannot be read)");
+  } else if (!writeFile("VEX.DAT", bytes)) {
+    findings.addError(0, "VEX.DAT を書けません (VEX.DAT cannot be written)");
+  }
+  return tookAnswer(findings);
+}
+
+// Makes a collection (bytes, length: as the editor converted it) the one
+// in use, checked as an upload is, written whole to VEX.DAT. JSON: {ok,
+// findings}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_take_collection(const unsigned char* bytes, int length) {
+  web::CheckedUpload upload(web::bytesOf(bytes, length));
+  web::Findings findings;
+  if (!upload.passes()) {
+    findings.addError(0, "この もんだいは つかえません (the collection does not pass its check)");
+  } else if (!writeFile("VEX.DAT", upload.bytes())) {
+    findings.addError(0, "VEX.DAT を書けません (VEX.DAT cannot be written)");
+  }
+  return tookAnswer(findings);
+}
+
+// The bytes of an own collection, kept for the page (kesimo_last_bytes):
+// 1, or 0 when there is no such collection.
+EMSCRIPTEN_KEEPALIVE int kesimo_own_collection_bytes(const char* name) {
+  std::string bytes;
+  if (!isOwnCollectionName(name) || !readFile(fs::path(kOwnDirectory) / name, bytes, collection::kFileLimit)) {
+    web::keepBytes({});
+    return 0;
+  }
+  web::keepBytes(std::move(bytes));
+  return 1;
+}
+
+// The settings file KESMO.CFG, kept for the page (kesimo_last_bytes): 1,
+// or 0 when the play folder has none yet.
+EMSCRIPTEN_KEEPALIVE int kesimo_settings_bytes() {
+  std::string bytes;
+  if (!readFile("KESMO.CFG", bytes, 64 * 1024)) {
+    web::keepBytes({});
+    return 0;
+  }
+  web::keepBytes(std::move(bytes));
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kesimo_last_bytes() { return web::keptBytes().data(); }
+EMSCRIPTEN_KEEPALIVE int kesimo_last_bytes_length() { return static_cast<int>(web::keptBytes().size()); }
+
+// The sheet the printer printed last, laid out by the browser host:
+// JSON {columns, lines: [[{text, wide}]]}, exactly as many lines as a sheet
+// holds, each already cut to its columns.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_printed_sheet() {
+  JsonWriter json;
+  json.beginObject().key("columns").value(kSheetColumns).key("lines").beginArray();
+  for (const auto& line : host().printedSheet()) {
+    json.beginArray();
+    for (const SheetCharacter& c : line) json.beginObject().key("text").value(c.text).key("wide").value(c.wide).endObject();
+    json.endArray();
+  }
+  return answer(json.endArray().endObject());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
@@ -372,35 +490,30 @@ EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char*
   return 1;
 }
 
-// An uploaded KESMO.CFG: checked by the game's reading of the file, and
-// kept (in Shift-JIS with CR LF) only when it is sound; the file there before
-// stays otherwise. Answers {"ok":…, "findings":[{"line":…, "text":…}]}.
-EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const char* uploadedPath) {
-  std::string bytes;
+// An uploaded KESMO.CFG (bytes, length): checked by the game's reading of
+// the file, and kept (in Shift-JIS with CR LF) only when it is sound; the
+// file there before stays otherwise. JSON: {ok, findings}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const unsigned char* bytes, int length) {
   bool ok = false;
-  JsonWriter findings;
-  findings.beginArray();
-  auto finding = [&](int line, const std::string& text) {
-    findings.beginObject().key("line").value(line).key("text").value(text).endObject();
-  };
-  if (uploadedPath == nullptr || !readFile(uploadedPath, bytes, 64 * 1024)) {
-    finding(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  web::Findings findings;
+  if (length < 0 || length > 64 * 1024) {
+    findings.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
   } else {
-    collection::SettingsCheck check = collection::checkSettingsFile(bytes);
-    for (const collection::Refusal& r : check.findings) finding(r.line, r.text);
+    collection::SettingsCheck check = collection::checkSettingsFile(std::string(web::bytesOf(bytes, length)));
+    for (const collection::Refusal& r : check.findings) findings.addError(r.line, r.text);
     if (check.ok) {
       ok = writeFile("KESMO.CFG", check.bytes);
       if (ok) {
         WebHost::syncFiles();
       } else {
-        finding(0, "KESMO.CFG を書けません (KESMO.CFG cannot be written)");
+        findings.addError(0, "KESMO.CFG を書けません (KESMO.CFG cannot be written)");
       }
     }
   }
-  findings.endArray();
   JsonWriter json;
   json.beginObject().key("ok").value(ok).key("findings");
-  return answer(json.value(findings).endObject());
+  findings.write(json);
+  return answer(json.endObject());
 }
 
 // The length of the programs' long right press in milliseconds: fifteen

@@ -20,10 +20,11 @@ mergeInto(LibraryManager.library, {
   },
 
   kesimo_print_page__deps: ['$kesimoNotify'],
-  kesimo_print_page: function (text) {
-    var page = UTF8ToString(text);
-    // The page's print dialog must not hold the program up.
-    setTimeout(function () { kesimoNotify('printPage', [page]); }, 0);
+  kesimo_print_page: function () {
+    // The sheet (Module.kesimo.printedSheet) is the page's to draw; its
+    // print dialog must not hold the program up.
+    var sheet = Module['kesimo'].printedSheet();
+    setTimeout(function () { kesimoNotify('printPage', [sheet]); }, 0);
   },
 
   kesimo_sync_files__deps: ['$kesimoNotify'],

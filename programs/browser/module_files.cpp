@@ -17,6 +17,34 @@ const char* answer(const JsonWriter& json) {
   return text.c_str();
 }
 
+std::string_view bytesOf(const unsigned char* bytes, int length) {
+  if (bytes == nullptr || length <= 0) return {};
+  return {reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)};
+}
+
+namespace {
+std::string& kept() {
+  static std::string bytes;
+  return bytes;
+}
+}  // namespace
+
+void keepBytes(std::string bytes) { kept() = std::move(bytes); }
+const std::string& keptBytes() { return kept(); }
+
+void Findings::add(int line, collection::Severity severity, std::string text) {
+  findings_.push_back({line, severity, std::move(text)});
+}
+
+void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings) {
+  json.beginArray();
+  for (const collection::Finding& f : findings) {
+    json.beginObject().key("line").value(f.line).key("severity");
+    json.value(f.severity == collection::Severity::Error ? "エラー" : "注意").key("text").value(f.text).endObject();
+  }
+  json.endArray();
+}
+
 bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -61,29 +89,18 @@ CheckedUpload::CheckedUpload(std::string_view bytes) {
   using namespace kesimo::collection;
   ConvertResult converted = convertCollection(bytes);
   if (!converted.ok) {
-    for (const Refusal& r : converted.refusals) findings_.push_back({r.line, Severity::Error, r.text});
+    for (const Refusal& r : converted.refusals) findings_.addError(r.line, r.text);
     return;
   }
   CheckResult checked = checkCollection(converted.bytes);
-  for (const Problem& p : checked.problems) findings_.push_back({p.line, p.severity, p.text});
+  for (const Problem& p : checked.problems) findings_.add(p.line, p.severity, p.text);
   passes_ = checked.passes();
   bytes_ = std::move(converted.bytes);
 }
 
 void CheckedUpload::addError(int line, std::string text) {
-  findings_.push_back({line, collection::Severity::Error, std::move(text)});
+  findings_.addError(line, std::move(text));
   passes_ = false;
-}
-
-void CheckedUpload::writeFindings(JsonWriter& json) const { web::writeFindings(json, findings_); }
-
-void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings) {
-  json.beginArray();
-  for (const collection::Finding& f : findings) {
-    json.beginObject().key("line").value(f.line).key("severity");
-    json.value(f.severity == collection::Severity::Error ? "エラー" : "注意").key("text").value(f.text).endObject();
-  }
-  json.endArray();
 }
 
 }  // namespace kesimo::web

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "collection/question_import.h"
+#include "dos/platform.h"
 #include "host/browser/screen_model.h"
 #include "programs/browser/json_writer.h"
 
@@ -34,9 +36,50 @@ bool isCollectionName(const std::filesystem::path& path);
 // foreground, background), row by row, into cells.
 void fillCells(const ScreenModel& screen, std::uint32_t* cells);
 
-// Findings as the page lists them: an array of {line, severity, text}, the
-// severity "エラー" (error) or "注意" (note), line 0 for the whole file.
+// The bytes a call of the page hands the module (a pointer and a length).
+std::string_view bytesOf(const unsigned char* bytes, int length);
+
+// Bytes the module hands the page: kept until the next such answer, read by
+// the page (kesimo_last_bytes, kesimo_last_bytes_length) before its next call.
+void keepBytes(std::string bytes);
+const std::string& keptBytes();
+
+// Findings as the page lists them, in one shape for every answer: an array
+// of {line, severity, text}, the severity "エラー" (error) or "注意" (note),
+// line 0 for the whole file.
 void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& findings);
+
+// Findings gathered for one answer, written as writeFindings writes them.
+class Findings {
+ public:
+  void add(int line, collection::Severity severity, std::string text);
+  void addError(int line, std::string text) { add(line, collection::Severity::Error, std::move(text)); }
+  bool empty() const { return findings_.empty(); }
+  void write(JsonWriter& json) const { writeFindings(json, findings_); }
+
+ private:
+  std::vector<collection::Finding> findings_;
+};
+
+// A platform that only takes screen bytes, for work beside the running
+// program (a question screen drawn for a preview, a file copied through the
+// console layer): no input, no printer, no clock; its waits return at once.
+class QuietPlatform final : public Platform {
+ public:
+  void writeScreen(std::string_view bytes) override { screen_.write(bytes); }
+  void writePrinter(std::string_view) override {}
+  InputEvent nextInput(int) override { return {InputEvent::Kind::End}; }
+  void setMouseReporting(bool) override {}
+  TimeOfDay timeOfDay() override { return {}; }
+  void sleepMicroseconds(std::int64_t) override {}
+  std::optional<std::string> environment(const char*) override { return std::nullopt; }
+  int runProgram(const std::vector<std::string>&) override { return 2; }
+
+  const ScreenModel& screen() const { return screen_; }
+
+ private:
+  ScreenModel screen_;
+};
 
 // A collection as an upload is taken: converted as by `vexc --convert`, then
 // checked as by `vexc --check`.
@@ -53,13 +96,13 @@ class CheckedUpload {
   // An error of the page's own (a file that cannot be read or stored): the
   // collection does not pass.
   void addError(int line, std::string text);
-  // The findings as the page lists them: an array of {line, severity, text}.
-  void writeFindings(JsonWriter& json) const;
+  // The findings as the page lists them (Findings).
+  void writeFindings(JsonWriter& json) const { findings_.write(json); }
 
  private:
   bool passes_ = false;
   std::string bytes_;
-  std::vector<collection::Finding> findings_;
+  Findings findings_;
 };
 
 }  // namespace kesimo::web

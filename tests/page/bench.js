@@ -33,8 +33,8 @@ async function titleOnReloads(page) {
   const times = [];
   for (let i = 0; i < (quick ? 3 : 9); i++) {
     await page.reload({ waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module &&
-      window.kesimo.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
+      window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
     times.push(await page.evaluate(() => performance.now()));
   }
   return median(times);

@@ -25,12 +25,12 @@ test('Tab, the chooser, another genre and collection by keys; the title shows it
     await page.keyboard.press('Enter');
     await s.waitForScreen(page, '問題:はんたい');
     const expected = fs.readFileSync(path.join(s.ROOT, 'samples', 'KOKUGO', 'はんたい.VEX'));
-    const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
+    const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/VEX.DAT'))));
     assert.ok((await inPage()).equals(expected), 'VEX.DAT is not はんたい.VEX');
     // Saved in the browser's storage: a reload plays the same collection.
-    await page.evaluate(() => window.kesimo.saved());
+    await page.evaluate(() => window.kesimoTest.saved());
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, '問題:はんたい');
     assert.ok((await inPage()).equals(expected), 'VEX.DAT after the reload is not はんたい.VEX');
   });

@@ -20,7 +20,7 @@ test('a faulty own collection is refused with its line; a good one is listed by 
       assert.match(bad.result, /いれられません/);
       assert.ok(bad.findings.some((f) => f.startsWith('16行目')), JSON.stringify(bad));
       assert.deepStrictEqual(bad.own, []);
-      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections()), []);
 
       const good = await s.uploadCollection(page, dir, 'doubutsu.txt', s.collectionText());
       assert.match(good.result, /いれました/, JSON.stringify(good));
@@ -41,7 +41,7 @@ test('a faulty own collection is refused with its line; a good one is listed by 
       await page.keyboard.press('Enter');
       let asked = false;
       for (let step = 0; step < 25 && !asked; step++) {
-        await s.waitUntilScreen(page, () => /どのみちにする？|なきごえ|もういちど/.test(window.kesimo.screenRows().join('\n')));
+        await s.waitUntilScreen(page, () => /どのみちにする？|なきごえ|もういちど/.test(window.kesimoTest.screenRows().join('\n')));
         const t = await s.screenOf(page);
         asked = t.includes('いぬの なきごえは？');
         if (asked || t.includes('もういちど')) break;
@@ -51,12 +51,12 @@ test('a faulty own collection is refused with its line; a good one is listed by 
 
       // "はじめにもどす", confirmed, puts the samples back: no own collection, the sample VEX.DAT.
       page.once('dialog', (dialog) => dialog.accept());
-      await page.evaluate(() => window.kesimo.saved());
+      await page.evaluate(() => window.kesimoTest.saved());
       await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#restore')]);
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
       await s.waitForScreen(page, '問題:たしざん');
-      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
-      const vexDat = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))));
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections()), []);
+      const vexDat = Buffer.from(await page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/VEX.DAT'))));
       assert.ok(vexDat.equals(fs.readFileSync(path.join(s.ROOT, 'samples', 'VEX.DAT'))));
     });
   } finally {
@@ -70,7 +70,7 @@ test('an upload whose DOS name is taken gets the next free name; replacing is of
     await s.withGame(async ({ browser, url }) => {
       const page = await s.openGame(browser, url, '/L20');
       await s.waitForScreen(page, '問題:たしざん');
-      const names = async () => (await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()))
+      const names = async () => (await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections()))
         .map((e) => `${e.name} ${e.title}`);
       const first = await s.uploadCollection(page, dir, 'どうぶつ クイズ 1.txt', s.collectionText({}, 'いぬ'));
       assert.match(first.result, /どうぶつ\.VEX として いれました/, JSON.stringify(first));
@@ -94,4 +94,35 @@ test('an upload whose DOS name is taken gets the next free name; replacing is of
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+});
+
+test('the own name of a title is derived as storing derives it: a title with characters a DOS name drops is found there', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    const seen = await page.evaluate((text) => {
+      const m = window.kesimoTest.module.kesimo;
+      const stored = m.storeCollection(text, '1+1');
+      const converted = m.convertCollection(text);
+      const other = m.convertCollection(text.replace('いぬ', 'ねこ'));
+      const seen = { stored, same: m.ownName(converted.bytes, '1+1'), differs: m.ownName(other.bytes, '1+1'), free: m.ownName(converted.bytes, 'ねこ') };
+      // Stored over it, the other collection is the one of that name; over one that is not there, nothing is stored.
+      seen.over = m.storeCollection(other.bytes, 'ねこ', '11.VEX');
+      seen.afterOver = m.ownName(other.bytes, '1+1');
+      seen.overNothing = m.storeCollection(other.bytes, 'ねこ', 'NAI.VEX');
+      seen.own = m.listOwnCollections().map((o) => o.name);
+      return seen;
+    }, s.collectionText({}, 'いぬ'));
+    assert.strictEqual(seen.stored.name, '11.VEX', JSON.stringify(seen));
+    const cases = [
+      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true } },
+      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false } },
+      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false } },
+    ];
+    for (const c of cases) assert.deepStrictEqual(c.got, c.want, c.name);
+    assert.strictEqual(seen.over.name, '11.VEX', JSON.stringify(seen.over));
+    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true });
+    assert.strictEqual(seen.overNothing.ok, false, JSON.stringify(seen.overNothing));
+    assert.deepStrictEqual(seen.own, ['11.VEX']);
+  });
 });

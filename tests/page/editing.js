@@ -72,7 +72,7 @@ async function downloads(page, dir, buttons, names) {
 // question is asked; returns its step number.
 async function walkToQuestion(page) {
   for (let step = 0; step < 25; step++) {
-    await s.waitUntilScreen(page, () => /どのみちにする？|なぞをといて|もういちど/.test(window.kesimo.screenRows().join('\n')));
+    await s.waitUntilScreen(page, () => /どのみちにする？|なぞをといて|もういちど/.test(window.kesimoTest.screenRows().join('\n')));
     const screen = await s.screenOf(page);
     if (screen.includes('なぞをといて')) {
       const number = /Ｎｏ．([０-９]+)/.exec(screen);

@@ -53,7 +53,7 @@ test('a collection written in the editor is counted, previewed by the game, kept
       await page.click('#editor-save');
       assert.match(await e.text(page, '#editor-status'), /なおす ところが あります \(2 か所\)/);
       assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'editor-q1');
-      assert.deepStrictEqual(await page.evaluate(() => window.kesimo.module.kesimoListOwnCollections()), []);
+      assert.deepStrictEqual(await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections()), []);
       await page.keyboard.press('End');
       await page.keyboard.press('Backspace');
       await page.click('#editor-q1-c1', { clickCount: 3 });
@@ -70,12 +70,12 @@ test('a collection written in the editor is counted, previewed by the game, kept
       await page.focus('#editor-close');
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => !document.getElementById('editor').open, { timeout: s.WAIT_MS });
-      assert.strictEqual(await page.evaluate(() => window.kesimo.exitCode()), null);
+      assert.strictEqual(await page.evaluate(() => window.kesimoTest.exitCode()), null);
       await s.waitForScreen(page, 'なんばんのケシモでゲームする？');
 
       // The draft survives a reload.
       await page.reload({ waitUntil: 'load' });
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
       await s.waitForScreen(page, '問題:たしざん');
       await e.openEditor(page, '#editor-draft');
       assert.strictEqual(await page.$eval('#editor-q1', (el) => el.value), LONGEST_QUESTION);
@@ -93,13 +93,13 @@ test('a collection written in the editor is counted, previewed by the game, kept
       // Saved: stored in the own genre, the same bytes.
       await page.click('#editor-save');
       await page.waitForFunction(() => /ほぞん しました/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
-      const stored = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/MINE/どうぶつ.VEX'))));
+      const stored = Buffer.from(await page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/MINE/どうぶつ.VEX'))));
       assert.ok(stored.equals(files['どうぶつ.VEX']));
       assert.strictEqual(await page.$eval('#editor-draft', (el) => el.hidden), true);
 
       // "ためす": the game starts again with it and asks its questions as the preview showed them.
       await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#editor-try')]);
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
       await s.waitForScreen(page, '問題:どうぶつ');
       await page.keyboard.type('7');
       await page.keyboard.press('Enter');
@@ -110,9 +110,9 @@ test('a collection written in the editor is counted, previewed by the game, kept
       // The question on the screen, cell by cell, is the editor's preview of that row.
       const lines = step === 1 ? [LONGEST_QUESTION, 'ワンワン', 'ニャー', 'モー'] : e.rowLines(step);
       const differences = await page.evaluate((rowLines) => {
-        const m = window.kesimo.module;
-        const screen = m.kesimoScreenCells();
-        const preview = m.kesimoPreviewQuestion(rowLines, window.kesimo.args);
+        const m = window.kesimoTest.module;
+        const screen = m.kesimo.screenCells();
+        const preview = m.kesimo.previewQuestion(rowLines, window.kesimoTest.args);
         const out = [];
         for (let r = 3; r <= 13; r++) {
           for (let c = 5; c <= 75; c++) {

@@ -38,7 +38,7 @@ test('keys on the panel\'s controls stay with the page; on the screen they go to
     await page.focus('#cfg-download');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.__downloads === 1);
-    assert.strictEqual(await page.evaluate(() => window.kesimo.exitCode()), null);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.exitCode()), null);
 
     // On the screen the keys are the game's: the course prompt takes 7 and Enter.
     await page.focus('#screen');
@@ -57,6 +57,6 @@ test('keys on the panel\'s controls stay with the page; on the screen they go to
     await page.keyboard.up('Shift');
     const before = await active(page);
     assert.ok(last !== 'screen' && before !== 'screen' && last !== before, `${last} then ${before}`);
-    assert.strictEqual(await page.evaluate(() => window.kesimo.exitCode()), null);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.exitCode()), null);
   });
 });

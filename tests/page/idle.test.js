@@ -26,7 +26,7 @@ test('no timer callback runs during 5 s at the course prompt', async () => {
     // Settled: the live region shows the prompt (its last update is done),
     // and the game has gone from its first polls to waiting for input alone.
     await page.waitForFunction(() => document.getElementById('live').textContent.includes('なんばんのケシモ'), { timeout: s.WAIT_MS });
-    await page.waitForFunction(() => window.kesimo.module.kesimoWaitsQuietly === true, { timeout: s.WAIT_MS });
+    await page.waitForFunction(() => window.kesimoTest.module.kesimoWaitsQuietly === true, { timeout: s.WAIT_MS });
     const before = await page.evaluate(() => ({ ...window.__timerCounts }));
     await new Promise((resolve) => setTimeout(resolve, 5000)); // the length of the check itself
     const after = await page.evaluate(() => ({ ...window.__timerCounts }));

@@ -12,7 +12,7 @@ const press = (page, key) => page.click(`#keys button[data-key="${key}"]`);
 async function pressUntilShown(page, key, text) {
   for (let i = 0; i < 10 && !(await s.screenOf(page)).includes(text); i++) {
     await press(page, key);
-    await page.waitForFunction((t) => window.kesimo.screenRows().join('\n').includes(t), { timeout: 700, polling: 'raf' }, text)
+    await page.waitForFunction((t) => window.kesimoTest.screenRows().join('\n').includes(t), { timeout: 700, polling: 'raf' }, text)
       .catch(() => {});
   }
 }
@@ -21,7 +21,7 @@ async function pressUntilShown(page, key, text) {
 async function pressUntilEchoed(page, key, echo) {
   for (let i = 0; i < 10; i++) {
     await press(page, key);
-    if (await page.waitForFunction((p) => new RegExp(p).test(window.kesimo.screenRows().join('\n')),
+    if (await page.waitForFunction((p) => new RegExp(p).test(window.kesimoTest.screenRows().join('\n')),
       { timeout: 700, polling: 'raf' }, echo.source).then(() => true, () => false)) break;
   }
   await s.waitForScreen(page, echo);
@@ -34,7 +34,7 @@ test('the on-screen keys type the course number, walk a lane and open the choose
     // The prompt throws away keys typed while it appears: 8 until echoed.
     await pressUntilEchoed(page, '8', /？\s*[8８]/);
     await press(page, 'Backspace');
-    await s.waitUntilScreen(page, () => !/？\s*[8８]/.test(window.kesimo.screenRows().join('\n')));
+    await s.waitUntilScreen(page, () => !/？\s*[8８]/.test(window.kesimoTest.screenRows().join('\n')));
     await press(page, '7');
     await s.waitForScreen(page, /？\s*[7７]/);
     await press(page, 'Enter');

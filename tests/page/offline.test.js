@@ -11,13 +11,13 @@ test('with the server stopped after a first visit, a reload still plays', async 
   try {
     const page = await s.openGame(browser, server.url, '/L20');
     await s.waitForScreen(page, 'なんばんのケシモ');
-    assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.offlineReady()), true);
     await server.close();
     // The server is gone: a fetch of any address fails now.
     assert.strictEqual(await page.evaluate((u) => fetch(u + 'no-such-file', { cache: 'no-store' }).then(() => 'answered', () => 'failed'),
       server.url), 'failed');
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, '問題:たしざん');
     await page.keyboard.type('7');
     await page.keyboard.press('Enter');
@@ -35,7 +35,7 @@ test('the page plays from a sub-path of a server, offline copy included', async 
   try {
     const page = await s.openGame(browser, `${server.url}${path.basename(s.WEB)}/`, '/L20');
     await s.waitForScreen(page, '問題:たしざん');
-    assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.offlineReady()), true);
     const scope = await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
     assert.strictEqual(scope, `${server.url}${path.basename(s.WEB)}/`);
   } finally {
@@ -48,7 +48,7 @@ test('the first visit loads every file once: the offline copy is filled from wha
   await s.withGame(async ({ server, browser, url }) => {
     const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, 'なんばんのケシモ');
-    assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), true);
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.offlineReady()), true);
     const cached = await page.evaluate(async () => {
       const key = (await caches.keys()).find((k) => k.startsWith('kesimo-'));
       return (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname);
@@ -58,7 +58,7 @@ test('the first visit loads every file once: the offline copy is filled from wha
     const twice = Object.entries(counts).filter(([, n]) => n > 1);
     assert.deepStrictEqual(twice, [], JSON.stringify(server.requests));
     // Everything is in the offline copy, the page's own address as index.html.
-    for (const file of ['/index.html', '/kesimo.js', '/kesimo.wasm', '/kesimo.data', '/kesimo-page.js', '/style.css']) {
+    for (const file of ['/index.html', '/kesimo.js', '/kesimo.wasm', '/kesimo.data', '/main.js', '/style.css']) {
       assert.ok(cached.includes(file), `${file} not cached: ${cached}`);
     }
   });

@@ -26,7 +26,7 @@ async function tap(page, column, row) {
 // made while a screen is still being drawn are thrown away by the programs);
 // `check` runs in the page, so it uses nothing but its two arguments.
 async function until(page, act, check, arg = null, tries = 15) {
-  const inPage = (fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimo.screenRows().join('\n'), a);
+  const inPage = (fn, a) => new Function('t', 'a', `return (${fn})(t, a)`)(window.kesimoTest.screenRows().join('\n'), a);
   const holds = async () => page.evaluate(inPage, check.toString(), arg);
   for (let i = 0; i < tries; i++) {
     if (await holds()) return true;
@@ -69,7 +69,7 @@ test('a lane and an answer are chosen by mouse clicks', async () => {
     assert.ok(await until(page, () => click(page, column, row), (t) => !t.includes('なぞをといて')), await s.screenOf(page));
     // The answer is judged: the lane's mark and message follow, then the next step or the end.
     await s.waitUntilScreen(page, () => {
-      const t = window.kesimo.screenRows().join('\n');
+      const t = window.kesimoTest.screenRows().join('\n');
       return t.includes('どのみちにする？') || t.includes('もういちど');
     });
   });
@@ -85,7 +85,7 @@ test('the number pad takes taps and a held touch quits', async () => {
     // A tap on "↓" walks the middle lane.
     assert.ok(await until(page, () => tap(page, 14, 24), (t) => t.includes('Ｎｏ．２')), await s.screenOf(page));
     await s.waitUntilScreen(page, () => {
-      const t = window.kesimo.screenRows().join('\n');
+      const t = window.kesimoTest.screenRows().join('\n');
       return t.includes('Ｎｏ．２') && t.lastIndexOf('どのみちにする？') > t.indexOf('Ｎｏ．２');
     });
     // Held for about 1.5 s, a touch is the long right press: the game ends.
@@ -93,7 +93,7 @@ test('the number pad takes taps and a held touch quits', async () => {
     await page.touchscreen.touchStart(p.x, p.y);
     await s.waitForScreen(page, 'ま た ね', 10000);
     await page.touchscreen.touchEnd();
-    await page.waitForFunction(() => window.kesimo.exitCode() === 0, { timeout: 10000 });
+    await page.waitForFunction(() => window.kesimoTest.exitCode() === 0, { timeout: 10000 });
   });
 });
 
@@ -105,7 +105,7 @@ test('under /M a tap off the number pad\'s rows does nothing', async () => {
     for (const [column, row] of [[63, 4], [63, 15], [46, 10], [38, 21]]) await tap(page, column, row);
     // Then "５" on the pad: the digits are "５" alone, and the pad is still there.
     assert.ok(await until(page, () => tap(page, 38, 23), (t) => /５\s*$/.test(t.split('\n')[23])), await s.screenOf(page));
-    const rows = await page.evaluate(() => window.kesimo.screenRows());
+    const rows = await page.evaluate(() => window.kesimoTest.screenRows());
     assert.match(rows[23], /^\s*５\s*$/, rows.join('\n'));
     assert.ok(rows[22].includes('マウス入力'), rows.join('\n'));
     assert.ok(await until(page, () => tap(page, 63, 23), (t) => t.includes('どのみちにする？')), await s.screenOf(page));
@@ -124,15 +124,15 @@ test('a touch held still becomes the right press after a moment, with a ring fil
     // The page's calls into the programs, timed.
     await page.evaluate(() => {
       window.__calls = [];
-      const m = window.kesimo.module;
-      const pointer = m.kesimoPointer;
-      m.kesimoPointer = (kind, button, column, row) => {
+      const m = window.kesimoTest.module;
+      const pointer = m.kesimo.pointer;
+      m.kesimo.pointer = (kind, button, column, row) => {
         window.__calls.push({ kind, button, at: performance.now() });
         return pointer(kind, button, column, row);
       };
       document.getElementById('screen').addEventListener('pointerdown', () => { window.__down = performance.now(); }, { capture: true });
     });
-    const longPress = await page.evaluate(() => window.kesimo.module.kesimoLongPressMs());
+    const longPress = await page.evaluate(() => window.kesimoTest.module.kesimo.longPressMs());
     assert.strictEqual(longPress, 1500);
     const p = await s.cellCentre(page, 40, 10);
     await page.touchscreen.touchStart(p.x, p.y);
@@ -152,6 +152,6 @@ test('a touch held still becomes the right press after a moment, with a ring fil
     assert.ok(quitAfter >= longPress * 0.8, String(quitAfter));
     await page.touchscreen.touchEnd();
     await page.waitForFunction(() => document.getElementById('press-ring').hidden);
-    await page.waitForFunction(() => window.kesimo.exitCode() === 0, { timeout: 10000 });
+    await page.waitForFunction(() => window.kesimoTest.exitCode() === 0, { timeout: 10000 });
   });
 });

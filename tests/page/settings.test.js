@@ -13,9 +13,9 @@ const s = require('./support');
 async function openWithSettings(browser, url) {
   const page = await s.openGame(browser, url, '/L20');
   await s.waitForScreen(page, 'なんばんのケシモ');
-  await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
+  await page.waitForFunction(() => { try { window.kesimoTest.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
     { timeout: s.WAIT_MS });
-  const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
+  const inPage = async () => Buffer.from(await page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/KESMO.CFG'))));
   return { page, inPage, written: await inPage() };
 }
 
@@ -43,7 +43,7 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
       fs.writeFileSync(file, edited);
       const input = await page.$('#cfg-file');
       await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), input.uploadFile(file)]);
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
       await s.waitForScreen(page, 'なんばんのケシモ');
       assert.ok((await inPage()).equals(edited));
     });
@@ -55,7 +55,7 @@ test('KESMO.CFG is downloaded and an edited one uploaded', async () => {
 test('the start panel\'s choice is remembered, and the calibration with it', async () => {
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url);
-    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), '');
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.ready()), '');
     await s.waitForScreen(page, 'なんばんのケシモ');
     await page.waitForFunction(() => Number(localStorage.getItem('kesimo.calibration')) > 0, { timeout: s.WAIT_MS });
     const calibration = await page.evaluate(() => localStorage.getItem('kesimo.calibration'));
@@ -63,8 +63,8 @@ test('the start panel\'s choice is remembered, and the calibration with it', asy
     await page.click('#start input[value="touch"]');
     await page.click('#start input[name="O"]');
     await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#start button[type="submit"]')]);
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
-    assert.strictEqual(await page.evaluate(() => window.kesimo.ready()), `/M /O /L${calibration}`);
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.ready()), `/M /O /L${calibration}`);
     await s.waitForScreen(page, 'マウス入力');
   });
 });
@@ -103,7 +103,7 @@ test('an uploaded KESMO.CFG is checked by the game\'s reading; a faulty one is r
       const file = path.join(dir, 'utf8.cfg');
       fs.writeFileSync(file, lines.map((l, i) => (i === 6 ? '◎' : l)).join('\n') + '\n');
       await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), (await page.$('#cfg-file')).uploadFile(file)]);
-      await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
       await s.waitForScreen(page, 'なんばんのケシモ');
       const kept = await inPage();
       assert.ok(kept.includes(Buffer.from([0x81, 0x9d, 0x0d, 0x0a])), kept.toString('hex'));  // "◎" CR LF

@@ -37,8 +37,8 @@ async function sharedDialog(page) {
 
 function playFolder(page) {
   return page.evaluate(() => {
-    const m = window.kesimo.module;
-    return { own: m.kesimoListOwnCollections(), vexDat: Array.from(m.FS.readFile('/play/VEX.DAT')) };
+    const m = window.kesimoTest.module;
+    return { own: m.kesimo.listOwnCollections(), vexDat: Array.from(m.FS.readFile('/play/VEX.DAT')) };
   });
 }
 
@@ -78,12 +78,12 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
         assert.ok(offer.about.includes(question), offer.about);
         assert.strictEqual(await receiver.$eval('#shared-ask', (el) => el.textContent), 'この もんだいで あそぶ？');
         await Promise.all([receiver.waitForNavigation({ waitUntil: 'load' }), receiver.click('#shared-yes')]);
-        await receiver.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+        await receiver.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
         await s.waitForScreen(receiver, '問題:いきもの');
         assert.strictEqual(await receiver.evaluate(() => window.location.hash), '');
         const stored = await receiver.evaluate(() => {
-          const m = window.kesimo.module;
-          return { own: m.kesimoListOwnCollections(), file: Array.from(m.FS.readFile('/play/MINE/いきもの.VEX')), vexDat: Array.from(m.FS.readFile('/play/VEX.DAT')) };
+          const m = window.kesimoTest.module;
+          return { own: m.kesimo.listOwnCollections(), file: Array.from(m.FS.readFile('/play/MINE/いきもの.VEX')), vexDat: Array.from(m.FS.readFile('/play/VEX.DAT')) };
         });
         assert.deepStrictEqual(stored.own.map((o) => o.name), ['いきもの.VEX']);
         assert.ok(Buffer.from(stored.file).equals(sent), 'the stored collection differs from the sender\'s .VEX');

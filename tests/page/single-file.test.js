@@ -47,7 +47,7 @@ const places = [
     before: async (browser, url) => {
       const hosted = await s.openGame(browser, url, '/L100');
       await s.waitForScreen(hosted, 'なんばんのケシモ');
-      assert.strictEqual(await hosted.evaluate(() => window.kesimo.offlineReady()), true);
+      assert.strictEqual(await hosted.evaluate(() => window.kesimoTest.offlineReady()), true);
       await hosted.close();
     },
   },
@@ -68,7 +68,7 @@ for (const place of places) {
         await s.waitForScreen(page, '問題:たしざん');
         assert.deepStrictEqual(await s.rowsOnceEqual(page, expected), expected);
         assert.strictEqual(await page.evaluate(() => document.title), 'KESIMO');
-        assert.strictEqual(await page.evaluate(() => window.kesimo.offlineReady()), false);
+        assert.strictEqual(await page.evaluate(() => window.kesimoTest.offlineReady()), false);
         assert.deepStrictEqual(fetched, []);
         assert.deepStrictEqual(problems, []);
       } finally {
@@ -87,7 +87,7 @@ test(`${PAGE} from file://: a course by keys, then a collection chosen with Tab 
     page.on('close', () => problems.push(...seen));
     return s.openGame(browser, folderAddress, args, { page, file: PAGE });
   };
-  const vexDat = (page) => page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/VEX.DAT'))).then(Buffer.from);
+  const vexDat = (page) => page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/VEX.DAT'))).then(Buffer.from);
   const chosen = fs.readFileSync(path.join(s.ROOT, 'samples', 'SANSU', 'おかね.VEX'));
   try {
     let browser = await s.launchBrowser({ profile });
@@ -105,7 +105,7 @@ test(`${PAGE} from file://: a course by keys, then a collection chosen with Tab 
       await page.keyboard.press('Enter');
       await s.waitForScreen(page, '問題:おかね');
       assert.ok((await vexDat(page)).equals(chosen), 'VEX.DAT is not おかね.VEX');
-      await page.evaluate(() => window.kesimo.saved());
+      await page.evaluate(() => window.kesimoTest.saved());
       await page.close();
     } finally {
       await browser.close();
@@ -144,9 +144,9 @@ test(`${PAGE} from file://: an own collection taken by upload, KESMO.CFG given b
     // A real download into a folder of the test's, compared with the play folder's file.
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    await page.waitForFunction(() => { try { window.kesimo.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
+    await page.waitForFunction(() => { try { window.kesimoTest.module.FS.stat('/play/KESMO.CFG'); return true; } catch (e) { return false; } },
       { timeout: s.WAIT_MS });
-    const written = Buffer.from(await page.evaluate(() => Array.from(window.kesimo.module.FS.readFile('/play/KESMO.CFG'))));
+    const written = Buffer.from(await page.evaluate(() => Array.from(window.kesimoTest.module.FS.readFile('/play/KESMO.CFG'))));
     await page.click('#cfg-download');
     const downloaded = path.join(downloads, 'KESMO.CFG');
     for (const started = Date.now(); !fs.existsSync(downloaded) && Date.now() - started < s.WAIT_MS;) {

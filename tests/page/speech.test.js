@@ -34,7 +34,7 @@ test('the live region says a question and its three choices, not the wood', asyn
     await page.keyboard.press('Enter');
     let asked = false;
     for (let step = 0; step < 25 && !asked; step++) {
-      await s.waitUntilScreen(page, () => /どのみちにする？|なぞをといて|もういちど/.test(window.kesimo.screenRows().join('\n')));
+      await s.waitUntilScreen(page, () => /どのみちにする？|なぞをといて|もういちど/.test(window.kesimoTest.screenRows().join('\n')));
       asked = (await s.screenOf(page)).includes('なぞをといて');
       if (asked || (await s.screenOf(page)).includes('もういちど')) break;
       await s.pressUntil(page, 'ArrowDown', (x) => !x.includes('どのみちにする？') || x.includes('なぞをといて'));
@@ -105,7 +105,7 @@ test('よみあげ: off at first, switched on it speaks in Japanese, repeats the
     assert.deepStrictEqual(again.spoken.slice(count).map((u) => u.text), spoken.slice(-(again.spoken.length - count)).map((u) => u.text));
     // Remembered.
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     assert.strictEqual(await page.evaluate(() => document.getElementById('speech').checked), true);
   });
 });

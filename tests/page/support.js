@@ -1,6 +1,6 @@
 // Shared pieces of the browser tests: the built folder, a static server, a
 // headless Chromium with a fresh profile, and waits on the page's own
-// interface (window.kesimo).
+// interface (window.kesimoTest).
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -47,7 +47,7 @@ async function openGame(browser, url, args, options = {}) {
   const file = options.file || 'index.html';
   const address = args === undefined ? (options.file ? url + file : url) : `${url}${file}?args=${encodeURIComponent(args)}`;
   await page.goto(address, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.kesimo && window.kesimo.args !== undefined && window.kesimo.module, { timeout: WAIT_MS });
+  await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.args !== undefined && window.kesimoTest.module, { timeout: WAIT_MS });
   return page;
 }
 
@@ -58,13 +58,13 @@ async function waitForScreen(page, text, timeout = WAIT_MS) {
   const pattern = text instanceof RegExp ? { source: text.source, flags: text.flags } : { plain: text };
   try {
     await page.waitForFunction((p) => {
-      const screen = window.kesimo.screenRows().join('\n');
+      const screen = window.kesimoTest.screenRows().join('\n');
       return p.plain !== undefined ? screen.includes(p.plain) : new RegExp(p.source, p.flags).test(screen);
     }, { timeout, polling: 'raf' }, pattern);
   } catch (err) {
     throw new Error(`screen never showed ${text}:\n${await screenOf(page)}`);
   }
-  return page.evaluate(() => window.kesimo.screenRows());
+  return page.evaluate(() => window.kesimoTest.screenRows());
 }
 
 async function waitUntilScreen(page, predicateSource, arg, timeout = WAIT_MS) {
@@ -73,11 +73,11 @@ async function waitUntilScreen(page, predicateSource, arg, timeout = WAIT_MS) {
   } catch (err) {
     throw new Error(`${err.message}; the screen:\n${await screenOf(page)}`);
   }
-  return page.evaluate(() => window.kesimo.screenRows());
+  return page.evaluate(() => window.kesimoTest.screenRows());
 }
 
 async function screenOf(page) {
-  try { return (await page.evaluate(() => window.kesimo.screenRows())).join('\n'); } catch (e) { return `(no screen: ${e.message})`; }
+  try { return (await page.evaluate(() => window.kesimoTest.screenRows())).join('\n'); } catch (e) { return `(no screen: ${e.message})`; }
 }
 
 // Presses `key` until `check(screenText)` holds (some prompts throw away
@@ -87,7 +87,7 @@ async function pressUntil(page, key, check, tries = 20) {
     if (check(await screenOf(page))) return true;
     await page.keyboard.press(key);
     try {
-      await page.waitForFunction((fn) => new Function('s', `return (${fn})(s)`)(window.kesimo.screenRows().join('\n')),
+      await page.waitForFunction((fn) => new Function('s', `return (${fn})(s)`)(window.kesimoTest.screenRows().join('\n')),
         { timeout: 700, polling: 'raf' }, check.toString());
       return true;
     } catch (e) { /* press again */ }
@@ -120,12 +120,12 @@ function columnOf(row, text) {
 // cursor's entry in reverse video): its first cell's colours differ from the
 // plain list's.
 function isHighlighted(n) {
-  const rows = window.kesimo.screenRows();
+  const rows = window.kesimoTest.screenRows();
   const r = rows.findIndex((row) => row.includes(n));
   if (r < 0) return false;
   let column = 0;
   for (const ch of rows[r].slice(0, rows[r].indexOf(n))) column += ch.codePointAt(0) < 0x80 || (ch.codePointAt(0) >= 0xff61 && ch.codePointAt(0) <= 0xff9f) ? 1 : 2;
-  return window.kesimo.module.kesimoScreenCells()[(r * 80 + column) * 4 + 3] !== 0;
+  return window.kesimoTest.module.kesimo.screenCells()[(r * 80 + column) * 4 + 3] !== 0;
 }
 
 async function highlighted(page, name) {
@@ -175,8 +175,8 @@ function nativeTitleRows(args) {
 // last thing drawn), or as they are after a while, for the assertion's
 // message.
 async function rowsOnceEqual(page, expected) {
-  return waitUntilScreen(page, (want) => window.kesimo.screenRows().join('\n') === want, expected.join('\n'), 10000)
-    .catch(() => page.evaluate(() => window.kesimo.screenRows()));
+  return waitUntilScreen(page, (want) => window.kesimoTest.screenRows().join('\n') === want, expected.join('\n'), 10000)
+    .catch(() => page.evaluate(() => window.kesimoTest.screenRows()));
 }
 
 // A collection in UTF-8 (as an editor saves it): a header line with the

@@ -40,16 +40,15 @@ test('imported questions become the editor\'s rows and, saved as the editor save
         const bytes = Array.from(fs.readFileSync(path.join(FIXTURES, file)));
         const title = file.replace(/\.[^.]*$/, '');
         const answer = await page.evaluate((bytes, file, title) => {
-          const mod = window.kesimo.module;
-          mod.FS.writeFile('/tmp/teachers-in', new Uint8Array(bytes));
-          const imported = mod.kesimoImportQuestions('/tmp/teachers-in', file, title, 4);
+          const mod = window.kesimoTest.module;
+          const imported = mod.kesimo.importQuestions(new Uint8Array(bytes), file, title, 4);
           // Saved as the editor saves its rows: the header line and 25 records.
           const c = imported.collections[0];
           const text = ['※1 ' + c.title + (c.author ? ' - ' + c.author : '')];
           for (const r of c.records) text.push(...r.lines, String(r.answer));
-          mod.FS.writeFile('/tmp/teachers-text', text.join('\n') + '\n');
-          const saved = mod.kesimoConvertCollection('/tmp/teachers-text', '/tmp/TEACHERS.VEX');
-          return { imported, saved, bytes: saved.ok ? Array.from(mod.FS.readFile('/tmp/TEACHERS.VEX')) : [] };
+          const converted = mod.kesimo.convertCollection(text.join('\n') + '\n');
+          const saved = { ok: converted.ok, findings: converted.findings };
+          return { imported, saved, bytes: converted.ok ? Array.from(converted.bytes) : [] };
         }, bytes, file, title);
         const { imported } = answer;
         assert.strictEqual(imported.ok, true, file);
@@ -64,7 +63,7 @@ test('imported questions become the editor\'s rows and, saved as the editor save
       }
       // A paste without a name: tab-separated by its text; 60 rows make three collections, two of them listed.
       const paste = Array.from({ length: 60 }, (_, i) => `もんだい ${i + 1}\tあ\tい\tう\t2`).join('\n');
-      const many = await page.evaluate((paste) => window.kesimo.module.kesimoImportText(paste, '', 'しゅくだい', 2), paste);
+      const many = await page.evaluate((paste) => window.kesimoTest.module.kesimo.importText(paste, '', 'しゅくだい', 2), paste);
       assert.strictEqual(many.format, 'tsv');
       assert.strictEqual(many.questions, 60);
       assert.deepStrictEqual(many.collections.map((c) => [c.title, c.questions, c.first, c.last]),
@@ -80,15 +79,15 @@ test('the worksheet\'s lines, a collection as rows and the template come from th
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url, '/L20');
     const got = await page.evaluate(() => {
-      const mod = window.kesimo.module;
-      const sheet = mod.kesimoWorksheet('/samples/SANSU/たし100.VEX');
-      const widest = Math.max(...sheet.sheets.flat().map((line) => mod.kesimoMeasureText(line).bytes));
+      const mod = window.kesimoTest.module;
+      const sheet = mod.kesimo.worksheet('/samples/SANSU/たし100.VEX');
+      const widest = Math.max(...sheet.sheets.flat().map((line) => mod.kesimo.measureText(line).bytes));
       return {
         sheet, widest,
-        rows: mod.kesimoExportRows('/samples/SANSU/たし100.VEX', false),
-        tabs: mod.kesimoExportRows('/samples/SANSU/たし100.VEX', true),
-        csvTemplate: mod.kesimoSpreadsheetTemplate(false), tsvTemplate: mod.kesimoSpreadsheetTemplate(true),
-        missing: mod.kesimoWorksheet('/samples/NONE.VEX'),
+        rows: mod.kesimo.exportRows('/samples/SANSU/たし100.VEX', false),
+        tabs: mod.kesimo.exportRows('/samples/SANSU/たし100.VEX', true),
+        csvTemplate: mod.kesimo.spreadsheetTemplate(false), tsvTemplate: mod.kesimo.spreadsheetTemplate(true),
+        missing: mod.kesimo.worksheet('/samples/NONE.VEX'),
       };
     });
     assert.strictEqual(got.sheet.ok, true);

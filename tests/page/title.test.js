@@ -21,7 +21,7 @@ for (const c of cases) {
       await s.waitForScreen(page, c.shows);
       assert.deepStrictEqual(await s.rowsOnceEqual(page, expected), expected);
       if (c.args.length === 1) {
-        const cursor = await page.evaluate(() => window.kesimo.cursor());
+        const cursor = await page.evaluate(() => window.kesimoTest.cursor());
         assert.ok(cursor.row >= 1 && cursor.row <= 25 && cursor.column >= 1 && cursor.column <= 80, JSON.stringify(cursor));
         await s.screenshot(page, 'title.png');
       }

@@ -21,7 +21,7 @@ test('a new build replaces the cached one at a later visit, never mixed with it'
   try {
     let page = await s.openGame(browser, server.url, '/L20');
     await s.waitForScreen(page, 'なんばんのケシモ');
-    await page.evaluate(() => window.kesimo.offlineReady());
+    await page.evaluate(() => window.kesimoTest.offlineReady());
     const first = await build(page);
     assert.strictEqual(first.length, 1);
 
@@ -31,7 +31,7 @@ test('a new build replaces the cached one at a later visit, never mixed with it'
     const newStyle = fs.readFileSync(path.join(folder, 'style.css'), 'utf8');
     // The next visit still plays the old build, while the new one is cached beside it.
     await page.reload({ waitUntil: 'load' });
-    await page.waitForFunction(() => window.kesimo && window.kesimo.module, { timeout: s.WAIT_MS });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, 'なんばんのケシモ');
     assert.ok(!(await page.evaluate(async () => (await (await fetch('style.css')).text()))).includes('a new build'));
     await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, { timeout: s.WAIT_MS });

@@ -19,7 +19,7 @@ async function walk(page, course, lanes) {
   const headers = [];
   for (let press = 0; press < 200; press++) {
     await s.waitUntilScreen(page, () => {
-      const t = window.kesimo.screenRows().join('\n');
+      const t = window.kesimoTest.screenRows().join('\n');
       return t.includes('どのみちにする？') || t.includes('もういちど');
     });
     const screen = await s.screenOf(page);
@@ -28,7 +28,7 @@ async function walk(page, course, lanes) {
     if (h && (!headers.length || headers[headers.length - 1].step !== h.step)) headers.push(h);
     if (headers.length === 1 && h && press === 0) await s.screenshot(page, 'step.png');
     await page.keyboard.press(lanes[press % lanes.length]);
-    await page.waitForFunction((before) => window.kesimo.screenRows().join('\n') !== before,
+    await page.waitForFunction((before) => window.kesimoTest.screenRows().join('\n') !== before,
       { timeout: 2000, polling: 'raf' }, screen).catch(() => {});
   }
   throw new Error('the walk never ended:\n' + await s.screenOf(page));

@@ -146,5 +146,24 @@ TEST(PrintedPageText, LinesOfThePageWithStandIns) {
   EXPECT_EQ(longLines, 50u);
 }
 
+TEST(PrintedSheet, ExactlyTheSheetsLinesEachCutToItsColumns) {
+  std::string page;
+  for (int i = 0; i < 40; ++i) page += "\x90\x58";  // 40 wide characters: 80 columns
+  page += "\r\nA\xb1\r\n";
+  for (int i = 0; i < 60; ++i) page += "x\r\n";
+  page += "\f";
+  const auto sheet = printedSheet(page);
+  ASSERT_EQ(sheet.size(), static_cast<std::size_t>(kSheetLines));
+  ASSERT_EQ(sheet[0].size(), static_cast<std::size_t>(kSheetColumns / 2));
+  EXPECT_EQ(sheet[0][0].text, "森");
+  EXPECT_TRUE(sheet[0][0].wide);
+  ASSERT_EQ(sheet[1].size(), 2u);
+  EXPECT_EQ(sheet[1][0].text, "A");
+  EXPECT_FALSE(sheet[1][0].wide);
+  EXPECT_EQ(sheet[1][1].text, "ｱ");
+  EXPECT_FALSE(sheet[1][1].wide);
+  EXPECT_TRUE(printedSheet("AB\r\n\f")[1].empty());
+}
+
 }  // namespace
 }  // namespace kesimo

@@ -21,7 +21,10 @@ struct FakePage {
   int screenDirty = 0;
   int syncs = 0;
   int inputArrived = 0;
+  // The sheets the page was told to print, each line's characters joined,
+  // the lines joined by "\n"; the host tells it through sheetOf.
   std::vector<std::string> pages;
+  std::function<std::string()> sheetOf;
   // Runs during a wait for input (the page's events arriving meanwhile).
   std::function<void()> duringWait;
   std::vector<std::string> programsRun;
@@ -36,7 +39,7 @@ FakePage* page = nullptr;
 extern "C" {
 double emscripten_get_now(void) { return page->nowMs; }
 void kesimo_screen_dirty() { ++page->screenDirty; }
-void kesimo_print_page(const char* text) { page->pages.emplace_back(text); }
+void kesimo_print_page() { page->pages.push_back(page->sheetOf()); }
 void kesimo_sync_files() { ++page->syncs; }
 void kesimo_input_arrived() { ++page->inputArrived; }
 void kesimo_question_judged(const char* title, const char* author, int step, const char* question,
@@ -71,7 +74,17 @@ namespace {
 
 class WebHostTest : public ::testing::Test {
  protected:
-  void SetUp() override { page = &fake; }
+  void SetUp() override {
+    page = &fake;
+    fake.sheetOf = [this] {
+      std::string text;
+      for (const auto& line : host.printedSheet()) {
+        for (const SheetCharacter& c : line) text += c.text;
+        text += '\n';
+      }
+      return text;
+    };
+  }
   void TearDown() override { page = nullptr; }
   FakePage fake;
   WebHost host;

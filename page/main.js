@@ -1,0 +1,71 @@
+// The KESIMO page: starts the module (module.js), reads the play folder from
+// the browser's storage (play-folder.js), paints the screen (screen.js),
+// says its new texts (speech.js), hands keys, pointer and touch to the game
+// (input.js), and sets up the panel (options.js, panel.js), the editor
+// (editor.js), links (share.js) and printing (print.js).
+//
+// Nothing runs on a timer while the program waits for input: painting is
+// one animation frame per screen change, the live region is brought up to
+// date at most once a second after a change, and the only other timers are
+// a touch's.
+import { setUpEditor, startEditor } from './editor.js';
+import { setUpInput } from './input.js';
+import { session, startModule } from './module.js';
+import { registerServiceWorker } from './offline.js';
+import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
+import { setUpPanel, showOwnCollections } from './panel.js';
+import { openPlayFolder, saveFiles } from './play-folder.js';
+import { printSheet } from './print.js';
+import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
+import { openLink, setUpShare } from './share.js';
+import { setUpSpeech, updateLiveRegion } from './speech.js';
+import { publishTestHooks } from './test-hooks.js';
+import { $, notice } from './ui.js';
+
+const host = {
+  screenDirty() {
+    keepCalibration();
+    queuePaint();
+  },
+  printPage: printSheet,
+  syncFiles() { saveFiles(); },
+  programEnded(code) { session.exitCode = code; },
+};
+
+let offline = Promise.resolve(false);
+let markStarted;
+const started = new Promise((resolve) => { markStarted = resolve; });
+
+async function start() {
+  publishTestHooks({ started, offline: () => offline });
+  setUpSpeech();
+  setUpStartPanel();
+  setUpInput();
+  setUpPanel();
+  setUpEditor();
+  setUpShare();
+  setUpScreen();
+  onPainted(updateLiveRegion);
+  await startModule(host);
+  await openPlayFolder();
+  startPainting();
+  offline = registerServiceWorker();
+  showOwnCollections();
+  session.args = commandTail();
+  session.running = true;
+  startEditor();
+  markStarted(session.args);
+  openLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
+  const run = session.api.runGame(session.args);
+  session.exitCode = await run;
+  session.running = false;
+  queuePaint();
+  await saveFiles();
+  $('ended').hidden = false;
+}
+
+start().catch((err) => {
+  console.error('KESIMO:', err);
+  document.title = 'KESIMO: ' + err;
+  notice('ゲームを はじめられませんでした (' + (err && err.message ? err.message : String(err)) + ')。');
+});
