@@ -2,12 +2,14 @@
 // the browser's storage (play-folder.js), paints the screen (screen.js),
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
-// (editor.js), links (share.js) and printing (print.js).
+// (editor.js), links (share.js), printing (print.js), and keeps the
+// player's record of what the game judged (record.js, card.js, tally.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
+import { setUpCard } from './card.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
@@ -16,9 +18,11 @@ import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet } from './print.js';
+import { forgetUnfinishedGame, gameEnded, questionJudged, setUpRecord } from './record.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
+import { setUpTally } from './tally.js';
 import { publishTestHooks } from './test-hooks.js';
 import { $, notice } from './ui.js';
 
@@ -29,7 +33,12 @@ const host = {
   },
   printPage: printSheet,
   syncFiles() { saveFiles(); },
-  programEnded(code) { session.exitCode = code; },
+  programEnded(code) {
+    session.exitCode = code;
+    forgetUnfinishedGame();
+  },
+  questionJudged,
+  gameEnded,
 };
 
 let offline = Promise.resolve(false);
@@ -45,12 +54,15 @@ async function start() {
   setUpEditor();
   setUpShare();
   setUpScreen();
+  setUpCard();
+  setUpTally();
   onPainted(updateLiveRegion);
   await startModule(host);
   await openPlayFolder();
   startPainting();
   offline = registerServiceWorker();
   showOwnCollections();
+  setUpRecord();
   session.args = commandTail();
   session.running = true;
   startEditor();

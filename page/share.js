@@ -8,10 +8,10 @@
 // the module's check of an upload (a link is outside input, as a file is)
 // and starts the game with it. A damaged or too long link, or one whose
 // collection fails the check, is said to be so and changes nothing.
-import qrcode from './qrcode.js';
 import { session } from './module.js';
 import { newCollectionName } from './panel.js';
 import { saveFiles } from './play-folder.js';
+import { drawQrCode } from './qr.js';
 import { drawScreenPart } from './screen.js';
 import { $, listFindings, saying } from './ui.js';
 
@@ -87,29 +87,6 @@ async function linkOf(collectionBytes) {
 }
 
 // ---- making a link ------------------------------------------------------
-
-function drawQrCode(canvas, text) {
-  const code = qrcode(0, 'L');
-  code.addData(text, 'Byte');
-  code.make();
-  const modules = code.getModuleCount();
-  const quiet = 4;
-  const scale = Math.max(2, Math.floor(360 / (modules + 2 * quiet)));
-  const size = (modules + 2 * quiet) * scale;
-  canvas.width = size;
-  canvas.height = size;
-  canvas.style.width = size + 'px';
-  canvas.style.height = size + 'px';
-  const context = canvas.getContext('2d');
-  context.fillStyle = '#fff';
-  context.fillRect(0, 0, size, size);
-  context.fillStyle = '#000';
-  for (let r = 0; r < modules; r++) {
-    for (let c = 0; c < modules; c++) {
-      if (code.isDark(r, c)) context.fillRect((c + quiet) * scale, (r + quiet) * scale, scale, scale);
-    }
-  }
-}
 
 // Shows the link of a collection file (its bytes) with its QR code.
 export async function showLink(collectionBytes, title) {
