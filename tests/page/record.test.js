@@ -110,8 +110,12 @@ async function recordRows(page, check) {
   return page.evaluate(() => [...document.querySelectorAll('#record-rows tr')].map((tr) => [...tr.children].map((td) => td.textContent)));
 }
 
+// Stores and takes a collection once the page has read its play folder and
+// started the game, then starts the page again with it.
 async function useCollection(page, text, name) {
+  await s.waitForScreen(page, 'なんばんのケシモ');
   await page.evaluate(async (t, n) => {
+    await window.kesimoTest.ready();
     const k = window.kesimoTest.module.kesimo;
     const stored = k.storeCollection(t, n);
     if (!stored.ok) throw new Error(JSON.stringify(stored));
@@ -180,7 +184,7 @@ test('a result card\'s code read in a fresh profile\'s tally gives its CSV row; 
     let code;
     let asked;
     await s.withGame(async ({ browser, url }) => {
-      const page = await s.openGame(browser, url, '/L20');
+      const page = await s.openGame(browser, url, '/L20', { beforeLoad: s.countPrintDialogs });
       await useCollection(page, everyStepAsks('カード'), 'CARD');
       await page.evaluate(() => { document.getElementById('panel').open = true; });
       await page.$eval('#record-name', (el) => { el.value = 'やまだ はなこ'; });
@@ -202,6 +206,18 @@ test('a result card\'s code read in a fresh profile\'s tally gives its CSV row; 
       assert.ok(card.qr);
       assert.ok(card.code.length >= 20 && card.code.length <= 80, card.code);
       code = card.code;
+      // Printed: the card with its QR code on the sheet, the course's sheet left out.
+      await page.click('#card-print');
+      await page.waitForFunction(() => window.__printCalls === 1, { timeout: s.WAIT_MS });
+      const sheet = await page.evaluate(() => ({
+        cards: [...document.querySelectorAll('#card-sheet .card')].map((c) => c.textContent),
+        qr: document.querySelectorAll('#card-sheet .card img.card-qr').length,
+        printing: document.body.classList.contains('printing-cards'),
+      }));
+      assert.strictEqual(sheet.cards.length, 1);
+      assert.ok(sheet.cards[0].includes(code), sheet.cards[0]);
+      assert.strictEqual(sheet.qr, 1);
+      assert.ok(sheet.printing);
     });
 
     await s.withGame(async ({ browser, url }) => {
@@ -237,4 +253,21 @@ test('a result card\'s code read in a fresh profile\'s tally gives its CSV row; 
   } finally {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
+});
+
+test('two tabs that record at once lose none of each other\'s answers', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const tabs = [await s.openGame(browser, url, '/L20'), await s.openGame(browser, url, '/L20')];
+    const judged = { collection: { title: 'ふたつ', author: '' }, step: 3, texts: ['とい', 'あ', 'い', 'う'], answer: 1, choice: 2, right: false };
+    await Promise.all(tabs.map((tab) => tab.evaluate(async (j) => {
+      const store = await import('./record-store.js');
+      await Promise.all(Array.from({ length: 20 }, () => store.recordQuestion(j)));
+    }, judged)));
+    const record = await tabs[0].evaluate(async () => {
+      const store = await import('./record-store.js');
+      const r = await store.readRecord();
+      return { collections: r.collections.map((c) => [c.title, c.asked, c.right]), questions: [...r.questions.values()].map((q) => q.wrong) };
+    });
+    assert.deepStrictEqual(record, { collections: [['ふたつ', 40, 0]], questions: [40] });
+  });
 });
