@@ -87,12 +87,15 @@ void Chooser::showMessage(int n) {
 // VEX.CFG (collection/genre_config.h): each genre line's directory is
 // checked, and a line whose directory fails leaves its slot to the next. A
 // name is shown in the genre box, so it is made displayable like the
-// question texts.
+// question texts. A VEX.CFG that is there but cannot be read (also a
+// folder, a named pipe or a device of that name, which are opened without
+// waiting and refused) is named in the message box, with the reason below.
 void Chooser::loadGenres() {
-  if (!files.fileExists("VEX.CFG")) return;
+  if (!files.fileExists("VEX.CFG") && !files.nameTaken("VEX.CFG")) return;
   files.openForReading(configFile, "VEX.CFG", 1024);
   if (!files.fileErrorText().empty()) {
-    showMessageText(files.fileErrorText(), files.fileErrorReason());
+    const std::string_view reason = files.fileErrorReason();
+    showMessageText(" 設定ﾌｧｲﾙ\"VEX.CFG\"が読めません。"_sj, reason.empty() ? files.fileErrorText().view() : reason);
     pauses_.messagePause();
     return;
   }

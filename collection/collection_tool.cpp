@@ -46,6 +46,25 @@ std::size_t firstNonUtf8(std::string_view s) {
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
+// The controls that turn the direction of the text after them: shown raw in
+// a file name, they would make a report read otherwise than it is written.
+bool isBidiControl(char32_t cp) {
+  return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Offset of the first control byte of a Shift-JIS line, or npos (a trail
+// byte is never one, so the bytes can be looked at one by one).
+std::size_t firstControlByte(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (byteAt(s, i) < 0x20 || byteAt(s, i) == 0x7F) return i;
+  return std::string_view::npos;
+}
+
+constexpr const char* kControlAdvice = "the game cannot show it; remove it, and write a blank for a tab";
+
+std::string controlWhy() { return std::string("制御文字は問題集に入れられません (a control character: ") + kControlAdvice + ")"; }
+
 // Characters an editor writes where Shift-JIS text has a near twin: the
 // conversion writes the twin (the characters of the CP932 column).
 char32_t shiftJisTwin(char32_t cp) {
@@ -174,6 +193,13 @@ class Checker {
       add(Issue::LineOver1024, Severity::Error, line.number,
           "一行が長すぎます (the line is " + number(line.whole.size()) + " bytes; the game reads at most " +
               number(kLineLimit) + " bytes of a line)");
+    }
+    std::size_t control = firstControlByte(line.kept);
+    if (control != std::string_view::npos) {
+      add(Issue::ControlCharacter, Severity::Error, line.number,
+          "制御文字があります (control character " + hexByte(byteAt(line.kept, control)) + " at byte " +
+              number(control + 1) + ": " + kControlAdvice + "): " +
+              quoted(line.kept));
     }
     ShiftJisFault fault = firstShiftJisFault(line.kept);
     if (fault.fault != ByteFault::None) {
@@ -366,7 +392,7 @@ struct Converter {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
     bool invisible = isControl(cp) || cp == 0xFEFF || (cp >= 0x200B && cp <= 0x200F) ||
-                     (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+                     (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || isBidiControl(cp) ||
                      (cp >= 0x0300 && cp <= 0x036F);
     if (invisible) return buffer;
     return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
@@ -376,7 +402,8 @@ struct Converter {
     LineConversion converted = convertLine(line);
     out += converted.bytes;
     for (const LineConversion::Refused& r : converted.refused) {
-      std::string why = r.turnsInto.empty()
+      std::string why = isControlCharacter(r.character) ? controlWhy()
+                        : r.turnsInto.empty()
                             ? "Shift-JIS にない文字です (this character has no Shift-JIS form)"
                             : "Shift-JIS では別の文字になります (in Shift-JIS it would become \"" +
                                   showHostText(r.turnsInto) + "\")";
@@ -399,6 +426,11 @@ struct Converter {
     result.from = SourceEncoding::ShiftJis;
     std::vector<std::string_view> lines = splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      for (std::size_t at = firstControlByte(lines[i]); at != std::string_view::npos;) {
+        refuse(static_cast<int>(i + 1), "文字 " + showCodePoint(byteAt(lines[i], at)) + ": " + controlWhy());
+        std::size_t next = firstControlByte(lines[i].substr(at + 1));
+        at = next == std::string_view::npos ? next : at + 1 + next;
+      }
       result.bytes += lines[i];
       result.bytes += "\r\n";
     }
@@ -489,15 +521,17 @@ LineConversion convertLine(std::string_view utf8Line, std::string_view standIn) 
   // Most lines convert whole; only a line that does not is gone through
   // character by character to name what cannot be held.
   std::string back;
-  if (valid == utf8Line.size() && utf8::encodeAll(twins, wanted) && sjis::fromUtf8(wanted, result.bytes) &&
-      sjis::toUtf8(result.bytes, back) && back == wanted) {
+  bool controls = false;
+  for (char32_t cp : codePoints) controls = controls || isControlCharacter(cp);
+  if (!controls && valid == utf8Line.size() && utf8::encodeAll(twins, wanted) &&
+      sjis::fromUtf8(wanted, result.bytes) && sjis::toUtf8(result.bytes, back) && back == wanted) {
     return result;
   }
   result.bytes.clear();
   std::size_t offset = 0;
   for (char32_t cp : codePoints) {
     std::string turnsInto;
-    if (!convertCharacter(cp, result.bytes, turnsInto)) {
+    if (isControlCharacter(cp) || !convertCharacter(cp, result.bytes, turnsInto)) {
       result.refused.push_back({cp, offset, turnsInto});
       result.bytes += standIn;
     }
@@ -509,6 +543,8 @@ LineConversion convertLine(std::string_view utf8Line, std::string_view standIn) 
   }
   return result;
 }
+
+bool isControlCharacter(char32_t cp) { return isControl(cp); }
 
 int CheckResult::questionsAsked() const {
   int asked = 0;
@@ -572,7 +608,7 @@ std::string showHostText(std::string_view s) {
   char32_t cp;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t length = utf8::sequenceAt(s, i, cp);
-    if (length == 0 || isControl(cp)) {
+    if (length == 0 || isControl(cp) || isBidiControl(cp)) {
       if (length == 0) length = 1;
       out += hexBytes(s.substr(i, length));
     } else {

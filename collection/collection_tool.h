@@ -64,6 +64,7 @@ enum class Issue {
   NeverAsked,            // the question ends in the closing bracket (note)
   LinesAfterLastRecord,  // text after record 25 (note)
   BlankLine,             // an empty line inside a record whose answer line is then wrong
+  ControlCharacter,      // a control character (NUL, BEL, ESC, Ctrl-Z, a tab, a lone CR, DEL) inside a line
 };
 
 struct Problem {
@@ -136,11 +137,12 @@ struct ConvertResult {
 ConvertResult convertCollection(std::string_view bytes);
 
 // One line of UTF-8 text in Shift-JIS, as the conversion writes it (the
-// same near twins). The characters Shift-JIS cannot hold exactly are listed
-// in their order, each with its byte offset in the UTF-8 line, and stand in
-// the bytes as standIn (left out by default); a line that is not UTF-8 from
-// some offset on lists U+FFFD there and stops. The editor of the web edition
-// counts a field with it.
+// same near twins). The characters Shift-JIS cannot hold exactly, and the
+// control characters (which no collection holds, see isControlCharacter),
+// are listed in their order, each with its byte offset in the UTF-8 line,
+// and stand in the bytes as standIn (left out by default); a line that is
+// not UTF-8 from some offset on lists U+FFFD there and stops. The editor of
+// the web edition counts and checks a field with it.
 struct LineConversion {
   struct Refused {
     char32_t character;
@@ -173,8 +175,13 @@ SettingsCheck checkSettingsFile(std::string_view bytes);
 bool looksLikeUtf8(std::string_view bytes);
 bool looksLikeUtf16(std::string_view bytes);
 
+// What a collection never holds inside a line, since the game cannot show
+// it: the C0 controls (NUL, BEL, ESC and the sequences it begins, a tab, a
+// CR that ends no line, Ctrl-Z), DEL and the C1 controls.
+bool isControlCharacter(char32_t cp);
 // Texts for the terminal (UTF-8) that never carry raw control or invalid
-// bytes: those are written as \xNN.
+// bytes, nor the controls that turn the direction of text (U+202E and its
+// kin): those are written as \xNN.
 std::string showShiftJis(std::string_view sjisBytes);
 std::string showHostText(std::string_view bytes);
 

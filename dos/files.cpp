@@ -698,6 +698,14 @@ std::size_t Files::entriesLeft() const {
 
 bool Files::fileExists(std::string_view name) { return findFirst(name); }
 
+bool Files::nameTaken(std::string_view name) {
+  terminal_.pollWatch().activity();
+  if (!fileNameValid(name)) return false;
+  Resolved r = resolve(name);
+  struct stat st {};
+  return r.ok() && !r.name.empty() && ::stat(r.path().c_str(), &st) == 0;
+}
+
 // -------------------------------------------------------------- text files
 
 namespace {
@@ -770,6 +778,7 @@ void Files::openFile(TextFile& file, std::string_view name, std::size_t bufferSi
   file.filled_ = 0;
   file.forWriting_ = forWriting;
   file.endOfFile_ = false;
+  file.dataEnded_ = false;
   file.failed_ = false;
   openFiles_.push_back(&file);
   terminal_.registerOpen(&file);
@@ -784,6 +793,7 @@ void Files::createForWriting(TextFile& file, std::string_view name, std::size_t 
 }
 
 bool Files::refill(TextFile& file) {
+  if (file.dataEnded_) return false;
   ssize_t n = readSome(file.fd_, file.buffer_.data(), file.buffer_.size());
   if (n <= 0) return false;  // a read error ends the data like the end of the file
   file.position_ = 0;
@@ -800,14 +810,23 @@ std::string Files::readTextLine(TextFile& file) {
     return {};
   }
   std::string line;
+  std::size_t lineRead = 0;  // bytes of the line read so far, kept or not
   bool shortened = false;
   bool lineEnded = false;
-  while (!lineEnded) {
+  while (!lineEnded && !file.dataEnded_) {
     if (file.position_ >= file.filled_ && !refill(file)) break;
     const char* start = file.buffer_.data() + file.position_;
     std::size_t available = file.filled_ - file.position_;
     const void* lf = std::memchr(start, '\n', available);
     std::size_t chunk = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
+    // A line without LF in its first kLineReadLimit bytes is the file's
+    // last, and nothing after them is read.
+    if (chunk > kLineReadLimit - lineRead) {
+      chunk = kLineReadLimit - lineRead;
+      lf = nullptr;
+      file.dataEnded_ = true;
+    }
+    lineRead += chunk;
     // Only the first kLineLimit bytes are kept; the rest of a longer line is
     // read past and dropped, so the next read starts at the next line.
     std::size_t room = kLineLimit - line.size();

@@ -42,6 +42,7 @@ class TextFile final : public OpenResource {
   std::size_t filled_ = 0;
   bool forWriting_ = false;
   bool endOfFile_ = false;
+  bool dataEnded_ = false;  // a line ran past kLineReadLimit: nothing more is read
   bool failed_ = false;
 };
 
@@ -75,6 +76,9 @@ class Files {
   // last (as its folder was read).
   std::size_t entriesLeft() const;
   bool fileExists(std::string_view name);
+  // Whether anything has the name: an ordinary file, or what fileExists
+  // passes over (a folder, a named pipe, a device).
+  bool nameTaken(std::string_view name);
   bool isDirectory() const { return (foundEntry_.attribute & 0x10) != 0; }
 
   bool fileNameValid(std::string_view text);

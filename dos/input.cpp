@@ -13,9 +13,25 @@ constexpr std::size_t kMaxPendingReports = 256;
 // Key bytes kept while the mouse is read. Beyond them keys are dropped, as a
 // full keyboard buffer drops them, so a flood of typing stays bounded.
 constexpr std::size_t kMaxPendingKeyBytes = 256;
+// Key bytes in a row that the program answered with nothing on the screen.
+// An input from a file or a pipe that gives only such bytes for ever
+// (standard input on /dev/zero: NUL bytes in pairs that every prompt
+// ignores) ends as the end of the input does once this many came. What a
+// person types is never cut short.
+constexpr std::uint32_t kMaxUnansweredBytes = 64 * 1024;
 }  // namespace
 
 Input::Input(Terminal& terminal) : terminal_(terminal) {}
+
+// A key byte arrived: whether it is one too many of a flood that nothing
+// answers (which then counts as the end of the input).
+bool Input::floodPassedBound() {
+  if (terminal_.writeCount() != answeredAt_ || terminal_.platform().inputIsTyped()) {
+    answeredAt_ = terminal_.writeCount();
+    unansweredBytes_ = 0;
+  }
+  return ++unansweredBytes_ > kMaxUnansweredBytes;
+}
 
 // Takes the next console byte: first what has already arrived, then from the
 // platform, waiting up to the given time. Mouse reports met on the way are
@@ -34,6 +50,7 @@ bool Input::nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* 
   bool anyEvent = false;
   while (true) {
     InputEvent e = terminal_.platform().nextInput(wait);
+    if (e.kind == InputEvent::Kind::Byte && floodPassedBound()) e = InputEvent{InputEvent::Kind::End};
     switch (e.kind) {
       case InputEvent::Kind::Byte:
         byte = e.byte;
@@ -218,6 +235,7 @@ void Input::takeInWaiting(const PollSite& where) {
   bool any = false;
   while (true) {
     InputEvent e = terminal_.platform().nextInput(wait);
+    if (e.kind == InputEvent::Kind::Byte && floodPassedBound()) e = InputEvent{InputEvent::Kind::End};
     wait = 0;
     if (e.kind != InputEvent::Kind::None) any = true;
     if (e.kind == InputEvent::Kind::Byte) {

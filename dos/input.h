@@ -67,6 +67,7 @@ class Input {
   void setBreakChecking(bool on) { breakChecking_ = on; }
 
  private:
+  bool floodPassedBound();
   bool nextByte(int waitMilliseconds, unsigned char& byte, const PollSite* poll);
   int pollWait(int usualMilliseconds, const PollSite& where) const;
   void takeInWaiting(const PollSite& where);
@@ -87,6 +88,8 @@ class Input {
   std::deque<unsigned char> keyBytes_;
   std::deque<MouseReport> mouseReports_;
   bool inputEnded_ = false;
+  std::uint64_t answeredAt_ = 0;        // the terminal's writeCount when a key was last answered
+  std::uint32_t unansweredBytes_ = 0;  // key bytes since then
   bool endReported_ = false;
   int pixelsPerRow_ = 16;
   bool leftHeld_ = false;

@@ -20,8 +20,9 @@ ProgramOptions ProgramOptions::parse(std::string_view commandTail, std::string_v
     std::string_view value = std::string_view(word).substr(2);
     switch (letter) {
       case 'L': {
-        // A count of 0 or less is no pause length: the pause is measured.
-        NumberResult n = stringToNumber(value);
+        // A count of 0 or less is no pause length, and neither is a number
+        // beyond 32 bits: the pause is measured.
+        NumberResult n = stringToNumber(value, Overflow::Refused);
         if (n.ok && n.value > 0) options.delayCalibration_ = n.value;
         break;
       }

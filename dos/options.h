@@ -2,7 +2,8 @@
 // either case, a value written directly behind the letter. Both programs
 // read their words with this one parser; each names the letters it knows
 // and the others are ignored, as is every word that is no option.
-//   /Ln  pauses of n tick waits make a second (a count of 0 or less: measured)
+//   /Ln  pauses of n tick waits make a second (a count of 0 or less, or one
+//        beyond 32 bits: measured)
 //   /O   the alternative tile set (the game)
 //   /M   the mouse, the course number on the pad (in the chooser: the mouse)
 //   /T   the mouse for lanes and answers, with 19 pixels to a text row (the game)

@@ -91,6 +91,10 @@ class Platform {
   // terminal's pointer, which the program cannot move), so that what is under
   // it can be pointed at; otherwise only their movements count.
   virtual bool pointerPositionIsReal() const { return false; }
+  // Whether the input is a keyboard that only a person's typing fills (a
+  // terminal, the page's keys); otherwise it is a file or a pipe, which may
+  // give bytes without end.
+  virtual bool inputIsTyped() const { return false; }
 
   virtual TimeOfDay timeOfDay() = 0;
   virtual void sleepMicroseconds(std::int64_t microseconds) = 0;

@@ -64,15 +64,17 @@ Terminal::Terminal(Platform& platform, std::string_view commandLine) : platform_
 }
 
 // A tick of 0 or less is no length, and one beyond a tenth of a second
-// would make every pause of the programs last minutes.
+// would make every pause of the programs last minutes; a number beyond 32
+// bits is out of that range too, not the low bits of it.
 std::optional<std::int32_t> Terminal::delayTickSetting(std::string_view value) {
-  NumberResult r = stringToNumber(value);
+  NumberResult r = stringToNumber(value, Overflow::Refused);
   if (!r.ok || r.value < 1 || r.value > kMaxDelayLoopCount) return std::nullopt;
   return r.value;
 }
 
 void Terminal::out(std::string_view bytes) {
   pollWatch_.activity();
+  ++writeCount_;
   pending_.append(bytes);
   if (pending_.size() >= 4096) flush();
 }

@@ -108,6 +108,9 @@ class Terminal {
   Platform& platform() { return platform_; }
   // Told of everything the program does besides polling for input.
   PollWatch& pollWatch() { return pollWatch_; }
+  // How many writes to the screen the program has made so far (input that
+  // leaves it unchanged was not answered).
+  std::uint64_t writeCount() const { return writeCount_; }
 
   // Background colours, or reverse video in their place ("/F").
   bool backgroundColours() const { return backgroundColours_; }
@@ -124,6 +127,7 @@ class Terminal {
 
   Platform& platform_;
   PollWatch pollWatch_;
+  std::uint64_t writeCount_ = 0;
   std::string pending_;
   std::vector<OpenResource*> open_;
 };

@@ -23,10 +23,13 @@ std::size_t keptLength(std::string_view first, bool cut) {
 
 TextLine TextLines::next() {
   if (!atEnd_ && position_ < data_.size()) {
-    std::size_t lf = data_.find('\n', position_);
+    // The LF is looked for in the line's first kLineReadLimit bytes only;
+    // without one there, the line is the last, cut at that length.
+    std::string_view rest = data_.substr(position_);
+    std::size_t lf = rest.substr(0, kLineReadLimit + 1).find('\n');
     bool last = lf == std::string_view::npos;
-    std::string_view raw = data_.substr(position_, (last ? data_.size() : lf) - position_);
-    position_ = last ? data_.size() : lf + 1;
+    std::string_view raw = last ? rest.substr(0, kLineReadLimit) : rest.substr(0, lf);
+    position_ = last ? data_.size() : position_ + lf + 1;
     bool cut = raw.size() > kLineLimit;
     std::string_view first = raw.substr(0, cut ? kLineLimit : raw.size());
     std::string_view kept = first.substr(0, textline::keptLength(first, cut));

@@ -7,6 +7,10 @@
 //     ends, and the old end-of-file mark);
 //   - a last piece without LF that is nothing but such bytes is no line: it
 //     is the end of the file;
+//   - a line is read for at most kLineReadLimit bytes: when its LF has not
+//     come by then, the file is taken to end there (no file the programs can
+//     use holds such a line, and reading on through a sparse file of
+//     gigabytes, or a device, would only cost time);
 //   - past the end every read gives an empty text.
 // Files::readTextLine applies these rules to a file read piece by piece;
 // TextLines applies them to bytes held in memory.
@@ -19,6 +23,7 @@
 namespace kesimo {
 
 constexpr std::size_t kLineLimit = 1024;
+constexpr std::size_t kLineReadLimit = 1024 * 1024;
 
 namespace textline {
 

@@ -25,7 +25,7 @@ DigitResult digitValue(std::uint16_t code) {
   return {false, 0};
 }
 
-NumberResult stringToNumber(std::string_view text) {
+NumberResult stringToNumber(std::string_view text, Overflow overflow) {
   if (text.empty()) return {0, false};
   std::size_t pos = 0;
   bool minus = false;
@@ -37,14 +37,19 @@ NumberResult stringToNumber(std::string_view text) {
     pos = 2;
   }
   if (pos >= text.size()) return {0, false};
-  // Unsigned arithmetic: an overflowing number wraps instead of being undefined.
+  // Unsigned arithmetic: an overflowing number wraps instead of being
+  // undefined. Whether the magnitude still fits is followed beside it.
+  constexpr std::uint64_t kLargest = 0x80000000u;  // the magnitude of the most negative number
   std::uint32_t value = 0;
+  std::uint64_t magnitude = 0;
   while (pos < text.size()) {
     DigitResult d = digitValue(sjis::charCode(text, pos));
     if (!d.ok) return {0, false};
     value = value * 10u + static_cast<std::uint32_t>(d.value);
+    if (magnitude <= kLargest) magnitude = magnitude * 10u + static_cast<std::uint64_t>(d.value);
     pos += sjis::charLength(text, pos);
   }
+  if (overflow == Overflow::Refused && magnitude > (minus ? kLargest : kLargest - 1)) return {0, false};
   if (minus) value = 0u - value;
   return {static_cast<std::int32_t>(value), true};
 }

@@ -29,10 +29,15 @@ std::string takeToken(std::string& text);
 
 // The value of a half- or full-width digit.
 DigitResult digitValue(std::uint16_t code);
+// What a number beyond 32 bits gives.
+enum class Overflow : std::uint8_t {
+  Wraps,    // the low 32 bits, as the programs' prompts and files read it
+  Refused,  // not ok: a setting (an option, MDELAY) that cannot be meant
+};
 // A decimal number with an optional minus (half- or full-width), digits
-// half- or full-width; ok is false for anything else. Too many digits wrap
-// around in 32 bits.
-NumberResult stringToNumber(std::string_view text);
+// half- or full-width; ok is false for anything else. A number outside the
+// 32-bit range wraps around or is refused, as `overflow` says.
+NumberResult stringToNumber(std::string_view text, Overflow overflow = Overflow::Wraps);
 
 enum class Digits : std::uint8_t { Plain, FullWidth };
 // The decimal text of n; with full-width digits the minus is full-width too.

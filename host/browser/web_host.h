@@ -39,6 +39,7 @@ class WebHost final : public Platform {
   void setMouseReporting(bool on) override { mouseOn_ = on; }
   bool mouseReporting() const { return mouseOn_; }
   bool pointerPositionIsReal() const override { return true; }
+  bool inputIsTyped() const override { return true; }
 
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;

@@ -308,6 +308,7 @@ struct HostSession::Impl final : Platform {
   void setMouseReporting(bool on) override;
   void lastScreen() override;
   bool pointerPositionIsReal() const override { return inputIsTerminal; }
+  bool inputIsTyped() const override { return inputIsTerminal; }
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
   void sleepUntilNextSecond() override;

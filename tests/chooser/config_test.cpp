@@ -227,16 +227,39 @@ TEST(ChooserGenres, NamesAreMadeDisplayable) {
   EXPECT_EQ(r.chooser->genres().name(3).str(), " ");
 }
 
-TEST(ChooserGenres, SettingsFileThatIsADirectory) {
-  ChooserRun r;
-  // A directory of that name is no settings file.
-  r.makeDirectory("VEX.CFG");
-  r.collection("A.VEX");
-  r.when(kBanner, kEsc);
-  EXPECT_EQ(r.run(), 0);
-  EXPECT_EQ(r.chooser->genres().count(), 0);
-  // The current directory is listed.
-  EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
+// A VEX.CFG that is no ordinary file is named in the message box, with the
+// reason below it, for about three seconds; no genre comes from it and the
+// current directory is listed. A named pipe without a writer is not waited for.
+TEST(ChooserGenres, SettingsFileThatCannotBeRead) {
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path& path);
+    const char* reason;
+  } cases[] = {
+      {"a directory", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }, "フォルダです"},
+      {"a named pipe", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       "ファイルのオープンに異常が有ります。"},
+      {"a device", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "ファイルのオープンに異常が有ります。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooserRun r;
+    c.make(r.dir / "VEX.CFG");
+    r.collection("A.VEX");
+    r.when(kBanner, kEsc);
+    EXPECT_EQ(r.run(), 0);
+    EXPECT_EQ(r.chooser->genres().count(), 0);
+    std::string box = "\a";
+    for (int row = 11; row <= 15; ++row) box += "\x1b[" + std::to_string(row) + ";16H" + std::string(38, ' ');
+    box += "\x1b[13;19H" + sjis::fromUtf8(" 設定ﾌｧｲﾙ\"VEX.CFG\"が読めません。");
+    box += "\x1b[14;19H" + sjis::fromUtf8(c.reason);
+    EXPECT_NE(r.platform.screen.find(box), std::string::npos) << r.screenText();
+    EXPECT_GT(r.platform.now, 2500000);
+    EXPECT_EQ(r.messagesShown(), std::vector<int>{});
+    // The current directory is listed.
+    EXPECT_EQ(r.screenAtStep(0).row(10, 5, 8), "A");
+  }
 }
 
 TEST(ChooserGenres, MessageBoxAndPause) {

@@ -156,6 +156,21 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
       {"lines after record 25", file(records(26)), {{Issue::LinesAfterLastRecord, 126}}, true},
       {"line over 1024 bytes", file(with(records(25), 1, std::string(1100, 'x'))),
        {{Issue::LineOver1024, 1}, {Issue::LineTooLong, 1}}, false},
+      // Control characters inside a line: the game cannot show them.
+      {"NUL inside a question", file(with(records(25), 1, std::string("ab\0cd", 5))),
+       {{Issue::ControlCharacter, 1}}, false},
+      {"BEL in a choice", file(with(records(25), 3, "い\a")), {{Issue::ControlCharacter, 3}}, false},
+      {"ESC sequence in a question", file(with(records(25), 6, "\x1b[31mあか\x1b[0m")),
+       {{Issue::ControlCharacter, 6}}, false},
+      {"Ctrl-Z inside a choice", file(with(records(25), 4, "う\x1aう")), {{Issue::ControlCharacter, 4}}, false},
+      {"tab in a question", file(with(records(25), 11, "1\t+ 2")), {{Issue::ControlCharacter, 11}}, false},
+      {"CR inside a line", file(with(records(25), 2, "あ\rい")), {{Issue::ControlCharacter, 2}}, false},
+      {"DEL in a choice", file(with(records(25), 8, "a\x7f")), {{Issue::ControlCharacter, 8}}, false},
+      {"ESC in the header", file(withHeader("※1 たし\x1b[2J 1", records(25))), {{Issue::ControlCharacter, 1}},
+       false},
+      // What the reading drops at a line's end is no part of the line.
+      {"NUL, Ctrl-Z and CR at a line's end", file(with(records(25), 1, "もんだい" + std::string("\0\x1a\r", 3))), {},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -307,7 +322,9 @@ TEST(CollectionCheck, ReportNamesFileLineAndOffendingText) {
   EXPECT_NE(report.find("たしざん.VEX:21: Shift-JIS として正しくないバイトがあります"), std::string::npos) << report;
   EXPECT_NE(report.find("\\x80"), std::string::npos) << report;
   EXPECT_TRUE(validUtf8WithoutControls(report)) << report;
-  EXPECT_NE(report.find("エラー 2 件 (2 errors)"), std::string::npos) << report;
+  EXPECT_NE(report.find("たしざん.VEX:17: 制御文字があります (control character \\x1B at byte 3"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("エラー 3 件 (3 errors)"), std::string::npos) << report;
 }
 
 TEST(CollectionCheck, UnreadableBytesNeverReachTheReport) {
@@ -384,6 +401,11 @@ TEST(CollectionConvert, OneLineGivesItsBytesAndWhatItRefuses) {
       {"a🍎b𠮷", "ab", {{U'🍎', 1}, {U'𠮷', 6}}},
       {"¥", "", {{U'¥', 0}}},
       {std::string("x\xFFy", 3), "x", {{0xFFFD, 1}}},
+      // Control characters are refused: the editor's check of a field.
+      {std::string("ab\0cd", 5), "abcd", {{0, 2}}},
+      {"a\x1b[2Jb", "a[2Jb", {{0x1B, 1}}},
+      {"\a\x1a\x7f\t\r", "", {{7, 0}, {0x1A, 1}, {0x7F, 2}, {9, 3}, {13, 4}}},
+      {"\u0085x", "x", {{0x85, 0}}},
   };
   for (const Case& c : cases) {
     LineConversion line = convertLine(c.utf8);
@@ -398,6 +420,29 @@ TEST(CollectionConvert, OneLineGivesItsBytesAndWhatItRefuses) {
   // A stand-in takes the place of each refused character.
   EXPECT_EQ(convertLine("a🍎b𠮷", "?").bytes, "a?b?");
   EXPECT_EQ(convertLine(std::string("x\xFFy", 3), "?").bytes, "x?");
+}
+
+// Control characters inside a line are refused, from UTF-8 and from
+// Shift-JIS alike, each with its line; the line-end bytes are none.
+TEST(CollectionConvert, ControlCharactersAreRefusedWithTheirLines) {
+  std::vector<std::string> lines = records(25);
+  lines[0] = std::string("ab\0cd", 5);
+  lines[5] = "\x1b[31mあか";
+  lines[9] = "う\x1aう";
+  for (const std::string& text : {utf8Text(lines), file(lines)}) {
+    ConvertResult converted = convertCollection(text);
+    EXPECT_FALSE(converted.ok);
+    EXPECT_TRUE(converted.bytes.empty());
+    ASSERT_EQ(converted.refusals.size(), 3u);
+    const std::pair<int, const char*> expected[] = {{1, "U+0000"}, {6, "U+001B"}, {10, "U+001A"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(converted.refusals[i].line, expected[i].first);
+      EXPECT_NE(converted.refusals[i].text.find(std::string("文字 ") + expected[i].second + ": 制御文字は問題集に入れられません"),
+                std::string::npos)
+          << converted.refusals[i].text;
+    }
+  }
+  EXPECT_TRUE(convertCollection(file(records(25), "\r\n") + "\x1a").ok);
 }
 
 TEST(CollectionConvert, ShiftJisInputKeepsItsBytesAndGetsCrLf) {
@@ -490,6 +535,24 @@ TEST_F(CollectionToolCli, CheckGivesStatusPerFileSet) {
   EXPECT_NE(err.str().find("missing.VEX: ファイルがありません (no such file)"), std::string::npos) << err.str();
   EXPECT_EQ(run({"--check"}), 1);
   EXPECT_NE(err.str().find("vexc --check FILE"), std::string::npos);
+}
+
+// A file name is shown with its control characters, and the controls that
+// turn the direction of text, as \xNN: the report reads as it is written.
+TEST_F(CollectionToolCli, FileNamesShowControlsAndDirectionControlsEscaped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\u202E", "\\xE2\\x80\\xAE"}, {"\u202A", "\\xE2\\x80\\xAA"}, {"\u2066", "\\xE2\\x81\\xA6"},
+      {"\u2069", "\\xE2\\x81\\xA9"}, {"\u200E", "\\xE2\\x80\\x8E"}, {"\u200F", "\\xE2\\x80\\x8F"},
+      {"\u061C", "\\xD8\\x9C"},         {"\x1b", "\\x1B"},
+  };
+  for (const auto& [control, shown] : cases) {
+    const std::string name = std::string("a") + control + "XEV.VEX";
+    write(name, file(records(25)));
+    EXPECT_EQ(run({"--check", path(name)}), 0);
+    const std::string report = out.str();
+    EXPECT_EQ(report.find(control), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("a") + shown + "XEV.VEX: "), std::string::npos) << report;
+  }
 }
 
 // The bytes this process has read so far (read() and the like), from the

@@ -176,7 +176,8 @@ TEST_F(FilesTest, HugeSingleLineFileReadsInBoundedMemory) {
   TextFile file;
   files.openForReading(file, "HUGE.TXT", 1024);
   EXPECT_EQ(files.readTextLine(file), "head");  // the NUL bytes of the kept part are trailing ones
-  EXPECT_EQ(files.readTextLine(file), "end");
+  // The line is read as far as kLineReadLimit; the file ends there, and the
+  // 100 MB behind it are not read.
   EXPECT_EQ(files.readTextLine(file), "");
   EXPECT_TRUE(files.atEndOfFile(file));
   files.closeFile(file);

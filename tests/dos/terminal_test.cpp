@@ -99,6 +99,27 @@ TEST(StringToNumber, Cases) {
   }
 }
 
+// A setting beyond 32 bits is refused rather than read as its low bits.
+TEST(StringToNumber, OverflowRefused) {
+  const std::pair<std::string, std::optional<std::int32_t>> cases[] = {
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"0000000000002147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967297", std::nullopt},
+      {"4294967646", std::nullopt},
+      {"18446744073709551617", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"\x82\x52\x82\x53\x82\x58\x82\x54\x82\x58\x82\x56\x82\x56\x82\x58\x82\x56\x82\x57", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) {
+    NumberResult r = stringToNumber(text, Overflow::Refused);
+    EXPECT_EQ(r.ok, value.has_value()) << text;
+    EXPECT_EQ(r.value, value.value_or(0)) << text;
+  }
+}
+
 TEST(NextToken, SeparatorsAndWords) {
   ScriptedPlatform platform;
   Terminal term(platform, "  /M,/f  /L350");
@@ -120,6 +141,7 @@ TEST(ProgramFrame, TickLengthsFromMdelay) {
       {"1", 1}, {"532", 532}, {"100000", 100000}, {"１００", 100},
       {"0", std::nullopt}, {"-1", std::nullopt}, {"100001", std::nullopt}, {"999999999", std::nullopt},
       {"99999999999", std::nullopt}, {"abc", std::nullopt}, {"5 ", std::nullopt}, {"", std::nullopt},
+      {"18446744073709551617", std::nullopt}, {"4294967297", std::nullopt}, {"4294967796", std::nullopt},
   };
   for (const auto& [value, ticks] : cases) {
     EXPECT_EQ(Terminal::delayTickSetting(sjis::fromUtf8(value)), ticks) << value;

@@ -42,6 +42,13 @@ TEST(Options, Words) {
       {"/L0", true, 1, 0, 16, 0},
       {"/L-5", true, 1, 0, 16, 0},
       {"/L350 /L-5 /L0", true, 1, 0, 16, 350},
+      {"/L2147483647", true, 1, 0, 16, 2147483647},
+      {"/L\x82\x52\x82\x54\x82\x4f", true, 1, 0, 16, 350},  // full-width digits
+      // Beyond 32 bits: no pause length (not its low bits), so measured.
+      {"/L2147483648", true, 1, 0, 16, 0},
+      {"/L4294967646", true, 1, 0, 16, 0},
+      {"/L99999999999999999999", true, 1, 0, 16, 0},
+      {"/L350 /L4294967646", true, 1, 0, 16, 350},
       {"/Mouse", true, 1, 1, 16, 0},
       {"/M,/F", false, 1, 1, 16, 0},
       {"/T /M", true, 1, 1, 19, 0},

@@ -1,8 +1,9 @@
 // Both programs under faults, each on a pseudo-terminal of its own: ending
 // signals at a prompt, in a pause and in the walk's animation; the terminal
 // hung up; the chooser killed while it copies a collection; mouse reports in
-// the old X10 coding; a megabyte of random input; a huge VEX.DAT and a
-// KESMO.CFG of binary data. Every wait is
+// the old X10 coding; a megabyte of random input; standard input on
+// /dev/zero; a huge VEX.DAT, sparse
+// files of 64 GiB and a KESMO.CFG of binary data. Every wait is
 // for the programs' output or their end, bounded in time.
 #include <dirent.h>
 #include <signal.h>
@@ -478,7 +479,7 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   EXPECT_EQ(errors, "");
   ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
   const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
-  for (const char* mdelay : {"999999999", "99999999999", "100001", "0", "-5", "abc", "12ms", ""}) {
+  for (const char* mdelay : {"999999999", "99999999999", "18446744073709551617", "4294967297", "100001", "0", "-5", "abc", "12ms", ""}) {
     EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
     EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
   }
@@ -486,6 +487,40 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
     run(mdelay, errors);
     EXPECT_EQ(errors, "") << "MDELAY=" << mdelay;
   }
+}
+
+// ---- Input that is never answered ---------------------------------------------
+
+// Standard input on /dev/zero gives NUL bytes for ever, which every prompt
+// ignores: both programs take them as the end of their input once a flood
+// of them has gone unanswered, and end as they do there.
+TEST(Faults, EndlessIgnoredInputEndsAsTheEndOfTheInput) {
+  Folder folder;
+  folder.withSamples();
+  fs::copy_file(folder / "VEX.DAT", folder / "A.VEX");
+  for (const char* program : {"kesimo", "vexc"}) {
+    for (bool mouse : {false, true}) {
+      ProcessOptions options = optionsFor(folder);
+      options.inputFile = "/dev/zero";
+      std::vector<std::string> command = {programPath(program), "/L20"};
+      if (mouse) command.push_back("/M");
+      testing::PipeRun r = testing::runOnPipes(command, "", 60000, options);
+      EXPECT_FALSE(r.timedOut) << program << (mouse ? " /M" : "");
+      EXPECT_EQ(r.end.shellStatus(), 0) << program << (mouse ? " /M" : "");
+    }
+  }
+}
+
+// Pasted keys come faster than the game answers them, and many of them are
+// ignored (digits beyond the course prompt's six): they are still keys.
+TEST(Faults, PastedKeysAreStillTaken) {
+  Folder folder;
+  folder.withSamples();
+  const std::string input = "7" + std::string(20000, '1') + "\r\x1bP";
+  testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, 30000, optionsFor(folder));
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.end.shellStatus(), 0);
+  EXPECT_NE(r.output.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
 }
 
 // ---- Mouse reports in the X10 coding -------------------------------------------
@@ -900,6 +935,40 @@ TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) 
   ASSERT_TRUE(p.waitForEnd(5000));
   EXPECT_EQ(p.end().shellStatus(), 0);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
+}
+
+// Sparse files of 64 GiB without a line end (nothing but NUL bytes, which
+// cost no disk): the game reads each line only as far as it can use, so the
+// title comes at once; the chooser does the same with its VEX.CFG.
+TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
+  constexpr std::uintmax_t kSparseSize = std::uintmax_t{64} << 30;
+  {
+    Folder folder;
+    folder.withSamples();
+    for (const char* name : {"VEX.DAT", "KESMO.CFG"}) {
+      writeFile(folder / name, "");
+      fs::resize_file(folder / name, kSparseSize);
+    }
+    PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
+    ASSERT_TRUE(waitForCoursePrompt(p, 30000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(10000));
+    EXPECT_EQ(p.end().shellStatus(), 0);
+    EXPECT_EQ(fs::file_size(folder / "KESMO.CFG"), kSparseSize) << "the settings file was rewritten";
+  }
+  {
+    Folder folder;
+    folder.withSamples();
+    fs::copy_file(folder / "VEX.DAT", folder / "A.VEX");
+    writeFile(folder / "VEX.CFG", "");
+    fs::resize_file(folder / "VEX.CFG", kSparseSize);
+    PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
+    // No genre: the current folder is listed.
+    ASSERT_TRUE(p.waitFor(kHighlight + "A", 30000)) << p.output();
+    ASSERT_TRUE(pressUntil(p, "\x1b"));
+    ASSERT_TRUE(p.waitForEnd(10000));
+    EXPECT_EQ(p.end().shellStatus(), 0);
+  }
 }
 
 TEST(Faults, BinarySettingsFileStillGivesAPlayableGame) {

@@ -54,6 +54,9 @@ struct ProcessOptions {
   bool ignoreHangup = false;
   // For runOnPipes: the file standard error is written to; empty: /dev/null.
   std::string errorFile;
+  // For runOnPipes: a file standard input is read from instead of the input
+  // given (/dev/zero, say); empty: the pipe.
+  std::string inputFile;
 };
 
 namespace detail {
@@ -411,7 +414,8 @@ inline PipeRun runOnPipes(const std::vector<std::string>& command, std::string_v
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     setsid();  // no controlling terminal: the program sees pipes only
-    dup2(in[0], 0);
+    int inputFd = options.inputFile.empty() ? in[0] : open(options.inputFile.c_str(), O_RDONLY);
+    dup2(inputFd, 0);
     dup2(out[1], 1);
     const char* errors = options.errorFile.empty() ? "/dev/null" : options.errorFile.c_str();
     int errorFd = open(errors, O_WRONLY | O_CREAT | O_TRUNC, 0644);

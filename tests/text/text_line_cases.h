@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/text.h"
+#include "text/text_lines.h"
 
 namespace kesimo::testing {
 
@@ -42,6 +43,14 @@ inline std::vector<TextLineCase> textLineCases() {
       {"CR kept at byte 1024 of a long line is dropped", std::string(1023, 'u') + "\r" + "more\n",
        {std::string(1023, 'u')}},
       {"long last line without line break", std::string(3000, 'w'), {std::string(1024, 'w')}},
+      // A line is read for kLineReadLimit bytes at most: without its LF by
+      // then, the file ends there.
+      {"LF right after the read limit's bytes", std::string(kLineReadLimit, 'r') + "\nnext\n",
+       {std::string(1024, 'r'), "next"}},
+      {"a line past the read limit ends the file", std::string(kLineReadLimit + 1, 'r') + "\nnext\n",
+       {std::string(1024, 'r')}},
+      {"NUL bytes past the read limit are the end of the file",
+       std::string(kLineReadLimit + 4096, '\0') + "\nnext\n", {}},
   };
 }
 
