@@ -9,10 +9,11 @@ import { cardOfCode, dateText } from './card.js';
 import * as store from './record-store.js';
 import { $, download } from './ui.js';
 
-// The codes in a text: one per line, or separated by blanks, commas or
-// semicolons (a pasted column or list). A code's own "-" stay in it.
+// The codes in a text: one per line, or separated by commas or semicolons
+// (a pasted column or list). Blanks and "-" inside a code are its own: the
+// module skips them.
 function codesIn(text) {
-  return text.split(/[\s,;、，]+/).map((c) => c.trim()).filter((c) => c.length > 0);
+  return text.split(/[\r\n,;、，]+/).map((c) => c.trim()).filter((c) => c.length > 0);
 }
 
 async function addCodes(text) {
