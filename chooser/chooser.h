@@ -1,7 +1,8 @@
 // The collection chooser VEXC: it owns the state of the whole run, partly in
 // small types of its own (dos/options.h and dos/pauses.h as the game has
 // them, chooser/genre_list.h the genres, chooser/name_page.h the page of
-// names), and its operations; each group of them is in its own source:
+// names, chooser/selection.h the highlight), and its operations; each
+// group of them is in its own source:
 //   chooser/chooser_main.cpp  start-up, options, message box, VEX.CFG
 //   chooser/listing.cpp       the directory scan, the page of names, the screen
 //   chooser/choosing.cpp      the selection, taking a collection, the genre menu
@@ -14,6 +15,7 @@
 
 #include "chooser/genre_list.h"
 #include "chooser/name_page.h"
+#include "chooser/selection.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
 #include "dos/options.h"
@@ -32,15 +34,29 @@ class Chooser {
  public:
   explicit Chooser(Console& console);
 
-  // ---- start-up, timing, messages and VEX.CFG (chooser/chooser_main.cpp)
+  // The whole run (chooser/chooser_main.cpp).
   void chooserMain();
+  // Reads VEX.CFG into the genre list.
+  void loadGenres();
+  // The screen cell of a place on the page of names.
+  static int cellRow(int listRow);
+  static int cellColumn(int listColumn);
+
+  // The state of the whole run.
+  Pauses& pauses() { return pauses_; }
+  const GenreList& genres() const { return genres_; }
+  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
+  // The file the last collection taken was copied from; empty when none was.
+  std::string_view chosenPath() const { return chosenPath_; }
+
+ private:
+  // ---- start-up, timing, messages and VEX.CFG (chooser/chooser_main.cpp)
   void parseChooserOptions();
   void flushKeys();
   void waitButtonsUp();
   void showMessage(int n);
   // reason: why, on the row below the text (Files::fileErrorReason).
   void showMessageText(std::string_view text, std::string_view reason = {});
-  void loadGenres();
   // Whether a genre's directory is accepted (a plain name gets its "\").
   bool checkGenreDirectory(FixedText<80>& path);
   bool checkGenrePath(const FixedText<80>& path);
@@ -53,13 +69,12 @@ class Chooser {
   void drawChooserScreen();
   void drawGenreBox();
   std::string_view listCellText();
-  static int cellRow(int listRow);
-  static int cellColumn(int listColumn);
 
   // ---- choosing a collection and a genre (chooser/choosing.cpp)
   ListChoice chooseCollection();
   void selectFirst();
   void moveSelection(int delta);
+  void placePointer(std::int32_t y, std::int32_t x);
   void showHighlighted();
   void showPlain();
   void takeCollection();
@@ -72,14 +87,6 @@ class Chooser {
   bool pointToCollection();
   bool pointToGenre();
 
-  // The state of the whole run.
-  Pauses& pauses() { return pauses_; }
-  const GenreList& genres() const { return genres_; }
-  bool usesMouse() const { return mouseMode_ != MouseMode::Off; }
-  // The file the last collection taken was copied from; empty when none was.
-  std::string_view chosenPath() const { return chosenPath_; }
-
- private:
   Console& console;
   Terminal& term;
   Input& in;
@@ -90,16 +97,8 @@ class Chooser {
   std::int32_t cellUnitHeight = 16;
   TextFile configFile;
 
-  // The page of names.
   NamePage page_;
-
-  // The selection.
-  std::int32_t listRow = 1;
-  std::int32_t listColumn = 0;
-  std::int32_t mouseRefY = 0;
-  std::int32_t mouseRefX = 0;
-  std::int32_t genreCursor = 1;
-
+  Selection selection_;
   Pauses pauses_;
   MouseMode mouseMode_ = MouseMode::Off;
   GenreList genres_;

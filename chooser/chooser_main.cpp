@@ -16,7 +16,7 @@ void Chooser::chooserMain() {
   term.clearScreen();
   genres_.chooseFirst();
   loadGenres();
-  listColumn = 0;
+  selection_.clearName();
   while (true) {
     chosenPath_.clear();
     page_.firstPage();

@@ -21,25 +21,19 @@ void Chooser::showPlain() {
 }
 
 void Chooser::selectFirst() {
-  mouseRefY = cellUnitHeight * 10;
-  mouseRefX = (cellUnitWidth / 2) * 5;
-  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
-  listRow = 1;
-  listColumn = 1;
+  placePointer(cellUnitHeight * 10, (cellUnitWidth / 2) * 5);
+  selection_.selectEntry(1);
   showHighlighted();
 }
 
 // The entries of a page form one sequence, row after row; a move that would
 // leave it does nothing.
 void Chooser::moveSelection(int delta) {
-  std::int32_t n = (listRow - 1) * kGridColumns + listColumn + delta;
+  int n = selection_.entry() + delta;
   if (n < 1 || n > page_.entryCount()) return;
   showPlain();
-  listRow = (n - 1) / kGridColumns + 1;
-  listColumn = n - (listRow - 1) * kGridColumns;
-  mouseRefY = 16 * cellRow(listRow);
-  mouseRefX = 8 * cellColumn(listColumn);
-  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  selection_.selectEntry(n);
+  placePointer(16 * cellRow(selection_.row()), 8 * cellColumn(selection_.column()));
   showHighlighted();
 }
 
@@ -94,16 +88,16 @@ ListChoice Chooser::chooseCollection() {
     // the pointer was last placed moves the highlight by one.
     const std::int32_t x = in.mouseX();
     const std::int32_t y = in.mouseY();
-    std::int32_t dx = x - mouseRefX;
+    std::int32_t dx = x - selection_.referenceX();
     if (dx >= cellUnitWidth * 5 || dx <= -cellUnitWidth * 5) {
       if (dx >= 0) {
         // No wrap to the next row from the last column by mouse.
-        if (mouseRefX <= (cellUnitWidth / 2) * 50) moveSelection(1);
+        if (selection_.referenceX() <= (cellUnitWidth / 2) * 50) moveSelection(1);
       } else {
         moveSelection(-1);
       }
     }
-    std::int32_t dy = y - mouseRefY;
+    std::int32_t dy = y - selection_.referenceY();
     if (dy >= cellUnitHeight || dy <= -cellUnitHeight) moveSelection(dy >= 0 ? kGridColumns : -kGridColumns);
     if (in.mouseLeftDown()) {
       takeCollection();
@@ -126,7 +120,7 @@ void Chooser::showWaitMessage() {
 // spelled as that file spells it, so that of names differing only in case
 // (ABC.VEX, Abc.Vex, abc.vex) each cell takes its own file.
 void Chooser::collectionExtension() {
-  std::string_view own = page_.extension(listRow, listColumn);
+  std::string_view own = page_.extension(selection_.row(), selection_.column());
   auto spelled = [own](std::string_view extension) {
     return "." + std::string(dos::foldCase(own) == extension ? own : extension);
   };
@@ -143,7 +137,7 @@ void Chooser::collectionExtension() {
 // other messages are, and the program ends with exit code 1.
 void Chooser::takeCollection() {
   showWaitMessage();
-  chosenPath_.store(Files::joinText(genres_.currentPath(), page_.name(listRow, listColumn)));
+  chosenPath_.store(Files::joinText(genres_.currentPath(), page_.name(selection_.row(), selection_.column())));
   collectionExtension();
   files.copyFile(chosenPath_, "VEX.DAT");
   if (!files.fileErrorText().empty()) {
@@ -155,7 +149,7 @@ void Chooser::takeCollection() {
 
 bool Chooser::genreMenu() {
   if (genres_.count() < 2) return false;
-  if (listColumn != 0) showPlain();
+  if (selection_.onName()) showPlain();
   term.moveCursor(7, 54);
   term.writeColoured("|~~~~~~~~~~~~~~~~~~~~~~|", Colour::BrightYellow);
   term.moveCursor(8, 54);
@@ -175,10 +169,8 @@ bool Chooser::genreMenu() {
     term.writeText(genres_.name(g));
   }
   if (usesMouse()) waitButtonsUp();
-  genreCursor = genres_.current();
-  mouseRefY = 16 * (genres_.current() + 9);
-  mouseRefX = cellUnitWidth * 28;
-  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
+  selection_.setGenre(genres_.current());
+  placePointer(16 * (genres_.current() + 9), cellUnitWidth * 28);
   moveGenreCursor(0);
   while (true) {
     if (in.keyAvailable()) {
@@ -187,7 +179,7 @@ bool Chooser::genreMenu() {
         case keys::Esc: return false;
         case keys::Up: case keys::AltUp: moveGenreCursor(-1); break;
         case keys::Down: case keys::AltDown: moveGenreCursor(1); break;
-        case keys::Enter: genres_.choose(genreCursor); return true;
+        case keys::Enter: genres_.choose(selection_.genre()); return true;
         default: break;
       }
       continue;
@@ -198,29 +190,35 @@ bool Chooser::genreMenu() {
       pointToGenre();
       if (in.mouseLeftDown()) {
         pointToGenre();
-        genres_.choose(genreCursor);
+        genres_.choose(selection_.genre());
         return true;
       }
       continue;
     }
-    std::int32_t dy = in.mouseY() - mouseRefY;
+    std::int32_t dy = in.mouseY() - selection_.referenceY();
     if (dy >= 16 || dy <= -16) moveGenreCursor(dy >= 0 ? 1 : -1);
     if (in.mouseLeftDown()) {
-      genres_.choose(genreCursor);
+      genres_.choose(selection_.genre());
       return true;
     }
   }
 }
 
 void Chooser::moveGenreCursor(int delta) {
-  term.moveCursor(genreCursor + 9, 56);
-  term.writeText(genres_.name(genreCursor));
-  if (genreCursor + delta >= 1 && genreCursor + delta <= genres_.count()) genreCursor += delta;
-  mouseRefY = 16 * (genreCursor + 9);
-  if (usesMouse()) in.mouseSetPosition(mouseRefY, mouseRefX);
-  term.moveCursor(genreCursor + 9, 56);
-  term.writeColoured(genres_.name(genreCursor), Colour::BrightCyanBack);
+  term.moveCursor(selection_.genre() + 9, 56);
+  term.writeText(genres_.name(selection_.genre()));
+  selection_.moveGenre(delta, genres_.count());
+  placePointer(16 * (selection_.genre() + 9), selection_.referenceX());
+  term.moveCursor(selection_.genre() + 9, 56);
+  term.writeColoured(genres_.name(selection_.genre()), Colour::BrightCyanBack);
   flushKeys();
+}
+
+// The pointer's new reference point; the pointer itself is put there when
+// the mouse is in use.
+void Chooser::placePointer(std::int32_t y, std::int32_t x) {
+  selection_.placeReference(y, x);
+  if (usesMouse()) in.mouseSetPosition(y, x);
 }
 
 // Whether the mouse reports give the player's real pointer (a terminal's),
@@ -249,7 +247,7 @@ bool Chooser::pointToCollection() {
       int first = cellColumn(c);
       int width = static_cast<int>(sjis::columns(page_.name(r, c).view()));
       if (column < first || column >= first + width) continue;
-      int current = (listRow - 1) * kGridColumns + listColumn;
+      int current = selection_.entry();
       if (n != current) moveSelection(n - current);
       return true;
     }
@@ -266,7 +264,7 @@ bool Chooser::pointToGenre() {
   if (g < 1 || g > genres_.count()) return false;
   int width = static_cast<int>(sjis::columns(genres_.name(g).view()));
   if (column < 56 || column >= 56 + width) return false;
-  if (g != genreCursor) moveGenreCursor(g - genreCursor);
+  if (g != selection_.genre()) moveGenreCursor(g - selection_.genre());
   return true;
 }
 

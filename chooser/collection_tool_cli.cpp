@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "collection/question_import.h"
 #include "collection/worksheet.h"
@@ -173,7 +174,7 @@ OutName judgeOutName(const std::string& hostName) {
   if (!judgeHostName(hostName, dosName).listable()) return OutName::NotDos;
   std::string folded = dos::foldCase(dosName);
   if (folded == "VEX.DAT") return OutName::GameFile;
-  return dos::nameMatches("*.VE*", folded) ? OutName::Listed : OutName::NotListed;
+  return collection::isCollectionName(folded) ? OutName::Listed : OutName::NotListed;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -257,14 +258,6 @@ bool checkFile(const std::string& path, std::ostream& out, std::ostream& err) {
   return result.passes();
 }
 
-// Whether a host name is meant for a collection: its last extension begins
-// with VE (in either case), as the chooser's search pattern *.VE* asks.
-bool meantForCollection(std::string_view hostName) {
-  std::size_t dot = hostName.rfind('.');
-  if (dot == std::string_view::npos || hostName.size() - dot < 3) return false;
-  return (hostName[dot + 1] == 'V' || hostName[dot + 1] == 'v') && (hostName[dot + 2] == 'E' || hostName[dot + 2] == 'e');
-}
-
 // A genre folder: every collection file the chooser lists there is checked,
 // in the chooser's order, and every file meant for a collection that it
 // skips is named with the reason. False when any file fails or is skipped,
@@ -284,7 +277,7 @@ bool checkFolder(const std::string& folder, std::ostream& out, std::ostream& err
   std::string prefix = folder.back() == '/' ? folder : folder + "/";
   while (const dirent* entry = ::readdir(dir)) {
     std::string hostName = entry->d_name;
-    if (!meantForCollection(hostName)) continue;
+    if (!collection::meantForCollection(hostName)) continue;
     std::string dosName;
     NameVerdict verdict = judgeHostName(hostName, dosName);
     struct stat st {};

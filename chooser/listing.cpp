@@ -1,6 +1,7 @@
 // The collections of the current genre's directory, fifty names to a page,
 // and the chooser's screen around them.
 #include "chooser/chooser.h"
+#include "collection/collection_names.h"
 #include "versions.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ int Chooser::cellRow(int row) { return row + 9; }
 int Chooser::cellColumn(int column) { return (column - 1) * 15 + 5; }
 
 // The page of names of the current genre's directory.
-void Chooser::scanCollections() { page_.scan(files, Files::joinText(genres_.currentPath(), "*.VE*")); }
+void Chooser::scanCollections() { page_.scan(files, Files::joinText(genres_.currentPath(), collection::kCollectionPattern)); }
 
 void Chooser::showPage() {
   term.moveCursor(21, 5);
@@ -108,8 +109,8 @@ void Chooser::drawGenreBox() {
 // Places the cursor on the highlighted cell and gives its name, for the
 // caller to write plain or highlighted.
 std::string_view Chooser::listCellText() {
-  term.moveCursor(cellRow(listRow), cellColumn(listColumn));
-  return page_.name(listRow, listColumn);
+  term.moveCursor(cellRow(selection_.row()), cellColumn(selection_.column()));
+  return page_.name(selection_.row(), selection_.column());
 }
 
 }  // namespace kesimo

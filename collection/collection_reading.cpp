@@ -6,23 +6,18 @@
 namespace kesimo::collection {
 namespace {
 
-// Bytes that the game takes as the first byte of a double-byte character
-// when it finds the last character of a line from its end.
-constexpr bool isFirstByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
-
 // Length (1 or 2) of the last character of a text, found from its end: the
 // final byte is the second half of a double-byte character when the run of
 // first bytes standing directly before it has an odd length.
 std::size_t lastCharLength(std::string_view text) {
   if (text.size() < 2) return text.size();
   std::size_t run = 0;
-  for (std::size_t i = text.size() - 1; i > 0 && isFirstByte(static_cast<unsigned char>(text[i - 1])); --i) ++run;
+  for (std::size_t i = text.size() - 1; i > 0 && sjis::isLeadByteFromEnd(static_cast<unsigned char>(text[i - 1])); --i) ++run;
   return run % 2 == 1 ? 2 : 1;
 }
 
 bool endsWithClosingBracket(std::string_view line) {
-  return lastCharLength(line) == 2 && static_cast<unsigned char>(line[line.size() - 2]) == 0x81 &&
-         static_cast<unsigned char>(line[line.size() - 1]) == 0x6C;
+  return lastCharLength(line) == 2 && sjis::charCode(line, line.size() - 2) == 0x816C;  // 〕
 }
 
 // The answer line: an optional minus sign, then only digits (half- or
@@ -68,7 +63,7 @@ std::size_t keptLength(std::string_view line, std::size_t limit) {
   // are cut quickly.
   std::vector<std::uint32_t> firstRun(length, 0);
   for (std::size_t i = 0; i < length; ++i) {
-    if (isFirstByte(static_cast<unsigned char>(line[i]))) firstRun[i] = (i > 0 ? firstRun[i - 1] : 0) + 1;
+    if (sjis::isLeadByteFromEnd(static_cast<unsigned char>(line[i]))) firstRun[i] = (i > 0 ? firstRun[i - 1] : 0) + 1;
   }
   while (length > limit) {
     std::uint32_t run = length >= 2 ? firstRun[length - 2] : 0;
@@ -84,8 +79,7 @@ std::string displayable(std::string_view text) {
 }
 
 bool isHeaderLine(std::string_view line) {
-  return line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0x81 &&
-         static_cast<unsigned char>(line[1]) == 0xA6;
+  return line.size() >= 2 && sjis::charCode(line, 0) == 0x81A6;  // ※
 }
 
 bool Reader::wantsLine() const { return !done_ && (reading_.stoppedAt == 0 || readPastStop_); }

@@ -21,6 +21,8 @@
 
 namespace kesimo::collection {
 
+// A collection's records, and the longest text in bytes each field keeps
+// (the game stores, the checker and the page's editor all use these).
 constexpr int kRecords = 25;
 constexpr std::size_t kQuestionLimit = 62;
 constexpr std::size_t kChoiceLimit = 57;

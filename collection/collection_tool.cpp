@@ -15,8 +15,6 @@ namespace {
 
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
-bool validTrail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-bool halfWidthKana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 std::string hexByte(unsigned char b) {
   char buffer[8];
@@ -57,7 +55,7 @@ bool isBidiControl(char32_t cp) {
 // byte is never one, so the bytes can be looked at one by one).
 std::size_t firstControlByte(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (byteAt(s, i) < 0x20 || byteAt(s, i) == 0x7F) return i;
+    if (sjis::isControlByte(byteAt(s, i))) return i;
   return std::string_view::npos;
 }
 
@@ -93,11 +91,11 @@ struct ShiftJisFault {
 ShiftJisFault firstShiftJisFault(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     unsigned char b = byteAt(s, i);
-    if (b < 0x80 || halfWidthKana(b)) {
+    if (sjis::isAsciiByte(b) || sjis::isHalfWidthKatakana(b)) {
       ++i;
     } else if (sjis::isLeadByte(b)) {
       if (i + 1 >= s.size()) return {ByteFault::LoneLead, i};
-      if (!validTrail(byteAt(s, i + 1))) return {ByteFault::BadTrail, i};
+      if (!sjis::isTrailByte(byteAt(s, i + 1))) return {ByteFault::BadTrail, i};
       i += 2;
     } else {
       return {ByteFault::NoCharacter, i};
@@ -575,20 +573,20 @@ std::string showShiftJis(std::string_view s) {
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     unsigned char b = byteAt(s, i);
-    if (b < 0x20 || b == 0x7F) {
+    if (sjis::isControlByte(b)) {
       out += hexByte(b);
       ++i;
       continue;
     }
-    if (b < 0x80) {
+    if (sjis::isAsciiByte(b)) {
       out += static_cast<char>(b);
       ++i;
       continue;
     }
     std::size_t length = 0;
-    if (halfWidthKana(b)) {
+    if (sjis::isHalfWidthKatakana(b)) {
       length = 1;
-    } else if (sjis::isLeadByte(b) && i + 1 < s.size() && validTrail(byteAt(s, i + 1))) {
+    } else if (sjis::isLeadByte(b) && i + 1 < s.size() && sjis::isTrailByte(byteAt(s, i + 1))) {
       length = 2;
     }
     std::string utf8;

@@ -25,16 +25,17 @@
 
 #include "text/error_reason.h"
 #include "text/dos_names.h"
+#include "text/text.h"
 #include "text/text_lines.h"
 
 namespace kesimo {
 namespace {
 
 // DOS error codes as the file operations report them.
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kNoHandle = 4;
-constexpr int kOtherError = 5;
+constexpr int kFileNotFound = dosError::FileNotFound;
+constexpr int kPathNotFound = dosError::PathNotFound;
+constexpr int kNoHandle = dosError::NoHandle;
+constexpr int kOtherError = dosError::AccessDenied;
 
 constexpr std::size_t kCopyBufferSize = 1024;
 constexpr std::size_t kMaxFileBuffer = 64 * 1024;
@@ -42,18 +43,6 @@ constexpr std::size_t kMaxFileBuffer = 64 * 1024;
 constexpr std::size_t kKeptSnapshots = 4;
 // A valid DOS name has at most 12 Shift-JIS bytes, each at most 3 UTF-8 bytes.
 constexpr std::size_t kMaxHostNameBytes = 36;
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 std::string joinPath(const std::string& directory, std::string_view name) {
   std::string path = directory;
@@ -174,9 +163,9 @@ Files::Resolved Files::resolve(std::string_view dosName) const {
   std::string_view rest = dosName;
   std::string current = hostDirectory_;
   bool drive = false;
-  if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+  if (rest.size() >= 2 && rest[1] == ':' && ascii::isLetter(rest[0])) {
     std::string variable = "KESIMO_DRIVE_";
-    variable += upper(rest[0]);
+    variable += ascii::toUpper(rest[0]);
     std::optional<std::string> mapped = terminal_.platform().environment(variable.c_str());
     if (!mapped || mapped->empty()) {
       r.driveMapped = false;
@@ -628,7 +617,7 @@ std::string Files::existingSpelling(const std::string& directory, const std::str
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view candidate(entry->d_name);
-    if (equalIgnoringAsciiCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
+    if (ascii::equalIgnoringCase(candidate, name) && (best.empty() || candidate < best)) best.assign(candidate);
   }
   ::closedir(dir);
   return best.empty() ? name : best;

@@ -82,7 +82,7 @@ int Input::pollWait(int usualMilliseconds, const PollSite& where) const {
   return mouseReports_.empty() ? kUntilInput : kPollWaitMs;
 }
 
-bool Input::keyAvailable(PollSite where) {
+bool Input::takeKey(PollSite where) {
   if (pushedBack_) {
     pushedBack_ = false;
     lastKey_ = pushedCode_;
@@ -116,14 +116,14 @@ bool Input::keyAvailable(PollSite where) {
 }
 
 KeyCode Input::readKey() {
-  while (!keyAvailable()) {
+  while (!takeKey()) {
   }
   return lastKey_;
 }
 
 void Input::translateKey() {
   if (lastKey_ != keys::Esc) return;
-  if (!keyAvailable()) {
+  if (!takeKey()) {
     lastKey_ = keys::Esc;
     return;
   }
@@ -160,7 +160,7 @@ std::string Input::readLine(std::int32_t width) {
     for (std::size_t i = 0; i < cols; ++i) terminal_.writeText("\b \b");
   };
   while (true) {
-    if (!keyAvailable()) continue;
+    if (!takeKey()) continue;
     KeyCode k = lastKey_;
     if (k == keys::Enter) break;
     if (k >= 32) {
@@ -181,7 +181,7 @@ std::string Input::readLine(std::int32_t width) {
         terminal_.writeSpaces(static_cast<std::int32_t>(blanks));
       }
     } else if (k == keys::Esc) {
-      if (keyAvailable()) continue;  // an escape pair: both keys are ignored
+      if (takeKey()) continue;  // an escape pair: both keys are ignored
       while (!text.empty()) eraseLast();
       break;
     }

@@ -6,38 +6,25 @@
 #include <deque>
 #include <string>
 
+#include "dos/keys.h"
 #include "dos/platform.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
-
-using KeyCode = std::uint16_t;
-
-namespace keys {
-constexpr KeyCode Enter = 13;
-constexpr KeyCode Esc = 27;
-constexpr KeyCode Tab = 9;
-constexpr KeyCode Backspace = 8;
-constexpr KeyCode Up = 0x1E;
-constexpr KeyCode Down = 0x1F;
-constexpr KeyCode Left = 0x1D;
-constexpr KeyCode Right = 0x1C;
-constexpr KeyCode CtrlC = 3;
-constexpr KeyCode CtrlX = 24;
-// The cursor keys of consoles that send one control code for each; the
-// left one has the code of Backspace.
-constexpr KeyCode AltUp = 11;
-constexpr KeyCode AltDown = 10;
-constexpr KeyCode AltLeft = Backspace;
-constexpr KeyCode AltRight = 12;
-}  // namespace keys
 
 class Input {
  public:
   explicit Input(Terminal& terminal);
 
   // The polls: each is known by the place that calls it (see PollWatch).
-  bool keyAvailable(PollSite where = PollSite());
+  // takeKey polls once without waiting and takes the key it finds out of
+  // the input: true with the key in lastKey, false (lastKey 0) when there is
+  // none. A second call never finds the same key again (unless it was pushed
+  // back), so a loop of calls drains the keys typed ahead.
+  bool takeKey(PollSite where = PollSite());
+  // The same under the name the programs' text knows it by: "is a key
+  // available" that, on true, has also taken the key.
+  bool keyAvailable(PollSite where = PollSite()) { return takeKey(where); }
   KeyCode readKey();
   void translateKey();
   void pushBackKey(KeyCode code);
@@ -55,7 +42,7 @@ class Input {
   // Vertical pixels per text row that terminal mouse reports are scaled by.
   void setPixelsPerRow(int pixels) { pixelsPerRow_ = pixels; }
 
-  // The key that readKey or keyAvailable delivered last.
+  // The key that readKey or takeKey delivered last.
   KeyCode lastKey() const { return lastKey_; }
   bool mouseInitialised() const { return mouseInitialised_; }
   // The pointer's position in pixels and its buttons, as mouseRead left them.

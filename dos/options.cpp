@@ -14,8 +14,7 @@ ProgramOptions ProgramOptions::parse(std::string_view commandTail, std::string_v
     // The first two characters name the option (a double-byte character
     // counts as one); the rest of the word is its value.
     if (word.size() < 2 || word[0] != '/' || sjis::isLeadByte(word[1])) continue;
-    char letter = word[1];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    char letter = ascii::toUpper(word[1]);
     if (knownLetters.find(letter) == std::string_view::npos) continue;
     std::string_view value = std::string_view(word).substr(2);
     switch (letter) {

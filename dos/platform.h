@@ -111,7 +111,8 @@ class Platform {
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,
-  // otherwise a DOS error code: 2 not found, 3 path not found, other. When
+  // otherwise a DOS error code (dosError: not found, path not found, access
+  // denied). When
   // the program was stopped (Ctrl-C in it, or a signal that ends this program
   // as well), this program ends too: the Linux host throws ProgramExit.
   virtual int runProgram(const std::vector<std::string>& words) = 0;
@@ -123,6 +124,15 @@ class Platform {
   virtual void questionJudged(const JudgedQuestion& question) { (void)question; }
   virtual void gameEnded(const GameEnd& end) { (void)end; }
 };
+
+// DOS error codes, as the file operations and Platform::runProgram report
+// them.
+namespace dosError {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int NoHandle = 4;
+constexpr int AccessDenied = 5;
+}  // namespace dosError
 
 // Unwinds to the top of a program: exitProgram throws it, the program's main
 // catches it and returns the code, and the terminal's owner restores it.

@@ -41,40 +41,23 @@ class Game {
 
   // ---- start-up and main loop (game/main_loop.cpp)
   [[noreturn]] void gameMain();
-  [[noreturn]] void restartGame();
   // Reads the options of the command tail (once: the tail is used up).
   void parseOptions();
   void applyOptions(const ProgramOptions& options);
-  void drainKeys();
-  void waitLeftRelease();  // until the left mouse button is let go
-  void waitEscOrEnter();
   [[noreturn]] void farewell();
   std::string titleLine() const;
   void drawTitleScreen();
-  void drawGoalScreen();
-
-  // ---- course prompt (game/course_number.cpp)
-  void askCourseNumber();
-  void drawStartPicture();
 
   // ---- the walk (game/walk.cpp)
-  void drawStepHeader();
-  void playStep();
-  int laneInput();
   static int laneAtMouseX(int x);  // lane 1..3 a left click picks; 0: none
   [[noreturn]] void deadEnd();
-  std::string_view markFor(int lane) const;
 
   // ---- questions (loader, ask, number_pad, launch)
   void loadQuestions();
   void showLoadError(collection::LoadMessage message);
-  // reason: why, on the row below the text (Files::fileErrorReason).
-  void errorBox(std::string_view text, std::string_view reason = {});
   void askQuestion();
   void showQuestion();
-  void drawQuestionFrame();
   std::int32_t numberPadInput();
-  bool pointerOnPad();
   [[noreturn]] void launchChooser();
   std::string chooserCommandLine() const;
 
@@ -101,10 +84,30 @@ class Game {
   const Settings& settings() const { return settings_; }
 
  private:
+  // Helpers called only from the game's own sources.
+  // game/main_loop.cpp
+  [[noreturn]] void restartGame();
+  void drainKeys();
+  void waitLeftRelease();  // until the left mouse button is let go
+  void waitEscOrEnter();
+  void drawGoalScreen();
   // For the host's record of the games (Platform::questionJudged and
   // gameEnded): the collection in use, and a game's end told.
   PlayedCollection playedCollection() const;
   void tellGameEnd(bool goal);
+  // game/course_number.cpp
+  void askCourseNumber();
+  void drawStartPicture();
+  // game/walk.cpp
+  void drawStepHeader();
+  void playStep();
+  int laneInput();
+  std::string_view markFor(int lane) const;
+  // game/loader.cpp, game/ask.cpp, game/number_pad.cpp
+  // reason: why, on the row below the text (Files::fileErrorReason).
+  void errorBox(std::string_view text, std::string_view reason = {});
+  void drawQuestionFrame();
+  bool pointerOnPad();
 
   Console& console;
   Terminal& term;

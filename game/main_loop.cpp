@@ -91,19 +91,22 @@ void Game::applyOptions(const ProgramOptions& options) {
 }
 
 void Game::drainKeys() {
+  // Each takeKey takes the key it finds, so these loops discard the keys
+  // typed ahead; a key found after the pause is dropped as well.
   while (true) {
-    while (in.keyAvailable()) {
+    while (in.takeKey()) {
     }
     pauses_.pauseTenth();
-    if (!in.keyAvailable()) return;
+    if (!in.takeKey()) return;
   }
 }
 
 void Game::waitLeftRelease() {
   while (in.mouseLeftDown()) {
-    // Keys typed meanwhile stay for later; looking for them also notices
-    // when the input has ended, so this wait cannot last for ever.
-    if (in.keyAvailable()) in.pushBackKey(in.lastKey());
+    // Keys typed meanwhile stay for later: takeKey takes one out of the
+    // input, so it is pushed back. Looking for them also notices when the
+    // input has ended, so this wait cannot last for ever.
+    if (in.takeKey()) in.pushBackKey(in.lastKey());
   }
 }
 

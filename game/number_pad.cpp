@@ -55,29 +55,146 @@ std::string_view padLabel(int k) {
   }
 }
 
-// What has been entered on the pad so far, and the button selected.
-struct PadEntry {
-  std::int32_t selection = 0;
-  FixedText<80> text;
-  std::int32_t digitCount = 0;
+// What a key did on the pad.
+enum class PadKey {
+  None,      // nothing, or a digit or a press that leaves the pad open
+  Moved,     // the pointer was moved (Backspace also takes a digit away):
+             // the pad is looked at again before its digits are counted
+  Finished,  // "ＯＫ" pressed, or Esc (which drops the digits)
 };
 
-void padAddDigit(Terminal& term, PadEntry& pad) {
-  if (pad.selection < 0 || pad.selection > 9) return;
-  if (pad.text.append(padLabel(pad.selection))) ++pad.digitCount;
-  term.moveCursor(24, 2);
-  term.writeColoured(pad.text, Colour::BrightCyan);
-}
+// The pad while it is shown: the digits entered so far, the button
+// selected and the one drawn lit, and the keys typed while a click is held.
+class NumberPad {
+ public:
+  NumberPad(Terminal& term, Input& in) : term_(term), in_(in) {}
 
-void padDeleteDigit(Terminal& term, PadEntry& pad) {
-  if (!pad.text.empty()) {
-    pad.text.dropBack(2);
-    --pad.digitCount;
+  // Draws the pad on row 23 and places the pointer over "０".
+  void show() {
+    term_.moveCursor(23, 2);
+    term_.writeColoured("◆マウス入力"_sj, Colour::BrightWhite);
+    term_.writeColoured("　　０  １  ２  ３  ４  ５  ６  ７  ８  ９  ←  ＯＫ　　　"_sj, Colour::Yellow);
+    in_.mouseSetPosition(kPadPointerRow, 144);
   }
-  term.moveCursor(24, 2);
-  term.writeColoured(pad.text, Colour::BrightCyan);
-  term.writeText("　"_sj);  // erases the digit that was taken away
-}
+
+  // The button under the pointer is selected (when the pointer is on the
+  // pad) and lit in place of the one lit before.
+  void followPointer(bool onPad) {
+    if (onPad) selection_ = buttonAt(in_.mouseX());
+    if (selection_ == lit_ && litDrawn_) return;
+    term_.moveCursor(23, buttonColumn(lit_));
+    term_.writeColoured(padLabel(lit_), Colour::Yellow);
+    term_.moveCursor(23, buttonColumn(selection_));
+    term_.writeColoured(padLabel(selection_), Colour::BrightYellowBack);
+    lit_ = selection_;
+    litDrawn_ = true;
+  }
+
+  // Presses the selected button; true when that finishes the input.
+  bool press() {
+    if (selection_ == kOkButton) return true;
+    if (selection_ == kDeleteButton) {
+      deleteDigit();
+    } else {
+      addDigit();
+    }
+    return false;
+  }
+
+  // Until the left button is let go, keeping the keys typed meanwhile.
+  // Looking for keys also notices when the input has ended, so the wait
+  // cannot last for ever.
+  void keepKeysUntilRelease() {
+    while (in_.mouseLeftDown()) {
+      if (in_.takeKey() && typedCount_ < typedDuringClick_.size()) typedDuringClick_[typedCount_++] = in_.lastKey();
+    }
+  }
+
+  // The next key: one kept during a click, else one typed now.
+  bool nextKey(KeyCode& key) {
+    if (typedNext_ < typedCount_) {
+      key = typedDuringClick_[typedNext_++];
+      return true;
+    }
+    typedCount_ = typedNext_ = 0;
+    if (!in_.takeKey()) return false;
+    key = in_.lastKey();
+    return true;
+  }
+
+  // What a key does on the pad (Tab, which starts the chooser, is the
+  // game's).
+  PadKey applyKey(KeyCode key) {
+    if (key == keys::Esc) {
+      text_.clear();
+      return PadKey::Finished;
+    }
+    if (key == keys::Enter) return press() ? PadKey::Finished : PadKey::None;
+    if (key == keys::Backspace) {
+      in_.mouseSetPosition(kPadPointerRow, 448);  // over "←"
+      deleteDigit();
+      return PadKey::Moved;
+    }
+    if (key == keys::Right) {
+      in_.mouseSetPosition(kPadPointerRow, 32 * selection_ + 160);  // left edge of the next button
+      return PadKey::Moved;
+    }
+    if (key == keys::Left) {
+      in_.mouseSetPosition(kPadPointerRow, 32 * selection_ + 96);  // left edge of the one before
+      return PadKey::Moved;
+    }
+    if (int digit = digitKey(key); digit >= 0) {
+      selection_ = digit;
+      addDigit();
+      in_.mouseSetPosition(kPadPointerRow, 480);  // over "ＯＫ", so Enter finishes
+    }
+    return PadKey::None;
+  }
+
+  bool full() const { return digitCount_ == kMaxDigits; }
+
+  // Takes the pad off the screen; returns the number entered.
+  std::int32_t close() {
+    const std::int32_t number = stringToNumber(text_).value;
+    term_.moveCursor(23, 2);
+    term_.writeSpaces(65);
+    term_.moveCursor(24, 2);
+    term_.writeText("　　　　　　　　"_sj);
+    return number;
+  }
+
+ private:
+  void addDigit() {
+    if (selection_ < 0 || selection_ > 9) return;
+    if (text_.append(padLabel(selection_))) ++digitCount_;
+    term_.moveCursor(24, 2);
+    term_.writeColoured(text_, Colour::BrightCyan);
+  }
+
+  void deleteDigit() {
+    if (!text_.empty()) {
+      text_.dropBack(2);
+      --digitCount_;
+    }
+    term_.moveCursor(24, 2);
+    term_.writeColoured(text_, Colour::BrightCyan);
+    term_.writeText("　"_sj);  // erases the digit that was taken away
+  }
+
+  Terminal& term_;
+  Input& in_;
+  std::int32_t selection_ = 0;
+  // The button drawn lit. It starts as one that differs from the button
+  // under the placed pointer, so the first look lights the selection; should
+  // the pointer already have moved onto that very button, the first look
+  // lights it all the same.
+  std::int32_t lit_ = 1;
+  bool litDrawn_ = false;
+  FixedText<80> text_;
+  std::int32_t digitCount_ = 0;
+  std::array<KeyCode, 16> typedDuringClick_{};
+  std::size_t typedCount_ = 0, typedNext_ = 0;
+};
 
 }  // namespace
 
@@ -91,105 +208,31 @@ bool Game::pointerOnPad() {
 }
 
 std::int32_t Game::numberPadInput() {
-  // The button drawn lit. It starts as one that differs from the button
-  // under the placed pointer, so the first pass lights the selection; should
-  // the pointer already have moved onto that very button, the first pass
-  // lights it all the same.
-  std::int32_t previous = 1;
-  bool selectionDrawn = false;
-  PadEntry pad;
-  term.moveCursor(23, 2);
-  term.writeColoured("◆マウス入力"_sj, Colour::BrightWhite);
-  term.writeColoured("　　０  １  ２  ３  ４  ５  ６  ７  ８  ９  ←  ＯＫ　　　"_sj, Colour::Yellow);
-  in.mouseSetPosition(kPadPointerRow, 144);
-
-  // Presses the selected button; true when that finishes the input.
-  auto press = [this, &pad] {
-    if (pad.selection == kOkButton) return true;
-    if (pad.selection == kDeleteButton) {
-      padDeleteDigit(term, pad);
-    } else {
-      padAddDigit(term, pad);
-    }
-    return false;
-  };
-
-  // Keys typed while a click is held are kept here and taken in turn
-  // before new ones.
-  std::array<KeyCode, 16> typedDuringClick{};
-  std::size_t typedCount = 0, typedNext = 0;
-  auto nextKey = [&](KeyCode& key) {
-    if (typedNext < typedCount) {
-      key = typedDuringClick[typedNext++];
-      return true;
-    }
-    typedCount = typedNext = 0;
-    if (!in.keyAvailable()) return false;
-    key = in.lastKey();
-    return true;
-  };
-
+  NumberPad pad(term, in);
+  pad.show();
   bool finished = false;
   while (!finished) {
     if (in.mouseRightDown() && questionsEnabled_ && pauses_.longRightPress()) launchChooser();
 
-    // The button under the pointer is selected and lit in place of the one
-    // lit before. A press's own report places the pointer, so a click that
-    // came without a movement before it presses the button under it.
+    // A press's own report places the pointer, so a click that came
+    // without a movement before it presses the button under it.
     const bool leftDown = in.mouseLeftDown();
     const bool onPad = pointerOnPad();
-    if (onPad) pad.selection = buttonAt(in.mouseX());
-    if (pad.selection != previous || !selectionDrawn) {
-      term.moveCursor(23, buttonColumn(previous));
-      term.writeColoured(padLabel(previous), Colour::Yellow);
-      term.moveCursor(23, buttonColumn(pad.selection));
-      term.writeColoured(padLabel(pad.selection), Colour::BrightYellowBack);
-      previous = pad.selection;
-      selectionDrawn = true;
-    }
+    pad.followPointer(onPad);
     if (leftDown) {
-      if (onPad && press()) break;
-      // Until the button is let go. Looking for keys meanwhile also notices
-      // when the input has ended, so the wait cannot last for ever.
-      while (in.mouseLeftDown()) {
-        if (in.keyAvailable() && typedCount < typedDuringClick.size()) typedDuringClick[typedCount++] = in.lastKey();
-      }
+      if (onPad && pad.press()) break;
+      pad.keepKeysUntilRelease();
     }
 
-    if (KeyCode key = 0; nextKey(key)) {
-      if (key == keys::Esc) {
-        pad.text.clear();
-        break;
-      }
-      if (key == keys::Enter) {
-        if (press()) break;
-      } else if (key == keys::Tab && questionsEnabled_) {
-        launchChooser();
-      } else if (key == keys::Backspace) {
-        in.mouseSetPosition(kPadPointerRow, 448);  // over "←"
-        padDeleteDigit(term, pad);
-        continue;
-      } else if (key == keys::Right) {
-        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 160);  // left edge of the next button
-        continue;
-      } else if (key == keys::Left) {
-        in.mouseSetPosition(kPadPointerRow, 32 * pad.selection + 96);  // left edge of the one before
-        continue;
-      } else if (int digit = digitKey(key); digit >= 0) {
-        pad.selection = digit;
-        padAddDigit(term, pad);
-        in.mouseSetPosition(kPadPointerRow, 480);  // over "ＯＫ", so Enter finishes
-      }
+    if (KeyCode key = 0; pad.nextKey(key)) {
+      if (key == keys::Tab && questionsEnabled_) launchChooser();
+      PadKey done = pad.applyKey(key);
+      if (done == PadKey::Finished) break;
+      if (done == PadKey::Moved) continue;
     }
-    finished = pad.digitCount == kMaxDigits;
+    finished = pad.full();
   }
-
-  const std::int32_t number = stringToNumber(pad.text).value;
-  term.moveCursor(23, 2);
-  term.writeSpaces(65);
-  term.moveCursor(24, 2);
-  term.writeText("　　　　　　　　"_sj);
-  return number;
+  return pad.close();
 }
 
 }  // namespace kesimo

@@ -16,7 +16,10 @@ namespace kesimo {
 
 class QuestionStore {
  public:
-  using Text = FixedText<62>;
+  // A question or a choice (a choice's limit is the shorter one).
+  using Text = FixedText<collection::kQuestionLimit>;
+  using TitleText = FixedText<collection::kTitleLimit>;
+  using AuthorText = FixedText<collection::kAuthorLimit>;
 
   // The title and author are forgotten before a file is looked for.
   void clearCollectionInfo();
@@ -29,8 +32,8 @@ class QuestionStore {
   // 1..3, or 0 when question q does not exist.
   int questionAnswer(int q) const { return isQuestion(q) ? answers_[static_cast<std::size_t>(q)] : 0; }
   bool hasQuestion(int q) const { return questionAnswer(q) != 0; }
-  const FixedText<8>& collectionTitle() const { return collectionTitle_; }
-  const FixedText<12>& collectionAuthor() const { return collectionAuthor_; }
+  const TitleText& collectionTitle() const { return collectionTitle_; }
+  const AuthorText& collectionAuthor() const { return collectionAuthor_; }
 
   // One question stored as given (texts too long for the store are not
   // stored; an answer outside 0..3 is 0).
@@ -45,8 +48,8 @@ class QuestionStore {
 
   std::array<std::array<Text, 5>, kStepsPerCourse + 1> texts_{};  // [q 1..25][k 1..4]
   std::array<std::uint8_t, kStepsPerCourse + 1> answers_{};        // [q 1..25]
-  FixedText<8> collectionTitle_;
-  FixedText<12> collectionAuthor_;
+  TitleText collectionTitle_;
+  AuthorText collectionAuthor_;
 };
 
 }  // namespace kesimo

@@ -37,7 +37,7 @@ class ConsoleStreamReader {
       switch (state_) {
         case State::Trail:
           state_ = State::Text;
-          if (b >= 0x40 && b <= 0xFC && b != 0x7F) {
+          if (sjis::isTrailByte(b)) {
             sink.doubleByte(lead_, b);
             continue;
           }

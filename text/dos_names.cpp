@@ -8,17 +8,11 @@
 namespace kesimo::dos {
 namespace {
 
-constexpr bool isAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-
-unsigned char upper(unsigned char b) { return (b >= 'a' && b <= 'z') ? static_cast<unsigned char>(b - 32) : b; }
-
-bool isTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 // The single bytes a name may hold, as a table: folders are checked name by
 // name, thousands at a time.
 constexpr bool singleByteAllowed(unsigned char b) {
-  if (isAsciiLetter(b) || (b >= '0' && b <= '9')) return true;
-  if (b >= 0xA1 && b <= 0xDF) return b != 0xA4;  // half-width katakana; 0xA4 separates words
+  if (ascii::isLetter(static_cast<char>(b)) || (b >= '0' && b <= '9')) return true;
+  if (sjis::isHalfWidthKatakana(b)) return b != 0xA4;  // 0xA4 (､) separates words
   switch (b) {
     case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
     case '-': case '^': case '{': case '}': case '~': case '_': case '@':
@@ -53,7 +47,7 @@ bool allowedCharAt(std::string_view text, std::size_t pos, std::size_t& length) 
     // A lead byte needs a real trail byte; the three double-byte word
     // separators (full-width blank, ideographic comma, full-width comma)
     // are never part of a name.
-    if (pos + 1 >= text.size() || !isTrailByte(static_cast<unsigned char>(text[pos + 1]))) return false;
+    if (pos + 1 >= text.size() || !sjis::isTrailByte(text[pos + 1])) return false;
     length = 2;
     std::uint16_t code = sjis::charCode(text, pos);
     return code != 0x8140 && code != 0x8141 && code != 0x8143;
@@ -127,7 +121,7 @@ bool directoryPathValid(std::string_view text) {
   if (text.size() > kMaxPathBytes) return false;
   std::size_t colon = findChar(text, ':');
   if (colon != std::string_view::npos) {
-    if (colon != 1 || !isAsciiLetter(static_cast<unsigned char>(text[0]))) return false;
+    if (colon != 1 || !ascii::isLetter(text[0])) return false;
     text.remove_prefix(2);
     if (text.empty()) return true;
   } else if (text.empty()) {
@@ -169,7 +163,7 @@ bool partMatches(std::string_view pattern, std::string_view part) {
     std::size_t nl = sjis::charLength(part, n);
     if (pl != nl) return false;
     if (pl == 1) {
-      if (upper(static_cast<unsigned char>(pattern[p])) != upper(static_cast<unsigned char>(part[n]))) return false;
+      if (ascii::toUpper(pattern[p]) != ascii::toUpper(part[n])) return false;
     } else if (pattern.substr(p, 2) != part.substr(n, 2)) {
       return false;
     }
@@ -190,11 +184,10 @@ bool foldCase(std::string_view text, std::string& folded) {
   bool copied = false;
   for (std::size_t pos = 0; pos < text.size();) {
     std::size_t length = sjis::charLength(text, pos);
-    auto b = static_cast<unsigned char>(text[pos]);
-    if (length == 1 && b >= 'a' && b <= 'z') {
+    if (length == 1 && ascii::toUpper(text[pos]) != text[pos]) {
       if (!copied) folded.assign(text);
       copied = true;
-      folded[pos] = static_cast<char>(b - 32);
+      folded[pos] = ascii::toUpper(text[pos]);
     }
     pos += length;
   }

@@ -116,7 +116,7 @@ constexpr StandIn kStandIns[] = {
 };
 constexpr const char* kNoCharacter = "〓";
 
-// Every double-byte code (lead 0x81-0x9F, 0xE0-0xFC; trail 0x40-0xFC). Each
+// Every double-byte code (a lead byte and a trail byte). Each
 // lead byte's row is converted when a character of it is first shown, so a
 // program converts only the few rows its screens use instead of all sixty at
 // start-up.
@@ -137,8 +137,9 @@ class DoubleByteTable {
 
   static std::unique_ptr<Row> convertRow(unsigned char lead) {
     auto row = std::make_unique<Row>();
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      (*row)[static_cast<std::size_t>(trail)] = convertOne(lead, static_cast<unsigned char>(trail));
+    for (int trail = 0; trail < 256; ++trail) {
+      auto t = static_cast<unsigned char>(trail);
+      (*row)[t] = sjis::isTrailByte(t) ? convertOne(lead, t) : glyphOf(kNoCharacter);
     }
     for (const StandIn& s : kStandIns) {
       if ((s.code >> 8) == lead) (*row)[s.code & 0xFF] = glyphOf(s.utf8);
@@ -147,7 +148,6 @@ class DoubleByteTable {
   }
 
   static Glyph convertOne(unsigned char lead, unsigned char trail) {
-    if (trail == 0x7F) return glyphOf(kNoCharacter);
     char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
     std::string out;
     if (!sjis::toUtf8(std::string_view(in, 2), out) || out.empty() || out.size() > 4) {
@@ -179,17 +179,22 @@ const char* decorationFor(unsigned char b) {
   }
 }
 
+// The glyph of a pair of bytes; "〓" unless they are a lead and a trail byte.
+const Glyph& shownGlyph(unsigned char lead, unsigned char trail) {
+  static const Glyph kNone = glyphOf(kNoCharacter);
+  if (!sjis::isLeadByte(lead) || !sjis::isTrailByte(trail)) return kNone;
+  return doubleByteTable().at(lead, trail);
+}
+
 }  // namespace
 
 std::string_view shownDoubleByte(unsigned char lead, unsigned char trail) {
-  if (!sjis::isLeadByte(lead) || trail < 0x40 || trail > 0xFC) return kNoCharacter;
-  const Glyph& g = doubleByteTable().at(lead, trail);
+  const Glyph& g = shownGlyph(lead, trail);
   return std::string_view(g.utf8, g.length);
 }
 
 bool shownDoubleByteIsWide(unsigned char lead, unsigned char trail, AmbiguousWidth ambiguous) {
-  const Glyph& g = doubleByteTable().at(lead, trail);
-  return cellWidth(g.codePoint, ambiguous) >= 2;
+  return cellWidth(shownGlyph(lead, trail).codePoint, ambiguous) >= 2;
 }
 
 std::string_view shownDecoration(unsigned char b) { return decorationFor(b); }
@@ -197,10 +202,11 @@ std::string_view shownDecoration(unsigned char b) { return decorationFor(b); }
 std::string_view shownSingleByte(unsigned char b) {
   static constexpr auto kKana = [] {
     // Half-width katakana U+FF61-U+FF9F: EF BD A1..BF, EF BE 80..9F.
-    std::array<std::array<char, 3>, 0xDF - 0xA1 + 1> kana{};
-    for (int i = 0; i < static_cast<int>(kana.size()); ++i) {
-      char32_t c = 0xFF61 + i;
-      kana[i] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+    std::array<std::array<char, 3>, 256> kana{};
+    for (int b = 0; b < 256; ++b) {
+      if (!sjis::isHalfWidthKatakana(static_cast<unsigned char>(b))) continue;
+      char32_t c = sjis::halfWidthKatakanaCodePoint(static_cast<unsigned char>(b));
+      kana[static_cast<std::size_t>(b)] = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                  static_cast<char>(0x80 | (c & 0x3F))};
     }
     return kana;
@@ -210,10 +216,10 @@ std::string_view shownSingleByte(unsigned char b) {
     for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
     return ascii;
   }();
-  if (b >= 0x20 && b <= 0x7E) return std::string_view(&kAscii[b], 1);
-  if (b >= 0xA1 && b <= 0xDF) return std::string_view(kKana[b - 0xA1].data(), 3);
-  if (b >= 0x80) return "?";  // 0x80, 0xA0, 0xFD-0xFF: no character
-  return {};                  // control bytes and DEL
+  if (sjis::isPrintableAscii(b)) return std::string_view(&kAscii[b], 1);
+  if (sjis::isHalfWidthKatakana(b)) return std::string_view(kKana[b].data(), 3);
+  if (!sjis::isAsciiByte(b)) return "?";  // 0x80, 0xA0, 0xFD-0xFF: no character
+  return {};                              // control bytes and DEL
 }
 
 bool isWideCharacter(char32_t c) { return inRanges(kWide, c); }

@@ -12,8 +12,8 @@ namespace kesimo {
 // Cyrillic...): in one cell (most terminals, tmux) or in two.
 enum class AmbiguousWidth { Narrow, Wide };
 
-// What the console shows for a double-byte code (lead 0x81-0x9F or
-// 0xE0-0xFC, trail 0x40-0xFC without 0x7F), as UTF-8: its character, the
+// What the console shows for a double-byte code (sjis::isLeadByte,
+// sjis::isTrailByte), as UTF-8: its character, the
 // stand-in for a code the alternative course tiles use, or "〓" for a code
 // without a character.
 std::string_view shownDoubleByte(unsigned char lead, unsigned char trail);
@@ -24,7 +24,7 @@ bool shownDoubleByteIsWide(unsigned char lead, unsigned char trail, AmbiguousWid
 // not '['), as UTF-8.
 std::string_view shownDecoration(unsigned char b);
 // A single byte that is no lead byte: printable ASCII as itself, half-width
-// katakana (0xA1-0xDF) as U+FF61-U+FF9F, other bytes from 0x80 up as "?",
+// katakana as U+FF61-U+FF9F, other bytes from 0x80 up as "?",
 // control bytes and DEL as nothing.
 std::string_view shownSingleByte(unsigned char b);
 

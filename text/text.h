@@ -51,22 +51,84 @@ class FixedText {
   std::size_t length_ = 0;
 };
 
-namespace sjis {
+// ASCII letters and their case: the one folding of case for DOS names,
+// option letters, file extensions and character set names.
+namespace ascii {
 
-// ASCII is the same in Shift-JIS and UTF-8: such a text (a program
-// argument, most file names) needs no conversion.
-inline bool isAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr char toUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char toLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A text with its ASCII letters in capitals. Bytes from 0x80 on stay as they
+// are, so a UTF-8 text keeps its other characters (for Shift-JIS, whose
+// trail bytes may be letters, see dos::foldCase).
+inline std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = toUpper(c);
+  return out;
+}
+inline std::string lowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = toLower(c);
+  return out;
+}
+
+inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (toUpper(a[i]) != toUpper(b[i])) return false;
   }
   return true;
 }
+
+}  // namespace ascii
+
+namespace sjis {
+
+// ---- The classes of a Shift-JIS byte. Every part of both programs asks
+// these; no other code spells the byte ranges.
+
+// A byte below 0x80: the same character in ASCII, Shift-JIS and UTF-8.
+constexpr bool isAsciiByte(unsigned char b) { return b < 0x80; }
+// A control byte (0x00-0x1F) or DEL (0x7F): no character of its own.
+constexpr bool isControlByte(unsigned char b) { return b < 0x20 || b == 0x7F; }
+// Printable ASCII, 0x20 (blank) to 0x7E.
+constexpr bool isPrintableAscii(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
 
 // A byte 0x81-0x9F or 0xE0-0xFC begins a double-byte (full-width) character.
 constexpr bool isLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<unsigned char>(c)); }
+
+// A byte that can follow a lead byte as the second half of a double-byte
+// character: 0x40-0xFC without 0x7F.
+constexpr bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+constexpr bool isTrailByte(char c) { return isTrailByte(static_cast<unsigned char>(c)); }
+
+// A half-width katakana byte, 0xA1 (｡) to 0xDF (ﾟ): one byte, one column.
+constexpr bool isHalfWidthKatakana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+// The Unicode character of a half-width katakana byte (U+FF61-U+FF9F).
+constexpr char32_t halfWidthKatakanaCodePoint(unsigned char b) { return static_cast<char32_t>(0xFF61 + (b - 0xA1)); }
+
+// A byte of its own that is a character: printable ASCII or half-width
+// katakana. Every other byte that is no lead byte (control bytes, DEL, 0x80,
+// 0xA0, 0xFD-0xFF) is none.
+constexpr bool isSingleByteCharacter(unsigned char b) { return isPrintableAscii(b) || isHalfWidthKatakana(b); }
+
+// The game's rule for the first byte of a double-byte character when it
+// reads a line from its end: 0x81-0x9F or 0xE0-0xFF (wider than isLeadByte,
+// so 0xFD-0xFF count too).
+constexpr bool isLeadByteFromEnd(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+
+// ASCII is the same in Shift-JIS and UTF-8: such a text (a program
+// argument, most file names) needs no conversion.
+inline bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (!isAsciiByte(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
 
 // Length in bytes (1 or 2) of the character starting at pos; a lead byte at
 // the very end of the text counts as one byte.
@@ -112,8 +174,7 @@ inline bool endsInLoneLeadByte(std::string_view s) {
 // texts, settings and genre names all go through this one rule.
 inline void makeDisplayable(std::string& text) {
   for (char& c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = ' ';
+    if (isControlByte(static_cast<unsigned char>(c))) c = ' ';
   }
   if (endsInLoneLeadByte(text)) text.pop_back();
 }

@@ -207,17 +207,11 @@ struct ScreenModel::Painter {
   void decoration(unsigned char b) { model.put(shownDecoration(b), 1); }
   void sequence(std::string_view text, unsigned char final) { model.endSequence(text, final); }
   void singleByte(unsigned char b) {
-    if (b >= 0x20 && b <= 0x7E) {
-      char c = static_cast<char>(b);
-      model.put(std::string_view(&c, 1), 1);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      std::string kana;
-      appendUtf8(0xFF61 + (b - 0xA1), kana);
-      model.put(kana, 1);
-    } else if (b >= 0x80) {
-      model.put("?", 1);  // 0x80, 0xA0, 0xFD-0xFF: no character
+    std::string_view shown = shownSingleByte(b);
+    if (shown.empty()) {
+      model.control(b);  // control bytes and DEL
     } else {
-      model.control(b);
+      model.put(shown, 1);
     }
   }
 };
@@ -260,7 +254,7 @@ std::vector<std::vector<SheetCharacter>> pageCharacters(std::string_view pageByt
     auto b = static_cast<unsigned char>(pageBytes[i]);
     if (sjis::isLeadByte(b) && i + 1 < pageBytes.size()) {
       auto trail = static_cast<unsigned char>(pageBytes[i + 1]);
-      if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) {
+      if (sjis::isTrailByte(trail)) {
         lines.back().push_back(SheetCharacter{std::string(shownDoubleByte(b, trail)), true});
         ++i;
         continue;
@@ -270,15 +264,9 @@ std::vector<std::vector<SheetCharacter>> pageCharacters(std::string_view pageByt
     if (b == '\n') {
       lines.emplace_back();
       continue;
-    } else if (b >= 0x20 && b <= 0x7E) {
-      c.text = std::string(1, static_cast<char>(b));
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      appendUtf8(0xFF61 + (b - 0xA1), c.text);
-    } else if (b >= 0x80) {
-      c.text = "?";
-    } else {
-      continue;
     }
+    c.text = std::string(shownSingleByte(b));
+    if (c.text.empty()) continue;  // control bytes and DEL
     lines.back().push_back(std::move(c));
   }
   if (lines.size() > 1 && lines.back().empty()) lines.pop_back();

@@ -185,7 +185,7 @@ std::optional<std::string> WebHost::environment(const char* name) {
 }
 
 int WebHost::runProgram(const std::vector<std::string>& words) {
-  if (words.empty()) return 2;
+  if (words.empty()) return dosError::FileNotFound;
   // The program's base name in capitals, as DOS finds it.
   std::string_view path = words[0];
   std::size_t cut = path.find_last_of("\\/:");
@@ -196,7 +196,7 @@ int WebHost::runProgram(const std::vector<std::string>& words) {
     tail += words[i];
   }
   bool mouse = mouseOn_;
-  if (!runWebProgram(name, tail)) return 2;
+  if (!runWebProgram(name, tail)) return dosError::FileNotFound;
   // The caller's terminal settings, as the terminal host takes its terminal back.
   mouseOn_ = mouse;
   syncFiles();

@@ -1,5 +1,6 @@
 #include "host/browser/web_keys.h"
 
+#include "dos/keys.h"
 #include "text/text.h"
 
 namespace kesimo {
@@ -7,26 +8,30 @@ namespace {
 
 struct NamedKey {
   std::string_view name;
-  std::string_view bytes;
+  KeyCode key;
+  int functionKey;  // 1-5 for F1-F5 (key is then unused)
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"ArrowUp", "\x1e"},    {"ArrowDown", "\x1f"}, {"ArrowRight", "\x1c"}, {"ArrowLeft", "\x1d"},
-    {"Enter", "\r"},        {"Escape", "\x1b"},    {"Tab", "\t"},          {"Backspace", "\b"},
-    {"Delete", "\x7f"},     {"F1", "\x1bS"},       {"F2", "\x1bT"},        {"F3", "\x1bU"},
-    {"F4", "\x1bV"},        {"F5", "\x1bW"},
+    {"ArrowUp", keys::Up, 0},     {"ArrowDown", keys::Down, 0}, {"ArrowRight", keys::Right, 0},
+    {"ArrowLeft", keys::Left, 0}, {"Enter", keys::Enter, 0},    {"Escape", keys::Esc, 0},
+    {"Tab", keys::Tab, 0},        {"Backspace", keys::Backspace, 0}, {"Delete", keys::Delete, 0},
+    {"F1", 0, 1},                 {"F2", 0, 2},                 {"F3", 0, 3},
+    {"F4", 0, 4},                 {"F5", 0, 5},
 };
 
 }  // namespace
 
 std::string consoleBytesOfKey(std::string_view keyName) {
   for (const NamedKey& k : kNamedKeys) {
-    if (k.name == keyName) return std::string(k.bytes);
+    if (k.name != keyName) continue;
+    if (k.functionKey != 0) return keys::functionKeyBytes(k.functionKey);
+    return std::string(1, static_cast<char>(k.key));
   }
   // Otherwise the key is one character.
   char32_t code = 0;
   if (keyName.empty() || utf8::sequenceAt(keyName, 0, code) != keyName.size()) return {};
-  if (code < 0x80) return code >= 0x20 && code < 0x7F ? std::string(keyName) : std::string();
+  if (code < 0x80) return sjis::isPrintableAscii(static_cast<unsigned char>(code)) ? std::string(keyName) : std::string();
   // Other characters as the terminal host takes typed UTF-8 text: their
   // Shift-JIS bytes, nothing when they have none.
   std::string sjisBytes;

@@ -222,8 +222,7 @@ std::string joinArguments(int argc, char** argv) {
 
 bool endsWithDosProgram(const std::string& name) {
   if (name.size() < 4) return false;
-  std::string ext = name.substr(name.size() - 4);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  std::string ext = ascii::lowerCase(name.substr(name.size() - 4));
   return ext == ".com" || ext == ".exe";
 }
 
@@ -250,15 +249,14 @@ bool isDirectory(const std::string& path) {
 // Finds the program a command line's first word names. Returns 0 with the
 // path and argv[0] set, or a DOS error code.
 int findProgram(const std::string& word, std::string& path, std::string& name) {
-  if (word.empty()) return 2;
+  if (word.empty()) return dosError::FileNotFound;
   if (endsWithDosProgram(word)) {
     // A DOS program is the executable of its base name, in lower case,
     // beside the running program.
     std::size_t cut = word.find_last_of("\\/:");
     std::string base = word.substr(cut == std::string::npos ? 0 : cut + 1);
-    base.resize(base.size() - 4);
-    for (char& c : base) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (base.empty()) return 2;
+    base = ascii::lowerCase(base.substr(0, base.size() - 4));
+    if (base.empty()) return dosError::FileNotFound;
     path = ownDirectory() + "/" + base;
     name = base;
     if (isExecutableFile(path)) return 0;
@@ -270,11 +268,11 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     std::size_t slash = word.rfind('/');
     std::string dir(word, 0, slash);
     if (dir.empty()) dir.assign(1, '/');
-    if (!isDirectory(dir)) return 3;
+    if (!isDirectory(dir)) return dosError::PathNotFound;
     path = word;
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return 2;
-    return isExecutableFile(path) ? 0 : 5;
+    if (::stat(path.c_str(), &st) != 0) return dosError::FileNotFound;
+    return isExecutableFile(path) ? 0 : dosError::AccessDenied;
   }
   const char* pathVar = std::getenv("PATH");
   std::string dirs = pathVar ? pathVar : "/usr/local/bin:/usr/bin:/bin";
@@ -291,7 +289,7 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     }
     start = colon + 1;
   }
-  return 2;
+  return dosError::FileNotFound;
 }
 
 }  // namespace
@@ -679,7 +677,7 @@ std::optional<std::string> HostSession::Impl::environment(const char* name) {
 }
 
 int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
-  if (words.empty()) return 2;
+  if (words.empty()) return dosError::FileNotFound;
   std::string path, name;
   int found = findProgram(sjis::toUtf8(words[0]), path, name);
   if (found != 0) {
@@ -804,7 +802,8 @@ void HostSession::Impl::endAfterStoppedChild(int signal, bool childKilled) {
 // seconds on a terminal (the caller then goes on); without a terminal the
 // line goes to standard error and nothing waits.
 void HostSession::Impl::sayNotStarted(int code, const std::string& name, const std::string& where) {
-  std::string line = name + (code == 2 || code == 3 ? " が見つかりません: " : " を起動できません: ") + where;
+  bool notFound = code == dosError::FileNotFound || code == dosError::PathNotFound;
+  std::string line = name + (notFound ? " が見つかりません: " : " を起動できません: ") + where;
   if (!outputIsTerminal) {
     writeAll(2, line + "\n");
     return;

@@ -1,12 +1,15 @@
 #include "host/terminal/input_decoder.h"
 
+#include "dos/keys.h"
 #include "host/terminal/mouse_report.h"
 #include "text/text.h"
 
 namespace kesimo {
 namespace {
 
-constexpr unsigned char kEsc = 0x1B;
+constexpr auto kEsc = static_cast<unsigned char>(keys::Esc);
+// The cursor keys in the order of the final bytes A B C D of their sequences.
+constexpr unsigned char kArrows[] = {keys::Up, keys::Down, keys::Right, keys::Left};
 // A CSI sequence longer than this is no key; the rest of it is skipped.
 constexpr std::size_t kMaxCsi = 40;
 
@@ -39,6 +42,10 @@ void InputDecoder::emitByte(unsigned char b) {
   InputEvent e{InputEvent::Kind::Byte};
   e.byte = b;
   events_.push_back(e);
+}
+
+void InputDecoder::emitFunctionKey(int n) {
+  for (char c : keys::functionKeyBytes(n)) emitByte(static_cast<unsigned char>(c));
 }
 
 void InputDecoder::emitMouse(const MouseReport& report) {
@@ -136,8 +143,8 @@ void InputDecoder::ground(unsigned char b) {
   if (b == kEsc) {
     state_ = State::Escape;
     sequence_.assign(1, static_cast<char>(kEsc));
-  } else if (b == 0x7F || b == 0x08) {
-    emitByte(8);  // Backspace, whichever byte the terminal sends for it
+  } else if (b == keys::Delete || b == keys::Backspace) {
+    emitByte(keys::Backspace);  // whichever of the two bytes the terminal sends for it
   } else if (b < 0x80) {
     emitByte(b);
   } else if (b >= 0xC2 && b <= 0xF4) {
@@ -178,14 +185,12 @@ void InputDecoder::finishCsi() {
   std::string_view params = seq.substr(2, seq.size() - 3);
   char final = seq.back();
   if (final >= 'A' && final <= 'D' && params.empty()) {
-    static constexpr unsigned char arrows[] = {0x1E, 0x1F, 0x1C, 0x1D};
-    emitByte(arrows[final - 'A']);
+    emitByte(kArrows[final - 'A']);
   } else if (final == '~') {
     if (params == "3") {
-      emitByte(127);
-    } else if (params.size() == 2 && params[0] == '1' && params[1] >= '1' && params[1] <= '5') {
-      emitByte(kEsc);
-      emitByte(static_cast<unsigned char>('S' + (params[1] - '1')));
+      emitByte(keys::Delete);
+    } else if (params.size() == 2 && params[0] == '1' && params[1] >= '1' && params[1] <= '0' + keys::kFunctionKeys) {
+      emitFunctionKey(params[1] - '0');
     }
   } else if (MouseReport report; final == 'M' && parseDecimalMouseReport(params, report)) {
     emitMouse(report);
@@ -261,9 +266,8 @@ void InputDecoder::feedTerminal(unsigned char b) {
     case State::LinuxFunction:
       state_ = State::Ground;
       sequence_.clear();
-      if (b >= 'A' && b <= 'E') {
-        emitByte(kEsc);
-        emitByte(static_cast<unsigned char>('S' + (b - 'A')));
+      if (b >= 'A' && b < 'A' + keys::kFunctionKeys) {
+        emitFunctionKey(b - 'A' + 1);
       } else if (b < 0x20 || b > 0x7E) {
         ground(b);
       }
@@ -272,11 +276,9 @@ void InputDecoder::feedTerminal(unsigned char b) {
       state_ = State::Ground;
       sequence_.clear();
       if (b >= 'A' && b <= 'D') {
-        static constexpr unsigned char arrows[] = {0x1E, 0x1F, 0x1C, 0x1D};
-        emitByte(arrows[b - 'A']);
+        emitByte(kArrows[b - 'A']);
       } else if (b >= 'P' && b <= 'S') {
-        emitByte(kEsc);
-        emitByte(static_cast<unsigned char>('S' + (b - 'P')));
+        emitFunctionKey(b - 'P' + 1);
       } else if (b < 0x20 || b > 0x7E) {
         ground(b);
       }

@@ -85,6 +85,7 @@ class InputDecoder {
   void finishUtf8();
   void settle();
   void emitByte(unsigned char b);
+  void emitFunctionKey(int n);  // F1 to F5: keys::functionKeyBytes
   void emitMouse(const MouseReport& report);
   ReportParse takeMouseReport();
 

@@ -173,7 +173,7 @@ struct OutputConverter::Writer {
   void sequence(std::string_view text, unsigned char final) { converter.endCsi(text, final, out); }
   void singleByte(unsigned char b) {
     converter.putSingleByte(b, out);
-    if (b >= 0x20 && b != 0x7F) {
+    if (!sjis::isControlByte(b)) {
       converter.cursor_.text(1);
     } else {
       converter.cursor_.control(b);

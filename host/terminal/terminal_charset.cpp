@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/terminal/output_converter.h"
+#include "text/text.h"
 
 namespace kesimo {
 namespace {
@@ -16,7 +17,7 @@ std::string canonical(std::string_view name) {
   std::string out;
   for (char c : name) {
     if (c == '-' || c == '_') continue;
-    out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    out += ascii::toUpper(c);
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "dos/keys.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/terminal_charset.h"
 
@@ -150,14 +151,14 @@ WindowAnswer waitForLargeEnoughWindow(int inFd, int outFd, TerminalCharset* char
       InputEvent event = decoder.takeEvent();
       if (event.kind == InputEvent::Kind::End) answer = WindowAnswer::Quit;
       if (event.kind != InputEvent::Kind::Byte) continue;
-      if (event.byte == '\r' || event.byte == '\n') {
+      if (event.byte == keys::Enter || event.byte == '\n') {
         // The programs this run starts (the chooser) share the window and
         // the decision.
         ::setenv(kAcceptedVariable, "1", 1);
         answer = WindowAnswer::Start;
-      } else if (event.byte == 27) {
+      } else if (event.byte == keys::Esc) {
         answer = WindowAnswer::Quit;
-      } else if (event.byte == 3) {
+      } else if (event.byte == keys::CtrlC) {
         answer = WindowAnswer::Interrupted;
       }
     }

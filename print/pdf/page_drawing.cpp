@@ -69,7 +69,7 @@ PageText layOut(std::string_view page) {
     int column = 0;
     for (std::size_t i = 0; i < raw.size();) {
       auto b = static_cast<unsigned char>(raw[i]);
-      if (b < 0x20 || b == 0x7F) {
+      if (sjis::isControlByte(b)) {
         ++i;
         continue;
       }

@@ -104,6 +104,11 @@
   };
   api.calibration = function () { return _kesimo_calibration(); };
   api.longPressMs = function () { return _kesimo_long_press_ms(); };
+  // A name with its ASCII letters in capitals, as DOS names are compared
+  // ("kuku.vex" and "KUKU.VEX" name one file).
+  api.foldCase = function (text) {
+    return withString(String(text), function (p) { return UTF8ToString(_kesimo_fold_case(p)); });
+  };
   // Whether the program now waits for input alone, with no timer.
   api.waitsQuietly = function () { return Module['kesimoWaitsQuietly'] === true; };
   // The sheet printed last: {columns, lines: [[{text, wide}]]}.

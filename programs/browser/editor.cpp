@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "collection/collection_names.h"
 #include "collection/collection_reading.h"
 #include "collection/collection_tool.h"
 #include "dos/console.h"
@@ -97,7 +98,7 @@ std::vector<Sample> samplesBelow(const fs::path& folder) {
   std::vector<Sample> samples;
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error) || !web::isCollectionName(entry.path())) continue;
+    if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
     std::string bytes;
     if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
     samples.push_back({entry.path().string(), entry.path().parent_path().filename().string(),

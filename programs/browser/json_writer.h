@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/text.h"
+
 namespace kesimo {
 
 class JsonWriter {
@@ -84,7 +86,7 @@ class JsonWriter {
         out_ += ch;
       } else if (c == '\n') {
         out_ += "\\n";
-      } else if (c < 0x20 || c == 0x7F) {
+      } else if (sjis::isControlByte(c)) {
         char buffer[8];
         std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
         out_ += buffer;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "chooser/chooser.h"
+#include "collection/collection_names.h"
 #include "collection/collection_tool.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
@@ -218,13 +219,11 @@ void unlistOwnGenre() {
   writeFile("VEX.CFG", joinConfig(lines));
 }
 
-using web::isCollectionName;
-
 // Only a plain name of a collection in the own folder.
 bool isOwnCollectionName(const char* name) {
   if (name == nullptr) return false;
   fs::path file(name);
-  return !file.has_parent_path() && isCollectionName(file) && file.filename() == file;
+  return !file.has_parent_path() && collection::meantForCollection(file.string()) && file.filename() == file;
 }
 
 using web::answer;
@@ -465,7 +464,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
   std::vector<Own> own;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (!entry.is_regular_file() || !isCollectionName(entry.path())) continue;
+    if (!entry.is_regular_file() || !collection::meantForCollection(entry.path().filename().string())) continue;
     std::string bytes;
     std::string title;
     if (readFile(entry.path(), bytes, collection::kFileLimit)) {
@@ -487,7 +486,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (entry.is_regular_file() && isCollectionName(entry.path())) anyLeft = true;
+    if (entry.is_regular_file() && collection::meantForCollection(entry.path().filename().string())) anyLeft = true;
   }
   // A genre without collections would only show that it has none.
   if (!anyLeft) unlistOwnGenre();
@@ -532,6 +531,14 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_check_settings(const unsigned char* byte
   json.beginObject().key("ok").value(ok).key("findings");
   findings.write(json);
   return answer(json.endObject());
+}
+
+// A name (UTF-8) with its ASCII letters in capitals, as DOS names are
+// compared: "kuku.vex" and "KUKU.VEX" name one file.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_fold_case(const char* utf8) {
+  static std::string folded;
+  folded = ascii::upperCase(utf8 == nullptr ? std::string_view() : std::string_view(utf8));
+  return folded.c_str();
 }
 
 // The length of the programs' long right press in milliseconds: fifteen

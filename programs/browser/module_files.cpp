@@ -68,10 +68,6 @@ bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
   return !error;
 }
 
-bool isCollectionName(const std::filesystem::path& path) {
-  return dos::foldCase(path.extension().string()).rfind(".VE", 0) == 0;
-}
-
 void fillCells(const ScreenModel& screen, std::uint32_t* cells) {
   std::size_t i = 0;
   for (int row = 1; row <= ScreenModel::kRows; ++row) {

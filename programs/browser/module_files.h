@@ -29,9 +29,6 @@ bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t
 // Writes the whole file under a temporary name first, then renames it.
 bool writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Whether a file's extension makes it a collection the chooser lists (.VE...).
-bool isCollectionName(const std::filesystem::path& path);
-
 // The screen's 80 x 25 cells, four numbers each (code point, width,
 // foreground, background), row by row, into cells.
 void fillCells(const ScreenModel& screen, std::uint32_t* cells);
@@ -73,7 +70,7 @@ class QuietPlatform final : public Platform {
   TimeOfDay timeOfDay() override { return {}; }
   void sleepMicroseconds(std::int64_t) override {}
   std::optional<std::string> environment(const char*) override { return std::nullopt; }
-  int runProgram(const std::vector<std::string>&) override { return 2; }
+  int runProgram(const std::vector<std::string>&) override { return dosError::FileNotFound; }
 
   const ScreenModel& screen() const { return screen_; }
 
