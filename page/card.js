@@ -17,8 +17,8 @@ export function childName() {
   return readSetting(NAME_SETTING) || '';
 }
 
-// Keeps the name when the module can write it on a card; otherwise the
-// problem to say.
+// Keeps the name when the module can write it on a card (asked with the
+// card of an empty game); otherwise the problem to say.
 export function keepChildName(name) {
   const trimmed = name.trim();
   const check = session.api.cardCode(trimmed, '', 0, 0, false, { year: 2000, month: 1, day: 1 });
@@ -30,7 +30,6 @@ export function keepChildName(name) {
 export function dateText(date) {
   return date.year + 'ねん ' + date.month + 'がつ ' + date.day + 'にち';
 }
-
 
 // A card of a game: {title, right, asked, goal, date} and the name; with its
 // code, or the problem why there is none.
