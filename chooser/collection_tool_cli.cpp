@@ -21,6 +21,7 @@
 #include "collection/collection_tool.h"
 #include "collection/question_import.h"
 #include "collection/worksheet.h"
+#include "dos/file_replacement.h"
 #include "text/dos_names.h"
 #include "text/text.h"
 
@@ -177,51 +178,18 @@ OutName judgeOutName(const std::string& hostName) {
   return collection::isCollectionName(folded) ? OutName::Listed : OutName::NotListed;
 }
 
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Writes the bytes to a new file beside path and renames it over path, so
-// that path holds either its old contents or all of the new ones.
+// Replaces path whole with the bytes, so that it holds either its old
+// contents or all of the new ones.
 bool writeReplacing(const std::string& path, std::string_view bytes, std::string& error) {
-  std::string temporary = directoryOf(path) + "/.vexc-convert-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("書き込み用のファイルを作れません (cannot create a file in the directory of OUT: ") +
-            std::strerror(errno) + ")";
-    return false;
+  Replacement done = replaceFileWhole(path, bytes);
+  if (done.done()) return true;
+  const char* reason = std::strerror(done.error);
+  if (done.failedStep == ReplaceStep::Folder || done.failedStep == ReplaceStep::Create) {
+    error = std::string("書き込み用のファイルを作れません (cannot create a file in the directory of OUT: ") + reason + ")";
+  } else {
+    error = std::string("書き込めませんでした (could not write the file: ") + reason + ")";
   }
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (!ok) {
-    ::unlink(temporary.c_str());
-    error = std::string("書き込めませんでした (could not write the file: ") + std::strerror(savedErrno) + ")";
-  }
-  return ok;
+  return false;
 }
 
 // Whether OUT may be written for the file read from IN: it is not another

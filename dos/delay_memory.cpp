@@ -5,19 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
+#include "dos/file_replacement.h"
+#include "dos/pauses.h"
 #include "dos/terminal.h"
 
 namespace kesimo {
 namespace {
 
 constexpr char kFileName[] = "calibration";
+// A count below this share of what the tick length allows in a second is
+// no measurement either.
+constexpr std::int64_t kFewestShare = 20;
 // A line of the file is far shorter; anything longer is no file of ours.
 constexpr std::size_t kMaxFileSize = 64;
-// Counts of a second's ticks beyond this are no measurement.
-constexpr std::int32_t kMaxCalibration = 10000000;
 
 bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
@@ -47,60 +52,49 @@ bool takeWord(std::string_view& text, std::string_view word) {
   return true;
 }
 
+// Whether no one but the user may write the file or folder st tells of.
+bool onlyOwnWrites(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The folder, opened without following a link, when it is the user's and
 // no one else may write to it; -1 otherwise.
 int openOwnFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+  if (::fstat(fd, &st) != 0 || !onlyOwnWrites(st)) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-bool writeWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
-DelayMemory::DelayMemory(Platform& platform) {
+DelayMemory::DelayMemory(Platform& platform) : platform_(platform) {
   std::optional<std::string> state = platform.environment("XDG_STATE_HOME");
   if (state && absolute(*state)) {
-    base_ = withoutTrailingSlashes(*state);
-    folder_ = base_ + "/kesimo";
-    // The state folder itself is made when missing, inside its parent.
-    std::size_t slash = base_.rfind('/');
-    base_ = slash == 0 ? std::string("/") : base_.substr(0, slash);
+    // Every missing folder on the way is made.
+    base_ = "/";
+    folder_ = withoutTrailingSlashes(*state);
+    folder_ = (folder_ == "/" ? std::string() : folder_) + "/kesimo";
     return;
   }
   std::optional<std::string> home = platform.environment("HOME");
   if (home && absolute(*home)) {
+    // The folders below the home folder are made; the home folder must be there.
     base_ = withoutTrailingSlashes(*home);
     folder_ = (base_ == "/" ? std::string() : base_) + "/.local/state/kesimo";
   }
+}
+
+bool DelayMemory::plausible(std::int32_t tickLength, std::int32_t calibration) {
+  if (tickLength < 1) return false;
+  // A second holds at most this many cycles of the calibration, each of
+  // which sleeps kTicksPerCount ticks; a busy machine counts fewer.
+  const std::int64_t most = 1000000 / (static_cast<std::int64_t>(tickLength) * Pauses::kTicksPerCount);
+  return calibration >= std::max<std::int64_t>(1, most / kFewestShare) && calibration <= most + most / 4 + 1;
 }
 
 std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
@@ -111,7 +105,7 @@ std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
   Descriptor file(::openat(folder.get(), kFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return 0;
   struct stat st {};
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || !onlyOwnWrites(st) ||
       st.st_size > static_cast<off_t>(kMaxFileSize)) {
     return 0;
   }
@@ -129,34 +123,45 @@ std::int32_t DelayMemory::recall(std::int32_t tickLength) const {
   std::int32_t calibration = 0;
   bool wellFormed = takeWord(text, "tick ") && takeNumber(text, tick) && takeWord(text, " calibration ") &&
                     takeNumber(text, calibration) && takeWord(text, "\n") && text.empty();
-  if (!wellFormed || tick != tickLength || calibration < 1 || calibration > kMaxCalibration) return 0;
+  if (!wellFormed || tick != tickLength || !plausible(tickLength, calibration)) return 0;
   return calibration;
 }
 
 void DelayMemory::remember(std::int32_t tickLength, std::int32_t calibration) const {
-  if (folder_.empty() || tickLength < 1 || calibration < 1 || calibration > kMaxCalibration) return;
-  // The folders on the way are made as the user's own.
-  if (::access(base_.c_str(), F_OK) != 0) return;
+  if (!plausible(tickLength, calibration)) return;
+  if (folder_.empty()) {
+    platform_.note(
+        "測った待ち時間を覚えておく場所がありません。起動のたびに測ります (the measured pause calibration cannot be "
+        "kept: neither XDG_STATE_HOME nor HOME names a folder; it is measured at every start)");
+    return;
+  }
+  std::string line = "tick " + std::to_string(tickLength) + " calibration " + std::to_string(calibration) + "\n";
+  ReplaceOptions options;
+  options.newMode = 0600;
+  options.ownFolderOnly = true;
+  int error = makeFolders();
+  if (error == 0) {
+    Replacement done = replaceFileWhole(folder_ + "/" + kFileName, line, options);
+    if (done.done()) return;
+    error = done.error;
+  }
+  std::string reason = error == EACCES && ::access(folder_.c_str(), W_OK) == 0
+                           ? std::string("others may write to it, or it is a link")
+                           : std::string(std::strerror(error));
+  platform_.note("測った待ち時間を " + folder_ + " に覚えておけません。起動のたびに測ります (the measured pause " +
+                 "calibration cannot be kept in " + folder_ + ": " + reason + "; it is measured at every start)");
+}
+
+// Makes the folders on the way as the user's own; 0 when they are there,
+// otherwise the system's reason.
+int DelayMemory::makeFolders() const {
+  if (::access(base_.c_str(), F_OK) != 0) return errno;
   for (std::size_t slash = base_.size() == 1 ? 1 : base_.size() + 1; slash <= folder_.size(); ++slash) {
     if (slash != folder_.size() && folder_[slash] != '/') continue;
     std::string part = folder_.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
-  Descriptor folder(openOwnFolder(folder_));
-  if (folder.get() < 0) return;
-  std::string line = "tick " + std::to_string(tickLength) + " calibration " + std::to_string(calibration) + "\n";
-  // A name of this process's own, begun with a dot, beside the file.
-  std::string temporary = "." + std::string(kFileName) + "." + std::to_string(::getpid());
-  ::unlinkat(folder.get(), temporary.c_str(), 0);
-  int fd = ::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  bool written = writeWhole(fd, line) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  // The rename replaces whatever has the file's name (a link included)
-  // without following it.
-  if (!written || ::renameat(folder.get(), temporary.c_str(), folder.get(), kFileName) != 0) {
-    ::unlinkat(folder.get(), temporary.c_str(), 0);
-  }
+  return 0;
 }
 
 }  // namespace kesimo

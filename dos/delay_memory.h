@@ -6,13 +6,20 @@
 // (delayLoopCount, from MDELAY) it was measured with, and the count. A
 // value measured with another tick length is measured again.
 //
-// The file is only trusted as a small regular file of the user's, in a
-// folder of the user's that no one else may write to, and never through a
-// symbolic link; anything else (an unreadable, malformed, huge or foreign
-// file) counts as no value. It is written to a new file in the same folder
+// The file is only trusted as a small regular file of the user's that no
+// one else may write to, in a folder of the user's that no one else may
+// write to, and never through a symbolic link, and only with a count the
+// tick length makes plausible (a second holds at most 1000000 / (5 × tick)
+// cycles, a quarter more is allowed; a twentieth of that at least);
+// anything else (an unreadable, malformed, huge or foreign file, a count
+// that would make every pause hours long) counts as no value and is
+// measured again. It is written to a new file in the same folder
 // that then replaces it in one rename, so a reader sees the old or the new
-// line whole. Nothing here is ever reported: without a usable folder the
-// value is simply measured at every start.
+// line whole. Missing folders are made (0700), those of XDG_STATE_HOME
+// all the way, those under HOME below it. When the value cannot be kept
+// (no XDG_STATE_HOME or HOME, a folder that cannot be made or written, or
+// one others may write to), a note says so (Platform::note), once per
+// measurement, and the value is measured at every start.
 #pragma once
 
 #include <cstdint>
@@ -30,15 +37,22 @@ class DelayMemory {
 
   // The count remembered for this tick length; 0 when there is none to trust.
   std::int32_t recall(std::int32_t tickLength) const;
-  // Keeps the count for the tick length (a count below 1 is not kept).
+  // Keeps the count for the tick length (a count that is not plausible is
+  // not kept), or notes why it cannot.
   void remember(std::int32_t tickLength, std::int32_t calibration) const;
+
+  // Whether a count is one the calibration can measure with this tick length.
+  static bool plausible(std::int32_t tickLength, std::int32_t calibration);
 
   // The file's folder; empty when nothing can be remembered.
   const std::string& folder() const { return folder_; }
 
  private:
+  int makeFolders() const;
+
+  Platform& platform_;
   std::string folder_;
-  std::string base_;  // the folder that must exist already (XDG_STATE_HOME or HOME)
+  std::string base_;  // the folder that must exist already (the root, or HOME)
 };
 
 // The calibration for the terminal's tick length: the remembered one, or

@@ -1,6 +1,10 @@
-// Files, directories and starting programs for both programs: text files read
-// and written line by line, the directory search, DOS file and directory name
-// checks, copying a file and running another program.
+// Files, directories and starting programs for both programs, as the
+// programs call them: text files read and written line by line and DOS name
+// checks (files.cpp), the directory search (directory_search.h, over the
+// folder snapshots of folder_snapshot.h), DOS names as host paths
+// (host_paths.h), copying a file and writing one whole (file_copy.cpp,
+// through file_replacement.h), running another program (program_start.cpp)
+// and what a failure says (file_errors.h).
 //
 // Names are DOS names ("A:\QUIZ\SANSU.VEX"). On the Linux host "\" separates
 // directories, a leading "\" is the host's root, a drive letter X: maps to the
@@ -16,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/directory_search.h"
+#include "dos/file_errors.h"
+#include "dos/folder_snapshot.h"
+#include "dos/host_paths.h"
 #include "dos/terminal.h"
 #include "text/text.h"
 
@@ -46,15 +54,6 @@ class TextFile final : public OpenResource {
   bool failed_ = false;
 };
 
-struct FoundEntry {
-  FixedText<8> baseName;
-  FixedText<3> extension;
-  std::uint16_t attribute = 0;
-  std::int32_t size = 0;
-  int year = 0, month = 0, day = 0;
-  int hour = 0, minute = 0, second = 0;
-};
-
 class Files {
  public:
   // hostDirectory: the host directory that stands for the current directory.
@@ -74,12 +73,12 @@ class Files {
   bool findNextAfter(std::size_t count);
   // How many entries the running search holds after the one it delivered
   // last (as its folder was read).
-  std::size_t entriesLeft() const;
+  std::size_t entriesLeft() const { return search_.entriesLeft(); }
   bool fileExists(std::string_view name);
   // Whether anything has the name: an ordinary file, or what fileExists
   // passes over (a folder, a named pipe, a device).
   bool nameTaken(std::string_view name);
-  bool isDirectory() const { return (foundEntry_.attribute & 0x10) != 0; }
+  bool isDirectory() const { return (search_.foundEntry().attribute & 0x10) != 0; }
 
   bool fileNameValid(std::string_view text);
   static bool directoryPathValid(std::string_view text);
@@ -102,61 +101,47 @@ class Files {
   // regard to case); empty when a drive is not mapped. pathFound is false
   // when the drive is not mapped, a directory on the way does not exist or
   // the name has no host form.
-  std::string hostPath(std::string_view dosName, bool& pathFound);
+  std::string hostPath(std::string_view dosName, bool& pathFound) { return paths_.hostPath(dosName, pathFound); }
 
   // More TextFiles than this open at once ends the program.
   static constexpr std::size_t kMaxOpenFiles = 20;
 
   // Why the last file operation failed (a DOS error text); empty when it
   // did not.
-  const FixedText<80>& fileErrorText() const { return fileErrorText_; }
-  void clearFileErrorText() { fileErrorText_.clear(); }
+  const FixedText<80>& fileErrorText() const { return errors_.text(); }
+  void clearFileErrorText() { errors_.clear(); }
   // Why the operation that set fileErrorText failed, in Japanese words a
   // user can act on ("書きこみが許可されていません", "空きがありません"), when
   // the system told it; empty otherwise (also once fileErrorText changed).
   // Shown after fileErrorText.
-  std::string_view fileErrorReason() const;
+  std::string_view fileErrorReason() const { return errors_.reason(); }
   // The attribute mask of the next findFirst: 0 ordinary files, 0x10 also
   // directories.
   void setSearchAttribute(std::uint16_t mask) { searchAttribute_ = mask; }
   std::uint16_t searchAttribute() const { return searchAttribute_; }
   // The entry findFirst or findNext found last.
-  const FoundEntry& foundEntry() const { return foundEntry_; }
+  const FoundEntry& foundEntry() const { return search_.foundEntry(); }
 
   Terminal& terminal() { return terminal_; }
 
  private:
   friend class TextFile;
-  struct SearchState;
-  struct Snapshot;
-  struct Resolved;
-  std::shared_ptr<Snapshot> snapshotOf(const std::string& directory) const;
-  std::string existingSpelling(const std::string& directory, const std::string& name) const;
-  Resolved resolve(std::string_view dosName) const;
   bool nameUsable(std::string_view name);
   bool replaceWhole(std::string_view destination, const std::function<std::string_view(int fd)>& fill);
-  bool deliverFound();
   void openFile(TextFile& file, std::string_view name, std::size_t bufferSize, bool forWriting);
   bool refill(TextFile& file);
   void bufferBytes(TextFile& file, std::string_view bytes);
   void writeBuffer(TextFile& file);
   void detach(TextFile& file);
   void closeQuietly(TextFile& file);
-  // Stores the message in fileErrorText with the reason for errno value
-  // `error` (none for 0).
-  void fail(std::string_view message, int error, bool writing);
 
   Terminal& terminal_;
-  FixedText<80> fileErrorText_;
+  FileErrorText errors_;
   std::uint16_t searchAttribute_ = 0;
-  FoundEntry foundEntry_;
-  std::string hostDirectory_;
-  std::unique_ptr<SearchState> search_;
-  // Folder snapshots for the directory search, most recently used first.
-  mutable std::vector<std::shared_ptr<Snapshot>> snapshots_;
+  FolderSnapshots snapshots_;
+  HostPaths paths_;
+  DirectorySearch search_;
   std::vector<TextFile*> openFiles_;
-  std::string reason_;            // Shift-JIS
-  std::string reasonMessage_;     // the fileErrorText it belongs to
 };
 
 }  // namespace kesimo

@@ -6,13 +6,13 @@ void Pauses::calibrateDelay() {
   term_.waitForNextSecond();
   int second = term_.getTime().second;
   while (term_.getTime().second == second) {
-    term_.delayTicks(5);
+    term_.delayTicks(kTicksPerCount);
     ++delayCalibration_;
   }
 }
 
 void Pauses::pauseSecond() {
-  for (std::int32_t i = 0; i < delayCalibration_; ++i) term_.delayTicks(5);
+  for (std::int32_t i = 0; i < delayCalibration_; ++i) term_.delayTicks(kTicksPerCount);
 }
 
 void Pauses::pauseTenth() {

@@ -19,6 +19,8 @@ class Pauses {
   // Sleeps until the clock's next second begins, then counts how many cycles
   // of one clock reading and one delayTicks(5) fit into that second.
   void calibrateDelay();
+  // The ticks of one cycle of the calibration (and of a second's pause).
+  static constexpr std::int32_t kTicksPerCount = 5;
 
   void pauseSecond();
   void pauseTenth();

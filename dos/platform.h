@@ -1,9 +1,16 @@
-// The one seam between both programs and the machine they run on. Everything
-// the console layer needs from the host goes through this interface: screen
-// bytes out, input events in, the clock, the tick wait, the printer, the
-// mouse reporting switch and starting another program. The Linux host
-// (host.h) implements it on a terminal or on pipes; tests replace it with a
-// scripted console and a fake clock.
+// The seam between both programs and the machine they run on, for all but
+// files: screen bytes out, input events in, the clock, the tick wait, the
+// printer, the mouse reporting switch, the environment, notes for standard
+// error and starting another program. The Linux host (host.h) implements it
+// on a terminal or on pipes, the browser host (web_host.h) on the page;
+// tests replace it with a scripted console and a fake clock.
+//
+// Files are not behind it: dos/files.h, dos/file_replacement.h and
+// dos/delay_memory.h use the C library's POSIX file calls, which the Linux
+// host has from the system and the browser host from Emscripten's file
+// system. Where the two differ (the browser has no other processes, no
+// files without a name, no file locks and a umask of 0777), that code finds
+// it out from the calls' answers, never by asking which host it runs on.
 #pragma once
 
 #include <array>
@@ -108,6 +115,12 @@ class Platform {
   }
 
   virtual std::optional<std::string> environment(const char* name) = 0;
+
+  // A line for the user outside the program's screen (UTF-8, Japanese and
+  // English, without a line end), such as why a value cannot be kept. The
+  // Linux host writes it on standard error (after the screen is given back
+  // when that is the same terminal); a host without one drops it.
+  virtual void note(std::string_view line) { (void)line; }
 
   // Runs a program (words of its command line, the first naming the program)
   // with the terminal handed over, and waits for it. Returns 0 when it ran,

@@ -311,6 +311,7 @@ struct HostSession::Impl final : Platform {
   void sleepMicroseconds(std::int64_t microseconds) override;
   void sleepUntilNextSecond() override;
   std::optional<std::string> environment(const char* name) override;
+  void note(std::string_view line) override;
   int runProgram(const std::vector<std::string>& words) override;
 
   void reportPrinterFailure(const std::string& line);
@@ -674,6 +675,17 @@ std::optional<std::string> HostSession::Impl::environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+// At once, or when standard error is the terminal the screen is drawn on,
+// after the screen is given back.
+void HostSession::Impl::note(std::string_view line) {
+  std::string text = std::string(line) + "\n";
+  if (outputIsTerminal && ::isatty(2) == 1) {
+    lateFailures += text;
+  } else {
+    writeAll(2, text);
+  }
 }
 
 int HostSession::Impl::runProgram(const std::vector<std::string>& words) {

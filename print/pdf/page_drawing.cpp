@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "dos/file_replacement.h"
 #include "text/console_stream.h"
 #include "text/shown_glyphs.h"
 #include "text/text.h"
@@ -88,13 +89,6 @@ PageText layOut(std::string_view page) {
   return text;
 }
 
-std::string directoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 // B5 (JIS) portrait.
@@ -115,17 +109,10 @@ struct Output {
 
 cairo_status_t writeToFile(void* closure, const unsigned char* data, unsigned int length) {
   auto* out = static_cast<Output*>(closure);
-  while (length > 0) {
-    ssize_t n = ::write(out->fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      out->failed = true;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned int>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  int error = writeAllBytes(out->fd, std::string_view(reinterpret_cast<const char*>(data), length));
+  if (error == 0) return CAIRO_STATUS_SUCCESS;
+  out->failed = true;
+  return CAIRO_STATUS_WRITE_ERROR;
 }
 
 // Draws the page on as many B5 sheets as its lines need.
@@ -199,18 +186,10 @@ bool drawPdf(const PageText& text, Output& out, SheetGrid grid) {
 
 bool drawPagePdf(std::string_view page, const std::string& path, SheetGrid grid) {
   PageText text = layOut(page);
-  std::string temporary = directoryOf(path) + "/.kesimo-page-XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  Output out{fd};
-  ok = ok && drawPdf(text, out, grid);
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return replaceFileWhole(folderOf(path), lastNameOf(path), [&](int fd) {
+           Output out{fd};
+           return drawPdf(text, out, grid);
+         }).done();
 }
 
 }  // namespace kesimo

@@ -16,6 +16,7 @@
 #include "collection/collection_tool.h"
 #include "collection/genre_config.h"
 #include "dos/console.h"
+#include "dos/file_replacement.h"
 #include "text/dos_names.h"
 #include "host/browser/screen_model.h"
 #include "text/text.h"
@@ -501,8 +502,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char*
   std::error_code error;
   const fs::path source = fs::path(kOwnDirectory) / from;
   if (!fs::is_regular_file(source, error)) return 0;
-  fs::rename(source, fs::path(kOwnDirectory) / to, error);
-  if (error) return 0;
+  if (!moveFileOver(kOwnDirectory, from, to)) return 0;
   WebHost::syncFiles();
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "collection/collection_tool.h"
+#include "dos/file_replacement.h"
 #include "text/dos_names.h"
 
 namespace kesimo::web {
@@ -55,17 +56,11 @@ bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".TMP";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  return !error;
+  // The page's calls cannot wait for the disk; the page keeps the play
+  // folder in the browser's storage after each (WebHost::syncFiles).
+  ReplaceOptions options;
+  options.sync = false;
+  return replaceFileWhole(path.string(), bytes, options).done();
 }
 
 void fillCells(const ScreenModel& screen, std::uint32_t* cells) {

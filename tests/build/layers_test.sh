@@ -34,7 +34,8 @@ dos/files.cpp                 game/game.h                 fails
 game/walk.cpp                 host/terminal/host.h        fails
 collection/collection_tool.h  chooser/chooser.h           fails
 programs/browser/kesimo_web.cpp   host/terminal/host.h        fails
-print/pdf/page_drawing.cpp    dos/terminal.h              fails
+print/pdf/page_drawing.cpp    host/terminal/host.h        fails
+print/pdf/page_drawing.cpp    dos/file_replacement.h      passes
 game/walk.cpp                 collection/collection_reading.h passes
 programs/kesimo_main.cpp      host/terminal/host.h        passes
 host/thing.cpp                text/text.h                 fails

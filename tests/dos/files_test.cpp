@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "text/dos_names.h"
+#include "tests/support/gone_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/text/text_line_cases.h"
 
@@ -784,10 +785,8 @@ TEST_F(FilesTest, FailedCopyLeavesTheOldDestinationWhole) {
 // those of processes that are gone, and leaves the rest alone: those of a
 // running process, one still locked, and other names.
 TEST_F(FilesTest, CopyRemovesTheTemporaryFilesOfKilledCopies) {
-  pid_t gone = ::fork();
-  if (gone == 0) ::_exit(0);
+  pid_t gone = testing::goneProcessId();
   ASSERT_GT(gone, 0);
-  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
   const std::string dead = std::to_string(gone), alive = std::to_string(::getpid());
   put("SRC.VEX", std::string(3000, 'n'));
   const std::vector<std::string> kept = {

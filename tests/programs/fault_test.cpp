@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/file_replacement.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
@@ -407,8 +408,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   std::int64_t deadline = monotonicMicros() + 20LL * 1000000;
   for (int round = 0; round < 31 && monotonicMicros() < deadline; ++round) {
     // The old collection is put back whole before each round.
-    writeFile(folder / "VEX.DAT.new", oldData);
-    fs::rename(folder / "VEX.DAT.new", folder / "VEX.DAT");
+    ASSERT_TRUE(replaceFileWhole(folder / "VEX.DAT", oldData).done());
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
     ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
@@ -487,6 +487,26 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
     run(mdelay, errors);
     EXPECT_EQ(errors, "") << "MDELAY=" << mdelay;
   }
+}
+
+// ---- A calibration that cannot be kept -----------------------------------------
+
+// Without a folder to keep the measured calibration in, the game says so
+// once on standard error, and the screen bytes are those of any start.
+TEST(Faults, ACalibrationThatCannotBeKeptIsSaidOnce) {
+  Folder folder;
+  folder.withSamples();
+  ProcessOptions options = optionsFor(folder, "532");
+  options.environment.push_back({"HOME", ""});
+  options.environment.push_back({"XDG_STATE_HOME", ""});
+  options.errorFile = folder / "errors.txt";
+  testing::PipeRun r = testing::runOnPipes({programPath("kesimo")}, "7\r\x1bP", 20000, options);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.end.shellStatus(), 0);
+  EXPECT_NE(r.output.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
+  EXPECT_EQ(readFile(folder / "errors.txt"),
+            "測った待ち時間を覚えておく場所がありません。起動のたびに測ります (the measured pause calibration cannot "
+            "be kept: neither XDG_STATE_HOME nor HOME names a folder; it is measured at every start)\n");
 }
 
 // ---- Input that is never answered ---------------------------------------------

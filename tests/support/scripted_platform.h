@@ -68,6 +68,8 @@ class ScriptedPlatform : public Platform {
   std::int64_t timeLimit = 6LL * 3600 * 1000000;
   std::int64_t pollLimit = 20000000;
   std::map<std::string, std::string> env;
+  // The lines given to note, in order.
+  std::vector<std::string> notes;
   std::function<int(const std::vector<std::string>&)> onRunProgram;
   std::vector<std::vector<std::string>> programsRun;
 
@@ -83,6 +85,7 @@ class ScriptedPlatform : public Platform {
   TimeOfDay timeOfDay() override;
   void sleepMicroseconds(std::int64_t microseconds) override;
   std::optional<std::string> environment(const char* name) override;
+  void note(std::string_view line) override { notes.emplace_back(line); }
   int runProgram(const std::vector<std::string>& words) override;
 
  private:

@@ -1,6 +1,6 @@
 // Benchmark of both programs on real pseudo-terminals: processor use while
 // they wait, start-up time, pause accuracy, key-to-echo latency, peak memory
-// and the chooser's listing time. Every figure is the median of several runs
+// the chooser's listing time and its copy of a collection. Every figure is the median of several runs
 // and stands beside the same figure for a reference program measured in the
 // same run. Prints one Markdown table.
 //
@@ -10,7 +10,7 @@
 // this program); --seconds: length of each processor-use window (10);
 // --runs: runs per figure (3 for the windows, more for the short figures);
 // --quick: 2-second windows and fewer runs; --only: one part (waiting,
-// startup, pauses, echo, memory, listing).
+// startup, pauses, echo, memory, copy, listing).
 //
 // The same program also plays the reference programs (started by itself):
 //   --child block    raw terminal, blocked in read(), echoes what it reads
@@ -444,6 +444,37 @@ void measureStartup() {
          "< /L350 + 5 ms", second < v + 5);
 }
 
+// ---- Copying a collection ---------------------------------------------------
+
+// The chooser's copy of a 32 MB collection to VEX.DAT (whole or not at all,
+// synced, the date kept) against dd copying it in 128 KiB blocks and syncing
+// it; both as whole programs, alternately, from a source in the page cache.
+void measureCopy() {
+  int runs = std::max(3, g.windowRuns * 2 + 1);
+  std::fprintf(stderr, "copy (%d runs)\n", runs);
+  const std::string dir = g.work + "/copy";
+  fs::create_directories(dir);
+  {
+    std::ofstream big(dir + "/BIG.VEX", std::ios::binary);
+    std::string block(1 << 20, 'x');
+    for (int i = 0; i < 32; ++i) big << block;
+  }
+  ProcessOptions here;
+  here.directory = dir;
+  std::vector<double> ours, dd;
+  for (int run = 0; run < runs; ++run) {
+    kesimo::testing::PipeRun copy =
+        kesimo::testing::runOnPipes({program("kesimo_bench_copy"), "BIG.VEX", "VEX.DAT"}, "", 60000, here);
+    if (!copy.timedOut && copy.end.shellStatus() == 0) ours.push_back(copy.elapsedUs / 1000.0);
+    kesimo::testing::PipeRun reference = kesimo::testing::runOnPipes(
+        {"/bin/dd", "if=BIG.VEX", "of=DD.OUT", "bs=128k", "conv=fsync", "status=none"}, "", 60000, here);
+    if (!reference.timedOut && reference.end.shellStatus() == 0) dd.push_back(reference.elapsedUs / 1000.0);
+  }
+  double v = median(ours), r = median(dd);
+  addRow("Copying a 32 MB collection to VEX.DAT", ours.empty() ? "failed" : millis(v),
+         "dd bs=128k conv=fsync: " + millis(r), "within 1.5 x dd", !ours.empty() && v <= 1.5 * r);
+}
+
 // ---- Pauses -----------------------------------------------------------------
 
 void measurePauses() {
@@ -681,7 +712,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  for (const char* name : {"kesimo", "vexc", "kesimo_bench_pause"}) {
+  for (const char* name : {"kesimo", "vexc", "kesimo_bench_pause", "kesimo_bench_copy"}) {
     if (access(program(name).c_str(), X_OK) != 0) {
       std::fprintf(stderr, "%s not found in %s\n", name, g.buildDir.c_str());
       return 2;
@@ -697,6 +728,7 @@ int main(int argc, char** argv) {
   if (part("pauses")) measurePauses();
   if (part("echo")) measureEcho();
   if (part("memory")) measureMemory();
+  if (part("copy")) measureCopy();
   if (part("listing")) {
     for (int count : {50, 1000, 10000}) measureListing(count, false);
     measureListing(10000, true);
