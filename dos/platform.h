@@ -1,7 +1,8 @@
 // The seam between both programs and the machine they run on, for all but
 // files: screen bytes out, input events in, the clock, the tick wait, the
 // printer, the mouse reporting switch, the environment, notes for standard
-// error and starting another program. The Linux host (host.h) implements it
+// error, starting another program, and what the game judged (for a host
+// that keeps the player's record). The Linux host (host.h) implements it
 // on a terminal or on pipes, the browser host (web_host.h) on the page;
 // tests replace it with a scripted console and a fake clock.
 //
