@@ -2,10 +2,12 @@
 // `vexc --check` and `vexc --convert` (bytes in, reports and bytes out).
 #include "collection/collection_tool.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
 
+#include "collection/character_names.h"
 #include "collection/settings_reading.h"
 #include "text/text.h"
 #include "text/text_lines.h"
@@ -40,6 +42,21 @@ std::size_t firstNonUtf8(std::string_view s) {
   std::u32string ignored;
   std::size_t valid = utf8::decode(s, ignored);
   return valid == s.size() ? std::string_view::npos : valid;
+}
+
+// A text of nothing but blanks (half-width or full-width), or none.
+bool isBlankText(std::string_view sjis) {
+  const std::string_view fullWidthBlank = "　"_sj;
+  for (std::size_t i = 0; i < sjis.size();) {
+    if (sjis[i] == ' ') {
+      ++i;
+    } else if (sjis.substr(i, fullWidthBlank.size()) == fullWidthBlank) {
+      i += fullWidthBlank.size();
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool isControl(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
@@ -239,6 +256,7 @@ class Checker {
     result_.author = reading.author;
     for (const Message& m : reading.messages) result_.loadMessages.push_back(static_cast<int>(m.code));
     if (result_.completeRecords == kRecords) noteLinesAfterLastRecord();
+    noQuestions();
   }
 
   void headerFieldTooLong(int index) {
@@ -330,7 +348,44 @@ class Checker {
       add(Issue::NeverAsked, Severity::Note, record.parts[0].line,
           "問題が「〕」で終わるので出題されません (record " + number(q) +
               "'s question ends in 〕, so it is never asked)");
+    } else if (answer.verdict == AnswerLine::Verdict::Ok && answer.value >= 1) {
+      blankChoices(q, record, answer.value);
     }
+  }
+
+  // A question asked shows itself and its three choices: a blank question,
+  // all choices blank or the right one leave the player nothing to answer;
+  // another blank choice is noted.
+  void blankChoices(int q, const RecordReading& record, int right) {
+    std::array<std::string_view, 4> texts;
+    for (std::size_t k = 0; k < 4; ++k) texts[k] = record.parts[k].read;
+    if (isBlankText(texts[0])) {
+      add(Issue::BlankChoices, Severity::Error, record.parts[0].line,
+          "問題が空です (record " + number(q) + " has a right choice but a blank question)");
+    }
+    int blank = 0;
+    for (std::size_t k = 1; k < 4; ++k) blank += isBlankText(texts[k]) ? 1 : 0;
+    if (blank == 0) return;
+    const PartLine& rightPart = record.parts[static_cast<std::size_t>(right)];
+    if (blank == 3) {
+      add(Issue::BlankChoices, Severity::Error, record.parts[1].line,
+          "選択肢がすべて空です (record " + number(q) + " asks its question with three blank choices)");
+    } else if (isBlankText(texts[static_cast<std::size_t>(right)])) {
+      add(Issue::BlankChoices, Severity::Error, rightPart.line,
+          "正解の選択肢が空です (record " + number(q) + ": the right choice, " + number(right) + ", is blank)");
+    }
+    for (std::size_t k = 1; k < 4 && blank < 3; ++k) {
+      if (static_cast<int>(k) == right || !isBlankText(texts[k])) continue;
+      add(Issue::BlankChoices, Severity::Note, record.parts[k].line,
+          "空の選択肢があります (record " + number(q) + ": choice " + number(static_cast<int>(k)) + " is blank)");
+    }
+  }
+
+  void noQuestions() {
+    // A file at which the game stops loading is said so already.
+    if (result_.completeRecords < kRecords || reader_.reading().stoppedAt != 0 || result_.questionsAsked() > 0) return;
+    add(Issue::NoQuestions, Severity::Error, 0,
+        "問題がひとつもありません (no record has a right choice 1-3: the game would ask nothing)");
   }
 
   // Reports the empty lines of a record; false when it has none.
@@ -386,13 +441,12 @@ struct Converter {
     return lines;
   }
 
+  // A character that shows nothing by its name, any other as itself.
   static std::string showCodePoint(char32_t cp) {
+    std::string name = invisibleCharacterName(cp);
+    if (!name.empty()) return name;
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-    bool invisible = isControl(cp) || cp == 0xFEFF || (cp >= 0x200B && cp <= 0x200F) ||
-                     (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) || isBidiControl(cp) ||
-                     (cp >= 0x0300 && cp <= 0x036F);
-    if (invisible) return buffer;
     return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
   }
 

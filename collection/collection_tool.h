@@ -65,6 +65,8 @@ enum class Issue {
   LinesAfterLastRecord,  // text after record 25 (note)
   BlankLine,             // an empty line inside a record whose answer line is then wrong
   ControlCharacter,      // a control character (NUL, BEL, ESC, Ctrl-Z, a tab, a lone CR, DEL) inside a line
+  BlankChoices,          // a question asked blank, or its right choice or all three choices (another blank choice: a note)
+  NoQuestions,           // 25 records, none of which asks a question
 };
 
 struct Problem {

@@ -11,12 +11,12 @@
 // "ためす" makes it the collection in use and starts the game again; the downloads are the .VEX
 // as `vexc --convert` writes it and the UTF-8 text.
 import { session } from './module.js';
-import { decorateOwnCollections, newCollectionName, showOwnCollections } from './panel.js';
+import { decorateOwnCollections, showOwnCollections } from './panel.js';
 import { saveFiles } from './play-folder.js';
 import { drawScreenPart } from './screen.js';
 import { showLink } from './share.js';
 import { readSetting, removeSetting, writeSetting } from './storage.js';
-import { $, download, listFindings, saying } from './ui.js';
+import { $, download, saying } from './ui.js';
 
 const RECORDS = 25;
 const DRAFT_KEY = 'editorDraft';
@@ -145,14 +145,25 @@ function dropDraft() {
 
 // ---- measuring -------------------------------------------------------
 
+// A character a field cannot hold, as the note names it: itself, or, when
+// it shows nothing, its Unicode name (from the module).
+function shownCharacter(refused) {
+  return '「' + (refused.name || refused.text) + '」';
+}
+
 // What is wrong with a field ('' when nothing), from the module's
-// measure of it in Shift-JIS; shows its count and note.
+// measure of it in Shift-JIS (the conversion's own check of a line); shows
+// its count and note.
 function measure(field) {
   const text = field.input.value;
   const m = session.api.measureText(text);
   const limit = limits[field.kind];
   const notes = [];
-  if (m.refused.length > 0) notes.push('「' + [...new Set(m.refused)].join('」「') + '」は Shift-JIS に ない もじです。つかえません。');
+  const named = (list) => [...new Set(list.map(shownCharacter))].join('');
+  const controls = m.refused.filter((r) => r.control);
+  const unheld = m.refused.filter((r) => !r.control);
+  if (controls.length > 0) notes.push(named(controls) + 'は せいぎょ もじ です。ゲームに でないので つかえません (タブは くうはくに して ください)。');
+  if (unheld.length > 0) notes.push(named(unheld) + 'は Shift-JIS に ない もじです。つかえません。');
   if (m.bytes > limit) notes.push('ながすぎます (' + limit + ' バイト まで)。');
   if ((field.kind === 'title' || field.kind === 'author') && m.separator) notes.push('くうはく や 「、」「,」は つかえません。');
   if (field.kind === 'question' && field.row === 0 && m.headerMark) notes.push('1もんめの もんだいは 「※」で はじめられません。');
@@ -163,8 +174,23 @@ function measure(field) {
   return notes.join(' ');
 }
 
+// Text pasted or typed in a decomposed form (か and U+3099, as a Mac
+// gives it) in its composed form, which Shift-JIS holds: the field's value
+// is made NFC, the caret kept where it was.
+function composeField(input) {
+  const text = input.value;
+  const composed = text.normalize('NFC');
+  if (composed === text) return;
+  const caret = input.selectionStart;
+  input.value = composed;
+  if (caret !== null) {
+    const at = text.slice(0, caret).normalize('NFC').length;
+    input.setSelectionRange(at, at);
+  }
+}
+
 // The first field that cannot be saved as it is, with every problem
-// counted; rows with a right choice need a question.
+// counted.
 function problems() {
   let count = 0;
   let first = null;
@@ -172,10 +198,6 @@ function problems() {
     let wrong = measure(f);
     if (f.kind === 'title' && f.input.value === '') {
       wrong = 'だいめいを いれて ください。';
-      f.note.textContent = wrong;
-    }
-    if (f.kind === 'question' && answers[f.row].value !== '0' && f.input.value.trim() === '') {
-      wrong = 'もんだいを いれて ください (せいかいを えらんで います)。';
       f.note.textContent = wrong;
     }
     if (wrong) { count++; if (!first) first = f; }
@@ -214,8 +236,37 @@ function collectionText() {
   return lines.join('\n') + '\n';
 }
 
+// The field (or the right choice's select) of a line of collectionText():
+// line 1 the header, then five lines a record. null for the whole file.
+function placeOfLine(line) {
+  if (line < 2) return line === 1 ? { name: 'だいめい', field: fields[0] } : null;
+  const q = Math.floor((line - 2) / 5);
+  const k = (line - 2) % 5;
+  if (q >= RECORDS) return null;
+  if (k === 4) return { name: (q + 1) + 'もんめの せいかい', select: answers[q] };
+  const field = rowFields(q)[k];
+  return { name: (q + 1) + 'もんめの ' + (k === 0 ? 'もんだい' : 'こたえ ' + k), field };
+}
+
+// The check's findings in the editor's words: each named by its row and
+// field, and said at the field itself too.
 function showFindings(findings) {
-  listFindings($('editor-findings'), findings);
+  const list = $('editor-findings');
+  list.textContent = '';
+  let first = null;
+  for (const finding of findings || []) {
+    const place = placeOfLine(finding.line);
+    const item = document.createElement('li');
+    item.textContent = (place ? place.name + ': ' : '') + (finding.severity ? finding.severity + ': ' : '') + finding.text;
+    list.appendChild(item);
+    const target = place && (place.field || null);
+    if (target) {
+      target.note.textContent = (target.note.textContent ? target.note.textContent + ' ' : '') + finding.text;
+      if (finding.severity === 'エラー') target.input.setAttribute('aria-invalid', 'true');
+    }
+    if (!first && place && finding.severity === 'エラー') first = place.field ? place.field.input : place.select;
+  }
+  return first;
 }
 
 // The collection file (Shift-JIS, CR LF) as `vexc --convert` writes it,
@@ -229,10 +280,14 @@ function convertedCollection() {
     return null;
   }
   const answer = session.api.convertCollection(collectionText());
-  showFindings(answer.findings);
-  if (!answer.ok) { $('editor-status').textContent = 'この もんだいは まだ つかえません。'; return null; }
-  return answer.bytes;
+  const first = showFindings(answer.findings);
+  if (!answer.ok) {
+    $('editor-status').textContent = 'この もんだいは まだ つかえません。なおす ところは したに あります。';
+    if (first) first.focus();
+    return null;
   }
+  return answer.bytes;
+}
 
 function baseName() {
   if (fileName) return fileName.replace(/\.[^.]*$/, '');
@@ -242,19 +297,64 @@ function baseName() {
 
 // ---- actions ---------------------------------------------------------
 
+// Asks what to do with a new collection whose name an own collection has:
+// 'replace', 'keep' (both, the new one under the next free name) or null
+// (nothing, also when the editor is closed meanwhile).
+let answerTaken = null;
+
+function askTaken(name) {
+  settleTaken(null);
+  $('editor-taken-text').textContent = '「' + name + '」は もう あります。あたらしい もんだいで おきかえますか？ それとも りょうほう のこしますか？';
+  $('editor-taken').hidden = false;
+  $('editor-taken-keep').focus();
+  return new Promise((resolve) => { answerTaken = resolve; });
+}
+
+function settleTaken(choice) {
+  $('editor-taken').hidden = true;
+  const resolve = answerTaken;
+  answerTaken = null;
+  if (resolve) resolve(choice);
+}
+
+// Stores the collection (bytes): over the own collection being changed, or
+// as a new one (asking first when its name is taken by another collection).
+// The module stores nothing when an own collection holds these very bytes.
 async function save() {
   const bytes = convertedCollection();
   if (!bytes) return;
-  const name = fileName || newCollectionName(bytes, baseName());
-  const answer = session.api.storeCollection(collectionText(), name);
+  let answer;
+  let replaced = false;
+  if (fileName && session.api.ownCollectionBytes(fileName)) {
+    answer = session.api.storeCollection(bytes, fileName, fileName);
+    replaced = true;
+  } else {
+    const own = session.api.ownName(bytes, baseName());
+    let over = '';
+    if (own.taken && !own.same && !own.already) {
+      const choice = await askTaken(own.name);
+      if (choice === null) { $('editor-status').textContent = 'ほぞん しませんでした。'; return; }
+      if (choice === 'replace') over = own.name;
+    }
+    answer = session.api.storeCollection(bytes, baseName(), over);
+    replaced = over !== '';
+  }
   showFindings(answer.findings);
-  if (!answer.ok) { $('editor-status').textContent = 'ほぞん できません。'; return; }
+  if (!answer.ok) {
+    $('editor-status').textContent = answer.namesUsedUp
+      ? 'なまえが もう ありません。つかわない もんだいを けしてから ほぞん して ください。'
+      : 'ほぞん できません。';
+    return;
+  }
   fileName = answer.name;
   $('editor-file').textContent = 'なおして いる もんだい: ' + fileName;
   dropDraft();
   await saveFiles();
   showOwnCollections();
-  $('editor-status').textContent = '「' + fileName + '」に ほぞん しました。ジャンル「じぶんの もんだい」に あります。';
+  $('editor-status').textContent = answer.already
+    ? 'おなじ もんだいが もう 「' + fileName + '」に あります。あたらしく ほぞん した ものは ありません。'
+    : '「' + fileName + '」に ' + (replaced ? 'うわがき' : 'ほぞん') + ' しました。ジャンル「じぶんの もんだい」に あります。' +
+      (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '');
 }
 
 async function tryOut() {
@@ -324,6 +424,7 @@ export function setUpEditor() {
   dialog.addEventListener('input', (event) => {
     const field = fields.find((f) => f.input === event.target);
     if (field) {
+      composeField(field.input);
       measure(field);
       if (field.row >= 0) queuePreview(field.row);
     }
@@ -341,6 +442,10 @@ export function setUpEditor() {
     if (select.value) openInstead(collectionDraft(session.api.readSample(select.value), select.selectedOptions[0].textContent));
   });
   $('editor-close').addEventListener('click', () => dialog.close());
+  dialog.addEventListener('close', () => settleTaken(null));
+  $('editor-taken-replace').addEventListener('click', () => settleTaken('replace'));
+  $('editor-taken-keep').addEventListener('click', () => settleTaken('keep'));
+  $('editor-taken-cancel').addEventListener('click', () => settleTaken(null));
   $('editor-drop').addEventListener('click', () => {
     if (!window.confirm('かいた ものを すてますか？')) return;
     dropDraft();
@@ -354,7 +459,7 @@ export function setUpEditor() {
     if (bytes) download(bytes, baseName() + '.VEX', 'application/octet-stream');
   }));
   $('editor-download-text').addEventListener('click', saying(status, () => {
-    download(new TextEncoder().encode(collectionText()), baseName() + '.txt', 'text/plain;charset=utf-8');
+    if (convertedCollection()) download(new TextEncoder().encode(collectionText()), baseName() + '.txt', 'text/plain;charset=utf-8');
   }));
   $('editor-share').addEventListener('click', saying(status, () => {
     const bytes = convertedCollection();

@@ -2,13 +2,15 @@
 // the browser's storage (play-folder.js), paints the screen (screen.js),
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
-// (editor.js), links (share.js), printing (print.js), and keeps the
-// player's record of what the game judged (record.js, card.js, tally.js).
+// (editor.js), the own collections' backup (backup.js), links (share.js,
+// set-link.js), printing (print.js), and keeps the player's record of what
+// the game judged (record.js, card.js, tally.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
+import { setUpBackup } from './backup.js';
 import { setUpCard } from './card.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
@@ -20,6 +22,7 @@ import { openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet } from './print.js';
 import { forgetUnfinishedGame, gameEnded, questionJudged, setUpRecord } from './record.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
+import { openSetLink, setUpSetLink } from './set-link.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
 import { setUpTally } from './tally.js';
@@ -51,8 +54,10 @@ async function start() {
   setUpStartPanel();
   setUpInput();
   setUpPanel();
+  setUpBackup();
   setUpEditor();
   setUpShare();
+  setUpSetLink();
   setUpScreen();
   setUpCard();
   setUpTally();
@@ -68,6 +73,7 @@ async function start() {
   startEditor();
   markStarted(session.args);
   openLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
+  openSetLink().catch((err) => notice('この リンクを ひらけませんでした (' + err.message + ')。', err));
   const run = session.api.runGame(session.args);
   session.exitCode = await run;
   session.running = false;

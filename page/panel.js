@@ -11,19 +11,20 @@ const MAX_UPLOAD_BYTES = 1 << 20;
 class UploadTooLarge extends Error {}
 
 // The file chosen in a file input (read whole), or null when none was.
-async function readUpload(input) {
+async function readUpload(input, limit) {
   const file = input.files && input.files[0];
   input.value = '';
   if (!file) return null;
-  if (file.size > MAX_UPLOAD_BYTES) throw new UploadTooLarge(file.name);
+  if (file.size > limit) throw new UploadTooLarge(file.name);
   return { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
 }
 
 // The chosen file, or null: none chosen, or one that could not be read
-// (said on the status line, tooLarge for a file over the limit).
-async function chosenUpload(input, status, tooLarge) {
+// (said on the status line, tooLarge for a file over the limit, 1 MB
+// unless told).
+export async function chosenUpload(input, status, tooLarge, limit = MAX_UPLOAD_BYTES) {
   try {
-    return await readUpload(input);
+    return await readUpload(input, limit);
   } catch (err) {
     status.textContent = err instanceof UploadTooLarge ? tooLarge : 'ファイルを よめませんでした (' + err.message + ')。';
     return null;
@@ -54,42 +55,55 @@ function offerReplacing(answer) {
   result.append(' ', replace);
 }
 
-// The name to store a new collection (bytes) under, for a title or a file's
-// stem: the own genre's name of it as the module derives it when that is
-// free or holds these very bytes already; '' (a name of the module's
-// choosing) when another collection has it.
-export function newCollectionName(bytes, stem) {
-  if (!stem) return '';
-  const own = session.api.ownName(bytes, stem);
-  return own.name && (!own.taken || own.same) ? own.name : '';
-}
-
 // Further buttons of an own collection's entry (the editor's, the links').
 const ownItemDecorations = [];
+// The list's items by name and title: showing the list again touches only
+// the entries that changed (a thousand own collections stay quick).
+const ownItems = new Map();
 
 export function decorateOwnCollections(decorate) {
   ownItemDecorations.push(decorate);
+  ownItems.clear();
+  $('own').textContent = '';
   if (session.api) showOwnCollections();
+}
+
+function ownItem(entry) {
+  const item = document.createElement('li');
+  item.textContent = (entry.title ? entry.title + ' ' : '') + '(' + entry.name + ') ';
+  const remove = document.createElement('button');
+  remove.type = 'button';
+  remove.textContent = 'けす';
+  remove.addEventListener('click', () => {
+    if (!window.confirm(removalQuestion(entry))) return;
+    if (!session.api.removeCollection(entry.name)) $('import-result').textContent = entry.name + ' を けせませんでした。';
+    saveFiles();
+    showOwnCollections();
+  });
+  item.appendChild(remove);
+  for (const decorate of ownItemDecorations) decorate(item, entry);
+  return item;
 }
 
 export function showOwnCollections() {
   const list = $('own');
-  list.textContent = '';
+  const shown = new Set();
+  let next = list.firstChild;
   for (const entry of session.api.listOwnCollections()) {
-    const item = document.createElement('li');
-    item.textContent = (entry.title ? entry.title + ' ' : '') + '(' + entry.name + ') ';
-    const remove = document.createElement('button');
-    remove.type = 'button';
-    remove.textContent = 'けす';
-    remove.addEventListener('click', () => {
-      if (!window.confirm(removalQuestion(entry))) return;
-      if (!session.api.removeCollection(entry.name)) $('import-result').textContent = entry.name + ' を けせませんでした。';
-      saveFiles();
-      showOwnCollections();
-    });
-    item.appendChild(remove);
-    for (const decorate of ownItemDecorations) decorate(item, entry);
-    list.appendChild(item);
+    const key = entry.name + '\n' + entry.title;
+    shown.add(key);
+    let item = ownItems.get(key);
+    if (!item) {
+      item = ownItem(entry);
+      ownItems.set(key, item);
+    }
+    if (item === next) next = next.nextSibling;
+    else list.insertBefore(item, next);
+  }
+  for (const [key, item] of ownItems) {
+    if (shown.has(key)) continue;
+    item.remove();
+    ownItems.delete(key);
   }
 }
 
@@ -100,11 +114,17 @@ async function importCollection(input) {
   const upload = await chosenUpload(input, result, 'ファイルが おおきすぎます (1 MB まで)。');
   if (!upload) return;
   const answer = session.api.storeCollection(upload.bytes, upload.name);
-  result.textContent = answer.ok
-    ? '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
+  if (answer.ok && answer.already) {
+    result.textContent = '「' + upload.name + '」は もう ' + answer.name + ' として あります。あたらしく いれた ものは ありません。';
+  } else if (answer.ok) {
+    result.textContent = '「' + upload.name + '」を ' + answer.name + ' として いれました。' +
       (answer.taken ? answer.taken + ' は もう あるので、べつの なまえに しました。' : '') +
-      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。'
-    : '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
+      '問題を変える (Tab) の ジャンル「じぶんの もんだい」に あります。';
+  } else if (answer.namesUsedUp) {
+    result.textContent = '「' + upload.name + '」の なまえが もう ありません (おなじ なまえの もんだいが いっぱいです)。つかわない もんだいを けしてから いれて ください。';
+  } else {
+    result.textContent = '「' + upload.name + '」は いれられません。なおして から もういちど どうぞ。';
+  }
   if (answer.ok && answer.taken) offerReplacing(answer);
   listFindings(findings, answer.findings);
   saveFiles();

@@ -4,6 +4,7 @@
 import { session } from './module.js';
 import { saved } from './play-folder.js';
 import { screenRows } from './screen.js';
+import { linkOffer } from './share.js';
 
 // started: resolves with the command tail once the game starts; offline:
 // resolves with whether the offline copy is ready.
@@ -24,5 +25,11 @@ export function publishTestHooks({ started, offline }) {
     // The module, once created: its operations are module.kesimo, its
     // files module.FS (for the tests to look at what was stored).
     get module() { return session.raw; },
+    // What the page makes of an address's hash (without "#"): its kind
+    // ('none', 'refused' with the reason, 'offer' with whether it was checked).
+    async readLink(hash) {
+      const link = await linkOffer(hash);
+      return { kind: link.kind, reason: link.reason, checked: link.checked };
+    },
   });
 }

@@ -178,8 +178,9 @@
 
   // ---- the collection editor and shared links (editor.cpp)
   api.fieldLimits = function () { return json(_kesimo_field_limits()); };
+  // A field's measure: {bytes, refused: [{text, name, control}], separator, headerMark}.
   api.measureText = function (text) {
-    return withString(String(text), function (p) { return json(_kesimo_measure_text(p)); });
+    return withBytes(String(text), function (p, n) { return json(_kesimo_measure_text(p, n)); });
   };
   // A collection's text converted and checked: {ok, findings, bytes} (bytes
   // the collection file when ok).
@@ -205,9 +206,11 @@
   // The question screen of a record (question and three choices) as the
   // game draws it with these options: cells as screenCells gives them.
   api.previewQuestion = function (lines, commandTail) {
-    return withStrings(lines.map(String).join('\n'), String(commandTail), function (a, b) {
-      var start = _kesimo_preview_question(a, b) >> 2;
-      return HEAPU32.slice(start, start + 80 * 25 * 4);
+    return withBytes(lines.map(String).join('\n'), function (p, n) {
+      return withString(String(commandTail), function (b) {
+        var start = _kesimo_preview_question(p, n, b) >> 2;
+        return HEAPU32.slice(start, start + 80 * 25 * 4);
+      });
     });
   };
 

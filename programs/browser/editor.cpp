@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "collection/character_names.h"
 #include "collection/collection_names.h"
 #include "collection/collection_reading.h"
 #include "collection/collection_tool.h"
@@ -115,16 +116,23 @@ using namespace kesimo;
 
 extern "C" {
 
-// A field's length in Shift-JIS bytes, the characters it cannot hold, and
+// A field's text (UTF-8 bytes, length: a NUL is a character like any
+// other): its length in Shift-JIS bytes, the characters it cannot hold, and
 // whether it holds a separator of the header line's fields (a title or an
 // author with one would be read as two words) or begins with the header
-// mark. JSON: {bytes, refused: [characters], separator, headerMark}.
-EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const char* utf8) {
-  std::string_view text = utf8 == nullptr ? std::string_view() : std::string_view(utf8);
+// mark. Each refused character comes with its name when it shows nothing
+// (collection/character_names.h) and whether it is a control character.
+// JSON: {bytes, refused: [{text, name, control}], separator, headerMark}.
+EMSCRIPTEN_KEEPALIVE const char* kesimo_measure_text(const unsigned char* utf8, int length) {
+  std::string_view text = web::bytesOf(utf8, length);
   collection::LineConversion converted = collection::convertLine(text);
   JsonWriter json;
   json.beginObject().key("bytes").value(static_cast<long long>(converted.bytes.size())).key("refused").beginArray();
-  for (const auto& r : converted.refused) json.value(utf8::encode(r.character));
+  for (const auto& r : converted.refused) {
+    json.beginObject().key("text").value(utf8::encode(r.character));
+    json.key("name").value(collection::invisibleCharacterName(r.character));
+    json.key("control").value(collection::isControlCharacter(r.character)).endObject();
+  }
   bool separator = false;
   for (std::size_t pos = 0; pos < converted.bytes.size(); pos += sjis::charLength(converted.bytes, pos)) {
     if (isSeparatorAt(converted.bytes, pos)) separator = true;
@@ -172,6 +180,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
   json.key("author").value(static_cast<long long>(collection::kAuthorLimit));
   json.key("question").value(static_cast<long long>(collection::kQuestionLimit));
   json.key("choice").value(static_cast<long long>(collection::kChoiceLimit));
+  json.key("file").value(static_cast<long long>(collection::kFileLimit));
   return answer(json.endObject());
 }
 
@@ -193,9 +202,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
 // the page starts the game with): the four lines (question and choices,
 // UTF-8) joined by LF. Returns the screen's 80 x 25 cells of four numbers
 // each (code point, width, foreground, background), as kesimo_screen_cells.
-EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const char* linesUtf8, const char* commandTailUtf8) {
+EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const unsigned char* linesUtf8, int length,
+                                                             const char* commandTailUtf8) {
   static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
-  std::array<std::string, 4> lines = heldLines(linesUtf8 == nullptr ? "" : linesUtf8);
+  std::array<std::string, 4> lines = heldLines(web::bytesOf(linesUtf8, length));
   std::string commandTail;
   if (commandTailUtf8 == nullptr || !sjis::fromUtf8(commandTailUtf8, commandTail)) commandTail.clear();
   web::QuietPlatform platform;

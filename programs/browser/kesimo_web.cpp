@@ -2,11 +2,15 @@
 // functions the page calls (keys, pointer, the screen's cells, own
 // collections). The page starts a program with kesimo_run_game (an
 // asynchronous call: the program yields to the browser at its waits).
+#include <dirent.h>
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -255,6 +259,77 @@ std::string newOwnName(const char* nameUtf8, std::string& taken) {
   return base.empty() ? std::string() : hostName(base + ".VEX");
 }
 
+// An own collection's file as the folder lists it: its name, and the size
+// and time of change that say whether what is known of it still holds.
+struct OwnFile {
+  std::string name;
+  std::uintmax_t size = 0;
+  std::int64_t changed = 0;  // nanoseconds
+};
+
+// The own folder's collection files, each looked at once (a folder of a
+// thousand is gone through at every upload).
+std::vector<OwnFile> ownFiles() {
+  std::vector<OwnFile> files;
+  DIR* folder = ::opendir(kOwnDirectory);
+  if (folder == nullptr) return files;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (!collection::meantForCollection(name)) continue;
+    struct stat facts {};
+    if (::stat((std::string(kOwnDirectory) + "/" + name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
+    files.push_back({name, static_cast<std::uintmax_t>(facts.st_size),
+                     static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec});
+  }
+  ::closedir(folder);
+  return files;
+}
+
+// What is known of each own collection by name: its title and a digest of
+// its bytes, with the size and time of the file they were read from, so
+// that a list of a thousand, or the search for one holding given bytes,
+// reads only what changed. The module's own writers forget a name they
+// write.
+struct OwnFacts {
+  std::uintmax_t size = 0;
+  std::int64_t changed = -1;
+  std::string title;  // UTF-8; '' when it has none or cannot be read
+  std::size_t digest = 0;
+};
+
+std::map<std::string, OwnFacts>& ownFacts() {
+  static std::map<std::string, OwnFacts> facts;
+  return facts;
+}
+
+void forgetOwnFacts(const std::string& name) { ownFacts().erase(name); }
+
+std::size_t digestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+const OwnFacts& factsOf(const OwnFile& file) {
+  OwnFacts& known = ownFacts()[file.name];
+  if (known.size == file.size && known.changed == file.changed) return known;
+  known = OwnFacts{file.size, file.changed, {}, 0};
+  std::string bytes;
+  if (readFile(fs::path(kOwnDirectory) / file.name, bytes, collection::kFileLimit)) {
+    known.title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    known.digest = digestOf(bytes);
+  }
+  return known;
+}
+
+// The own collection that holds exactly these bytes, or ''.
+std::string ownCollectionHolding(std::string_view bytes) {
+  const std::size_t digest = digestOf(bytes);
+  for (const OwnFile& file : ownFiles()) {
+    const OwnFacts& facts = factsOf(file);
+    if (facts.size != bytes.size() || facts.digest != digest) continue;
+    std::string stored;
+    if (readFile(fs::path(kOwnDirectory) / file.name, stored, collection::kFileLimit) && stored == bytes) return file.name;
+  }
+  return {};
+}
+
 const char* tookAnswer(const web::Findings& findings) {
   if (findings.empty()) WebHost::syncFiles();
   JsonWriter json;
@@ -279,6 +354,8 @@ const char* storeOwnCollection(std::optional<std::string_view> bytes, const char
   std::string name;
   std::string taken;
   bool ok = false;
+  bool already = false;
+  bool namesUsedUp = false;
   web::CheckedUpload upload;
   const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
   if (!bytes || bytes->size() > collection::kFileLimit) {
@@ -288,13 +365,22 @@ const char* storeOwnCollection(std::optional<std::string_view> bytes, const char
   } else {
     upload = web::CheckedUpload(*bytes);
     std::string problem;
-    if (upload.passes() && listOwnGenre(problem)) {
+    const std::string same = upload.passes() && !over ? ownCollectionHolding(upload.bytes()) : std::string();
+    if (!same.empty()) {
+      ok = true;
+      already = true;
+      name = same;
+    } else if (upload.passes() && listOwnGenre(problem)) {
       std::error_code error;
       fs::create_directories(kOwnDirectory, error);
       std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
-      if (!stored.empty() && writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+      if (stored.empty()) {
+        namesUsedUp = true;
+        upload.addError(0, "なまえが もう ありません。つかわない もんだいを けして ください (every name this collection could get is taken: remove collections you no longer use)");
+      } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
         ok = true;
         name = stored;
+        forgetOwnFacts(stored);
         WebHost::syncFiles();
       } else {
         upload.addError(0, "保存できません (the collection cannot be stored)");
@@ -305,7 +391,8 @@ const char* storeOwnCollection(std::optional<std::string_view> bytes, const char
   }
   if (!ok) taken.clear();
   JsonWriter json;
-  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken).key("findings");
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken);
+  json.key("already").value(already).key("namesUsedUp").value(namesUsedUp).key("findings");
   upload.writeFindings(json);
   return answer(json.endObject());
 }
@@ -358,10 +445,14 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 
 // Stores a collection (bytes, length: a file or text from outside the page's
 // own files) in the own genre, converted and checked as an upload is. With
-// an own collection's name in `over`, it takes that one's place; otherwise it
-// is stored as a new one under the name kesimo_own_name gives for
-// `nameUtf8` (a file's name or a title), the next free name when that one is
-// taken ("taken" then names it). JSON: {ok, name, taken, findings}.
+// an own collection's name in `over`, it takes that one's place in one step
+// (the old file whole until the new one is complete); otherwise it is stored
+// as a new one under the name kesimo_own_name gives for `nameUtf8` (a file's
+// name or a title), the next free name when that one is taken ("taken" then
+// names it), unless an own collection holds these very bytes already: then
+// nothing is stored and "already" is true, "name" that collection's.
+// "namesUsedUp" says that every name the collection could get is taken.
+// JSON: {ok, name, taken, already, namesUsedUp, findings}.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* bytes, int length, const char* nameUtf8,
                                                          const char* overUtf8) {
   return web::storeOwnCollection(length < 0 ? std::nullopt : std::optional(web::bytesOf(bytes, length)), nameUtf8,
@@ -371,8 +462,9 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* by
 // The name a collection (bytes, length) would have in the own genre under
 // `nameUtf8` (a file's name or a title), derived as kesimo_store_collection
 // derives it: JSON {name, taken, same}; taken when an own collection has that
-// name, same when that one holds these very bytes. name is empty when
-// nothing of nameUtf8 makes a DOS name.
+// name, same when that one holds these very bytes; already names the own
+// collection (under any name) that holds these very bytes, '' when none
+// does. name is empty when nothing of nameUtf8 makes a DOS name.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int length, const char* nameUtf8) {
   const std::string base = dosBaseName(nameUtf8);
   const std::string name = base.empty() ? std::string() : hostName(base + ".VEX");
@@ -380,8 +472,10 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int
   std::string stored;
   const bool same = taken && readFile(fs::path(kOwnDirectory) / name, stored, collection::kFileLimit) &&
                     stored == web::bytesOf(bytes, length);
+  const std::string already = same ? name : ownCollectionHolding(web::bytesOf(bytes, length));
   JsonWriter json;
   json.beginObject().key("name").value(name).key("taken").value(taken).key("same").value(same);
+  json.key("already").value(already);
   return answer(json.endObject());
 }
 
@@ -463,16 +557,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
     bool operator<(const Own& other) const { return name < other.name; }
   };
   std::vector<Own> own;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (!entry.is_regular_file() || !collection::meantForCollection(entry.path().filename().string())) continue;
-    std::string bytes;
-    std::string title;
-    if (readFile(entry.path(), bytes, collection::kFileLimit)) {
-      title = sjis::toUtf8(collection::checkCollection(bytes).title);
-    }
-    own.push_back({entry.path().filename().string(), title});
-  }
+  for (const OwnFile& file : ownFiles()) own.push_back({file.name, factsOf(file).title});
   std::sort(own.begin(), own.end());
   JsonWriter json;
   json.beginArray();
@@ -484,6 +569,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!isOwnCollectionName(name)) return 0;
   fs::path file(name);
   std::error_code error;
+  forgetOwnFacts(file.string());
   if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
   bool anyLeft = false;
   for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
@@ -502,6 +588,8 @@ EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char*
   std::error_code error;
   const fs::path source = fs::path(kOwnDirectory) / from;
   if (!fs::is_regular_file(source, error)) return 0;
+  forgetOwnFacts(from);
+  forgetOwnFacts(to);
   if (!moveFileOver(kOwnDirectory, from, to)) return 0;
   WebHost::syncFiles();
   return 1;

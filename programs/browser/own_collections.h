@@ -16,8 +16,9 @@ bool ownCollectionThere(const std::string& name);
 // Stores a collection (bytes; none: unreadable) in the own genre, converted
 // and checked as an upload is: over the own collection `overUtf8` when one
 // is named, otherwise as a new one named after `nameUtf8` (the next free
-// name when that one is taken: "taken" then names it). JSON: {ok, name,
-// taken, findings}.
+// name when that one is taken: "taken" then names it), unless an own
+// collection holds these very bytes already ("already"). JSON: {ok, name,
+// taken, already, namesUsedUp, findings}, as kesimo_store_collection says.
 const char* storeOwnCollection(std::optional<std::string_view> bytes, const char* nameUtf8, const char* overUtf8);
 
 }  // namespace kesimo::web

@@ -434,7 +434,9 @@ TEST(CollectionConvert, ControlCharactersAreRefusedWithTheirLines) {
     EXPECT_FALSE(converted.ok);
     EXPECT_TRUE(converted.bytes.empty());
     ASSERT_EQ(converted.refusals.size(), 3u);
-    const std::pair<int, const char*> expected[] = {{1, "U+0000"}, {6, "U+001B"}, {10, "U+001A"}};
+    // Each named, since none of them shows.
+    const std::pair<int, const char*> expected[] = {
+        {1, "U+0000 NULL"}, {6, "U+001B ESCAPE"}, {10, "U+001A SUBSTITUTE (Ctrl-Z)"}};
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_EQ(converted.refusals[i].line, expected[i].first);
       EXPECT_NE(converted.refusals[i].text.find(std::string("文字 ") + expected[i].second + ": 制御文字は問題集に入れられません"),

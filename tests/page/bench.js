@@ -5,10 +5,13 @@
 //   - timer callbacks while the game waits at the course prompt;
 //   - the page's JavaScript heap over a whole course;
 //   - kesimo.html, the page in one file: its size as it lies on a disk, and
-//     its title screen opened by its file:// address.
+//     its title screen opened by its file:// address;
+//   - an upload of a collection in the panel with 1,000 own collections
+//     there, from the file chosen to the panel's answer.
 //   node tests/page/bench.js [--quick]
 'use strict';
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { pathToFileURL } = require('node:url');
@@ -38,6 +41,65 @@ async function titleOnReloads(page) {
     times.push(await page.evaluate(() => performance.now()));
   }
   return median(times);
+}
+
+// An upload with 1,000 own collections stored, two ways (medians): its
+// work (the module's storing of the file and the panel's list shown again,
+// timed around the calls an upload makes), and the time from the file
+// chosen in the panel's input to the panel's answer, which also waits for
+// the browser's storage.
+async function uploadAmongThousand(browser, url) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-bench-'));
+  try {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    const text = s.collectionText({}, 'MANY');
+    const uploads = quick ? 3 : 7;
+    const work = await page.evaluate(async (collection, count) => {
+      const m = window.kesimoTest.module;
+      m.kesimo.storeCollection(collection, 'MANY');
+      for (let n = 2; n <= 1000; n++) {
+        m.FS.writeFile('/play/MINE/M' + n + '.VEX', m.kesimo.convertCollection(collection.replace('いぬ', 'いぬ' + n)).bytes);
+      }
+      const panel = await import('./panel.js');
+      panel.showOwnCollections();
+      if (m.kesimo.listOwnCollections().length !== 1000) throw new Error('not 1000 own collections');
+      const times = [];
+      for (let i = 0; i < count; i++) {
+        const bytes = new TextEncoder().encode(collection.replace('いぬ', 'うま' + i));
+        const start = performance.now();
+        const answer = m.kesimo.storeCollection(bytes, 'W' + i + '.txt');
+        panel.showOwnCollections();
+        times.push(performance.now() - start);
+        if (!answer.ok || answer.already) throw new Error(JSON.stringify(answer));
+      }
+      await window.kesimoTest.saved();
+      return times;
+    }, text, uploads);
+    await page.evaluate(() => {
+      const input = document.getElementById('import-file');
+      window.__uploadTimes = [];
+      input.addEventListener('change', () => {
+        const start = performance.now();
+        const result = document.getElementById('import-result');
+        const watch = new MutationObserver(() => {
+          if (!/いれました|いれられません|あります|のこせません/.test(result.textContent)) return;
+          watch.disconnect();
+          window.__uploadTimes.push(performance.now() - start);
+        });
+        watch.observe(result, { childList: true, characterData: true, subtree: true });
+      }, { capture: true });
+    });
+    for (let i = 0; i < uploads; i++) {
+      const answer = await s.uploadCollection(page, dir, `UP${i}.txt`, text.replace('いぬ', 'ねこ' + i));
+      if (!/いれました/.test(answer.result)) throw new Error(answer.result);
+    }
+    const whole = await page.evaluate(() => window.__uploadTimes);
+    await page.close();
+    return { work: median(work), whole: median(whole) };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 async function main() {
@@ -96,6 +158,12 @@ async function main() {
     const { end } = await walk(idle, 7, ['ArrowDown']);
     heap = Math.max(heap, (await idle.metrics()).JSHeapUsedSize);
     row(`JavaScript heap, a whole course (${end.includes('ゴール') ? 'to the goal' : 'to its end'})`, `${(heap / 1048576).toFixed(2)} MiB`, '< 10 MiB', heap < 10 * 1048576);
+  });
+
+  await s.withGame(async ({ browser, url }) => {
+    const upload = await uploadAmongThousand(browser, url);
+    row('An upload\'s work with 1,000 own collections (stored by the module, the list shown again)', `${upload.work.toFixed(1)} ms`, '< 50 ms', upload.work < 50);
+    row('The same upload from the file chosen to the panel\'s answer (with the browser\'s storage)', `${upload.whole.toFixed(1)} ms`, '< 250 ms', upload.whole < 250);
   });
 
   console.log('Files (gzip -9): ' + sizes.join(', '));

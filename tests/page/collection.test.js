@@ -115,14 +115,43 @@ test('the own name of a title is derived as storing derives it: a title with cha
     }, s.collectionText({}, 'いぬ'));
     assert.strictEqual(seen.stored.name, '11.VEX', JSON.stringify(seen));
     const cases = [
-      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true } },
-      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false } },
-      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false } },
+      { name: 'the same collection', got: seen.same, want: { name: '11.VEX', taken: true, same: true, already: '11.VEX' } },
+      { name: 'another collection', got: seen.differs, want: { name: '11.VEX', taken: true, same: false, already: '' } },
+      // Under another name, the collection is still found where it is.
+      { name: 'a free name', got: seen.free, want: { name: 'ねこ.VEX', taken: false, same: false, already: '11.VEX' } },
     ];
     for (const c of cases) assert.deepStrictEqual(c.got, c.want, c.name);
     assert.strictEqual(seen.over.name, '11.VEX', JSON.stringify(seen.over));
-    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true });
+    assert.deepStrictEqual(seen.afterOver, { name: '11.VEX', taken: true, same: true, already: '11.VEX' });
     assert.strictEqual(seen.overNothing.ok, false, JSON.stringify(seen.overNothing));
     assert.deepStrictEqual(seen.own, ['11.VEX']);
   });
+});
+
+test('when every name an upload could get is taken, the page says that the names are used up and stores nothing', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-own-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      // AB.VEX and AB2.VEX to AB999.VEX, each a collection of its own.
+      const count = await page.evaluate((text) => {
+        const m = window.kesimoTest.module;
+        const first = m.kesimo.storeCollection(text, 'AB');
+        if (!first.ok) return -1;
+        for (let n = 2; n < 1000; n++) {
+          const other = m.kesimo.convertCollection(text.replace('いぬ', 'いぬ' + n));
+          m.FS.writeFile('/play/MINE/AB' + n + '.VEX', other.bytes);
+        }
+        return m.kesimo.listOwnCollections().length;
+      }, s.collectionText({}, 'AB'));
+      assert.strictEqual(count, 999);
+      const upload = await s.uploadCollection(page, dir, 'AB.txt', s.collectionText({}, 'ねこ'));
+      assert.match(upload.result, /「AB\.txt」の なまえが もう ありません/, JSON.stringify(upload.result));
+      assert.ok(upload.findings.some((f) => /なまえが もう ありません/.test(f)), JSON.stringify(upload.findings));
+      assert.strictEqual(upload.own.length, 999);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

@@ -129,3 +129,213 @@ test('a collection written in the editor is counted, previewed by the game, kept
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The own genre's files (name and title), as the chooser lists them.
+async function ownFiles(page) {
+  return (await page.evaluate(() => window.kesimoTest.module.kesimo.listOwnCollections())).map((o) => `${o.name} ${o.title}`);
+}
+
+// Writes a new collection in the editor: its title, question 1 and rows 2..25.
+async function writeNew(page, title, question) {
+  await e.openEditor(page, '#editor-new');
+  await page.evaluate((t, q) => {
+    const set = (id, value) => {
+      const input = document.getElementById(id);
+      input.value = value;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    };
+    set('editor-title', t);
+    ['editor-q1', 'editor-q1-c1', 'editor-q1-c2', 'editor-q1-c3'].forEach((id, k) => set(id, [q, 'いぬ', 'ねこ', 'とり'][k]));
+    const select = document.getElementById('editor-q1-answer');
+    select.value = '1';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  }, title, question);
+  await e.fillRows(page, 2);
+}
+
+async function saveSaying(page, pattern) {
+  await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+  await page.click('#editor-save');
+  await page.waitForFunction(() => document.getElementById('editor-status').textContent !== '' || !document.getElementById('editor-taken').hidden, { timeout: s.WAIT_MS });
+  if (pattern) assert.match(await e.text(page, '#editor-status'), pattern);
+}
+
+test('"ほぞん" saves over the collection being edited; a new one whose name is taken asks to replace or keep both; the same collection twice is stored once', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-save-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      page.on('dialog', (dialog) => dialog.accept());
+      await writeNew(page, 'ねこ', 'ねこは なんて なく？');
+      await saveSaying(page, /「ねこ\.VEX」に ほぞん しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      // Saved again, and again after a change: the same file, now with the change.
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      await page.click('#editor-q1', { clickCount: 3 });
+      await page.keyboard.type('ねこの こえは？');
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      const stored = await page.evaluate(() => window.kesimoTest.module.kesimo.readCollection(window.kesimoTest.module.kesimo.ownCollectionBytes('ねこ.VEX')));
+      assert.strictEqual(stored.records[0].lines[0], 'ねこの こえは？');
+      await page.click('#editor-close');
+
+      // "なおす" on it and "ほぞん": still the one file.
+      await page.evaluate(() => { document.getElementById('panel').open = true; });
+      const edit = await page.evaluateHandle(() => [...document.querySelectorAll('#own li button')].find((b) => b.textContent === 'なおす'));
+      await edit.click();
+      await page.waitForFunction(() => document.getElementById('editor').open, { timeout: s.WAIT_MS });
+      assert.match(await e.text(page, '#editor-file'), /ねこ\.VEX/);
+      await page.click('#editor-q2', { clickCount: 3 });
+      await page.keyboard.type('なおした もんだい');
+      await saveSaying(page, /「ねこ\.VEX」に うわがき しました/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      await page.click('#editor-close');
+
+      // A new collection of the same name: asked; "りょうほう のこす" keeps both.
+      await writeNew(page, 'ねこ', 'べつの ねこの もんだい');
+      await saveSaying(page);
+      assert.match(await e.text(page, '#editor-taken-text'), /「ねこ\.VEX」は もう あります/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+      await page.click('#editor-taken-keep');
+      await page.waitForFunction(() => /ほぞん しました/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      await page.click('#editor-close');
+      // Another one: "おきかえる" puts it in the place of ねこ.VEX.
+      await writeNew(page, 'ねこ', 'みっつめの ねこの もんだい');
+      await saveSaying(page);
+      await page.click('#editor-taken-replace');
+      await page.waitForFunction(() => /うわがき しました/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      const replaced = await page.evaluate(() => window.kesimoTest.module.kesimo.readCollection(window.kesimoTest.module.kesimo.ownCollectionBytes('ねこ.VEX')));
+      assert.strictEqual(replaced.records[0].lines[0], 'みっつめの ねこの もんだい');
+      // "やめる" stores nothing.
+      await page.click('#editor-close');
+      await writeNew(page, 'ねこ', 'よっつめの ねこの もんだい');
+      await saveSaying(page);
+      await page.click('#editor-taken-cancel');
+      await page.waitForFunction(() => /ほぞん しませんでした/.test(document.getElementById('editor-status').textContent), { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      await page.click('#editor-close');
+
+      // The same collection written anew, under another title's name or its own: nothing new.
+      await writeNew(page, 'ねこ', 'べつの ねこの もんだい');
+      await saveSaying(page, /おなじ もんだいが もう 「ねこ2\.VEX」に あります/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+      // Its file downloaded and uploaded: already there.
+      const files = await e.downloads(page, dir, ['#editor-download-vex'], ['ねこ2.VEX']);
+      await page.click('#editor-close');
+      fs.writeFileSync(path.join(dir, 'いぬ.VEX'), files['ねこ2.VEX']);
+      await page.evaluate(() => { document.getElementById('import-result').textContent = ''; });
+      const input = await page.$('#import-file');
+      await input.uploadFile(path.join(dir, 'いぬ.VEX'));
+      await page.waitForFunction(() => document.getElementById('import-result').textContent !== '', { timeout: s.WAIT_MS });
+      assert.match(await e.text(page, '#import-result'), /「いぬ\.VEX」は もう ねこ2\.VEX として あります。あたらしく いれた ものは ありません/);
+      assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ', 'ねこ2.VEX ねこ']);
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Sets a field as typing or pasting would (an input event).
+function setField(page, id, value) {
+  return page.evaluate((fieldId, text) => {
+    const input = document.getElementById(fieldId);
+    input.value = text;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, id, value);
+}
+
+test('the editor names control and invisible characters, composes pasted text, counts past a NUL, and saves or downloads nothing with a fault', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    // Downloads are counted where the page makes them.
+    await page.evaluate(() => {
+      window.__downloads = 0;
+      const make = URL.createObjectURL.bind(URL);
+      URL.createObjectURL = (blob) => { window.__downloads++; return make(blob); };
+    });
+    page.on('dialog', (dialog) => dialog.accept());
+    await writeNew(page, 'ねこ', 'ねこは なんて なく？');
+
+    // Each field's note as the module's check of a line gives it.
+    const fieldCases = [
+      { name: 'NUL', id: 'editor-q1', text: 'ab\0cd', note: /「U\+0000 NULL」は せいぎょ もじ です/, count: '4 / 62 バイト' },
+      { name: 'a NUL and 100 letters after it', id: 'editor-q1', text: 'ab\0' + 'x'.repeat(100), note: /U\+0000 NULL.*ながすぎます/, count: '102 / 62 バイト' },
+      { name: 'BEL', id: 'editor-q1-c1', text: 'わん\x07', note: /「U\+0007 BELL \(Ctrl-G\)」は せいぎょ もじ/ },
+      { name: 'an ESC sequence', id: 'editor-q1-c2', text: '\x1b[31mあか', note: /「U\+001B ESCAPE」は せいぎょ もじ/ },
+      { name: 'Ctrl-Z', id: 'editor-q1-c3', text: 'おわり\x1a', note: /「U\+001A SUBSTITUTE \(Ctrl-Z\)」は せいぎょ もじ/ },
+      { name: 'a tab', id: 'editor-q1', text: 'いぬ\tねこ', note: /「U\+0009 CHARACTER TABULATION \(tab\)」は せいぎょ もじ.*タブは くうはくに/ },
+      { name: 'a zero-width space', id: 'editor-q1', text: 'い\u200bぬ', note: /「U\+200B ZERO WIDTH SPACE」は Shift-JIS に ない/ },
+      { name: 'a zero-width joiner', id: 'editor-q1-c1', text: 'い\u200dぬ', note: /「U\+200D ZERO WIDTH JOINER」/ },
+      { name: 'a variation selector', id: 'editor-q1-c2', text: 'あ\ufe0f', note: /「U\+FE0F VARIATION SELECTOR-16」/ },
+      { name: 'a no-break space', id: 'editor-q1-c3', text: 'a\u00a0b', note: /「U\+00A0 NO-BREAK SPACE」/ },
+      { name: 'an emoji shows itself', id: 'editor-q1-c3', text: 'ワン🐶', note: /「🐶」は Shift-JIS に ない/ },
+      { name: 'a title of NUL', id: 'editor-title', text: '\0', note: /「U\+0000 NULL」は せいぎょ もじ/, count: '0 / 8 バイト' },
+    ];
+    const original = {};
+    for (const c of fieldCases) {
+      if (!(c.id in original)) original[c.id] = await page.$eval('#' + c.id, (el) => el.value);
+      await setField(page, c.id, c.text);
+      const seen = await e.field(page, c.id);
+      assert.match(seen.note, c.note, c.name);
+      assert.strictEqual(seen.invalid, 'true', c.name);
+      if (c.count) assert.strictEqual(seen.count, c.count, c.name);
+      // Nothing with it is saved or downloaded.
+      for (const button of ['#editor-save', '#editor-download-text', '#editor-download-vex']) {
+        await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+        await page.click(button);
+        assert.match(await e.text(page, '#editor-status'), /なおす ところが あります/, `${c.name}, ${button}`);
+      }
+      await setField(page, c.id, original[c.id]);
+    }
+    assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
+
+    // Text pasted in decomposed form (か + U+3099, as a Mac gives it) is composed.
+    await setField(page, 'editor-q1-c1', 'か\u3099か\u3099');
+    assert.strictEqual(await page.$eval('#editor-q1-c1', (el) => el.value), 'がが');
+    assert.deepStrictEqual(await e.field(page, 'editor-q1-c1'), { count: '4 / 57 バイト', note: '', invalid: 'false' });
+
+    // What the game would show blank: each said at its row and field, nothing saved or downloaded.
+    const rowCases = [
+      { name: 'three blank choices', set: { 'editor-q2-c1': '', 'editor-q2-c2': '', 'editor-q2-c3': '' }, finding: /^2もんめの こたえ 1: エラー: 選択肢がすべて空です/, focus: 'editor-q2-c1' },
+      { name: 'a blank right choice', set: { 'editor-q3-c1': '　' }, finding: /^3もんめの こたえ 1: エラー: 正解の選択肢が空です/, focus: 'editor-q3-c1' },
+      { name: 'a blank question with a right choice', set: { 'editor-q4': ' ' }, finding: /^4もんめの もんだい: エラー: 問題が空です/, focus: 'editor-q4' },
+    ];
+    for (const c of rowCases) {
+      const before = {};
+      for (const [id, value] of Object.entries(c.set)) {
+        before[id] = await page.$eval('#' + id, (el) => el.value);
+        await setField(page, id, value);
+      }
+      for (const button of ['#editor-save', '#editor-download-text']) {
+        await page.evaluate(() => { document.getElementById('editor-status').textContent = ''; });
+        await page.click(button);
+        assert.match(await e.text(page, '#editor-status'), /まだ つかえません/, `${c.name}, ${button}`);
+        const findings = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+        assert.ok(findings.some((f) => c.finding.test(f)), `${c.name}: ${findings}`);
+        assert.strictEqual(await page.evaluate(() => document.activeElement.id), c.focus, c.name);
+      }
+      for (const [id, value] of Object.entries(before)) await setField(page, id, value);
+    }
+    // Another blank choice is only noted: the collection is saved.
+    await setField(page, 'editor-q5-c3', '');
+    await saveSaying(page, /ほぞん しました/);
+    const noted = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+    assert.ok(noted.some((f) => /^5もんめの こたえ 3: 注意: 空の選択肢があります/.test(f)), String(noted));
+    assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+    await page.click('#editor-close');
+
+    // A collection of a title alone has no question: not saved.
+    await e.openEditor(page, '#editor-new');
+    await setField(page, 'editor-title', 'から');
+    await page.click('#editor-save');
+    assert.match(await e.text(page, '#editor-status'), /まだ つかえません/);
+    const findings = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+    assert.ok(findings.some((f) => /^エラー: 問題がひとつもありません/.test(f)), String(findings));
+    assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
+    assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
+  });
+});

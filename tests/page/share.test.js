@@ -10,11 +10,25 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
+const crypto = require('node:crypto');
+const { pathToFileURL } = require('node:url');
 const s = require('./support');
 const e = require('./editing');
 
+// A link of the earlier form, without the check.
 function linkOf(url, bytes) {
   return `${url}index.html#vex1=${zlib.deflateRawSync(bytes).toString('base64url')}`;
+}
+
+function checkOf(bytes) {
+  return crypto.createHash('sha256').update(bytes).digest().subarray(0, 8);
+}
+
+// A link as the page makes it: the first 8 bytes of the deflated
+// collection's SHA-256, then the deflated collection.
+function checkedLinkOf(url, bytes, check) {
+  const packed = zlib.deflateRawSync(bytes);
+  return `${url}index.html#vex2=${Buffer.concat([check || checkOf(packed), packed]).toString('base64url')}`;
 }
 
 // An ASCII collection whose first question is over its limit.
@@ -61,7 +75,7 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
         link: document.getElementById('share-link').value,
         qr: !document.getElementById('share-qr').hidden && document.getElementById('share-qr').width > 0,
       }));
-      assert.ok(shared.link.startsWith(url) && shared.link.includes('#vex1='), shared.link);
+      assert.ok(shared.link.startsWith(url) && shared.link.includes('#vex2='), shared.link);
       assert.ok(shared.link.length < 3000, `the link is ${shared.link.length} characters long`);
       assert.ok(shared.qr, 'no QR code');
       await page.click('#share-close');
@@ -90,7 +104,7 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
         assert.ok(Buffer.from(stored.vexDat).equals(sent), 'VEX.DAT differs from the sender\'s .VEX');
 
         // Links that are refused, each leaving the play folder as it was.
-        const payload = new URL(shared.link).hash.slice('#vex1='.length);
+        const payload = new URL(linkOf(url, sent)).hash.slice('#vex1='.length);
         const cases = [
           { name: 'cut short', hash: 'vex1=' + payload.slice(0, payload.length >> 1), says: /こわれています/ },
           { name: 'not base64url', hash: 'vex1=' + payload.slice(0, 40) + '!*' + payload.slice(40), says: /こわれています/ },
@@ -115,5 +129,170 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Every one-character change of a code: at each place, one other character
+// of base64url (a different one from place to place).
+const BASE64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+function oneCharacterChanges(code) {
+  const changes = [];
+  for (let i = 0; i < code.length; i++) {
+    const at = BASE64URL.indexOf(code[i]);
+    const other = at < 0 ? 'A' : BASE64URL[(at + 1 + (i % 63)) % 64];
+    changes.push(code.slice(0, i) + other + code.slice(i + 1));
+  }
+  return changes;
+}
+
+test('a link carries a check of its collection: every one-character change is refused as damaged, the good link is taken once, and again stores nothing new', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, '問題:たしざん');
+    // The page's link of a collection: its check, then the collection deflated.
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.openEditor(page, '#editor-copy');
+    await page.click('#editor-share');
+    await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
+    const link = await page.$eval('#share-link', (el) => el.value);
+    await page.click('#share-close');
+    await page.click('#editor-close');
+    const code = new URL(link).hash.slice(1);
+    assert.ok(code.startsWith('vex2='), code);
+    const data = Buffer.from(code.slice(5), 'base64url');
+    const sent = zlib.inflateRawSync(data.subarray(8));
+    assert.ok(checkOf(data.subarray(8)).equals(data.subarray(0, 8)), 'the check is not the SHA-256 of the deflated collection');
+
+    // Every one-character change, read as the page reads an address.
+    const changes = oneCharacterChanges(code);
+    const verdicts = await page.evaluate(async (hashes) => {
+      const out = [];
+      for (const hash of hashes) out.push(await window.kesimoTest.readLink(hash));
+      return out;
+    }, changes);
+    const taken = verdicts.map((v, i) => ({ i, v })).filter(({ v }) => v.kind !== 'refused');
+    assert.deepStrictEqual(taken, [], 'one-character changes not refused');
+    const damaged = verdicts.filter((v) => v.reason === 'damaged').length;
+    // The prefix's changes into the earlier form may fail the collection's check instead.
+    assert.ok(damaged >= changes.length - 1, `${damaged} of ${changes.length} refused as damaged`);
+
+    // A table of damaged links through the address, each said so and changing nothing.
+    const wrongCheck = Buffer.from(checkOf(zlib.deflateRawSync(sent)));
+    wrongCheck[7] ^= 1;
+    const otherAnswer = Buffer.from(sent);
+    const answerLine = otherAnswer.indexOf('\r\n2\r\n');
+    assert.ok(answerLine > 0);
+    otherAnswer[answerLine + 2] = '3'.charCodeAt(0);
+    const cases = [
+      { name: 'a letter of the collection changed', hash: changes[code.length >> 1] },
+      { name: 'the last letter changed', hash: changes[code.length - 1] },
+      { name: 'a letter of the check changed', hash: changes[7] },
+      { name: 'the prefix mistyped', hash: changes[2] },
+      { name: 'the check of one bit changed', hash: new URL(checkedLinkOf(url, sent, wrongCheck)).hash.slice(1) },
+      { name: 'another right answer under the first check', hash: new URL(checkedLinkOf(url, otherAnswer, data.subarray(0, 8))).hash.slice(1) },
+      { name: 'only the check', hash: 'vex2=' + wrongCheck.toString('base64url') },
+      { name: 'cut short', hash: code.slice(0, code.length - 10) },
+    ];
+    const before = await playFolder(page);
+    for (const c of cases) {
+      await page.evaluate((hash) => { window.location.hash = hash; }, c.hash);
+      const refusal = await sharedDialog(page);
+      assert.match(refusal.status, /こわれています/, c.name);
+      assert.ok(!refusal.offered, c.name);
+      await page.click('#shared-no');
+      await page.waitForFunction(() => !document.getElementById('shared').open && window.location.hash === '', { timeout: s.WAIT_MS });
+      assert.deepStrictEqual(await playFolder(page), before, c.name);
+    }
+
+    // A link of the earlier form is offered, saying that it cannot be checked.
+    await page.evaluate((hash) => { window.location.hash = hash; }, new URL(linkOf(url, sent)).hash.slice(1));
+    const unchecked = await sharedDialog(page);
+    assert.ok(unchecked.offered, JSON.stringify(unchecked));
+    assert.match(unchecked.status, /まえの かたちで、こわれて いないか たしかめられません/);
+    await page.click('#shared-no');
+    await page.waitForFunction(() => !document.getElementById('shared').open, { timeout: s.WAIT_MS });
+
+    // The good link, accepted: one collection in the own genre, played.
+    const accept = async () => {
+      await page.goto(link, { waitUntil: 'load' });
+      const offer = await sharedDialog(page);
+      assert.ok(offer.offered, JSON.stringify(offer));
+      await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), page.click('#shared-yes')]);
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
+      await s.waitForScreen(page, '問題:いきもの');
+      return offer;
+    };
+    const first = await accept();
+    assert.doesNotMatch(first.status, /もう/);
+    const own = async () => (await playFolder(page)).own.map((o) => o.name);
+    assert.deepStrictEqual(await own(), ['いきもの.VEX']);
+    // Accepted again: said to be there already, nothing new stored.
+    const second = await accept();
+    assert.match(second.status, /もう 「いきもの\.VEX」として じぶんの もんだいに あります/);
+    assert.deepStrictEqual(await own(), ['いきもの.VEX']);
+  });
+});
+
+test('kesimo.html opened from the disk offers the link\'s code and how to open it, or a link on the hosted address the teacher sets once', async () => {
+  const browser = await s.launchBrowser();
+  try {
+    const address = pathToFileURL(path.join(s.WEB, 'kesimo.html')).href;
+    const page = await s.openGame(browser, address.replace(/kesimo\.html$/, ''), '/L20', { file: 'kesimo.html' });
+    await s.waitForScreen(page, '問題:たしざん');
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.openEditor(page, '#editor-copy');
+    const shareShown = async () => {
+      await page.click('#editor-share');
+      await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
+      return page.evaluate(() => ({
+        label: document.getElementById('share-link-label').textContent,
+        value: document.getElementById('share-link').value,
+        about: document.getElementById('share-about').textContent,
+        how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
+        qr: !document.getElementById('share-qr').hidden,
+        addressRow: !document.getElementById('share-address-row').hidden,
+      }));
+    };
+    const code = await shareShown();
+    assert.strictEqual(code.label, 'リンクの コード');
+    assert.match(code.value, /^vex2=[A-Za-z0-9_-]+$/);
+    assert.match(code.about, /この パソコンの ファイルなので/);
+    assert.match(code.how, /じぶんの kesimo\.html を ブラウザで ひらき、アドレスの おわりに 「#」と この コードを つけて/);
+    assert.ok(!code.qr && code.addressRow, JSON.stringify(code));
+
+    // Not an address: said so, nothing kept.
+    await page.click('#share-address', { clickCount: 3 });
+    await page.keyboard.type('school/kesimo');
+    await page.click('#share-address-set');
+    assert.match(await page.$eval('#share-status', (el) => el.textContent), /https:\/\/ か http:\/\/ で はじまる/);
+    // The hosted address, set once: the link and its QR code are on it, now and later.
+    await page.click('#share-address', { clickCount: 3 });
+    await page.keyboard.type('https://school.example/kesimo/index.html#old');
+    await page.click('#share-address-set');
+    await page.waitForFunction(() => /アドレスを きめました/.test(document.getElementById('share-status').textContent), { timeout: s.WAIT_MS });
+    const hosted = await page.evaluate(() => ({ value: document.getElementById('share-link').value, qr: !document.getElementById('share-qr').hidden, label: document.getElementById('share-link-label').textContent }));
+    assert.strictEqual(hosted.value, 'https://school.example/kesimo/index.html#' + code.value);
+    assert.ok(hosted.qr);
+    assert.strictEqual(hosted.label, 'リンク');
+    await page.click('#share-close');
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
+    await s.waitForScreen(page, '問題:たしざん');
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.openEditor(page, '#editor-copy');
+    assert.strictEqual((await shareShown()).value, hosted.value);
+    await page.click('#share-close');
+    await page.click('#editor-close');
+
+    // The code after "#" of one's own copy opens the collection.
+    await page.goto(address + '#' + code.value, { waitUntil: 'load' });
+    const offer = await sharedDialog(page);
+    assert.ok(offer.offered, JSON.stringify(offer));
+    assert.match(offer.about, /だいめい: いきもの/);
+  } finally {
+    await browser.close();
   }
 });

@@ -206,6 +206,14 @@ async function uploadCollection(page, dir, name, text) {
   }));
 }
 
+// The own collections as the module holds them: [{name, title, bytes}].
+function ownCollectionFiles(page) {
+  return page.evaluate(() => {
+    const m = window.kesimoTest.module;
+    return m.kesimo.listOwnCollections().map((o) => ({ name: o.name, title: o.title, bytes: Array.from(m.kesimo.ownCollectionBytes(o.name)) }));
+  });
+}
+
 // From the next document on, the page's print dialog is only counted
 // (window.__printCalls); headless Chromium has none to open.
 async function countPrintDialogs(page) {
@@ -264,5 +272,5 @@ async function screenshot(page, name) {
 module.exports = {
   ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
   cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted, nativeTitleRows, rowsOnceEqual, watchProblems, collectionText,
-  uploadCollection, countPrintDialogs, printCourses,
+  uploadCollection, ownCollectionFiles, countPrintDialogs, printCourses,
 };
