@@ -407,14 +407,22 @@ function openInstead(draft) {
   open(draft);
 }
 
+// The samples under their genres' names, in the genres' order (the
+// module's, from VEX.CFG).
 function listSamples() {
   const select = $('editor-sample');
   select.textContent = '';
+  let group = null;
   for (const sample of session.api.listSamples()) {
+    if (!group || group.label !== sample.genre) {
+      group = document.createElement('optgroup');
+      group.label = sample.genre;
+      select.appendChild(group);
+    }
     const option = document.createElement('option');
     option.value = sample.id;
-    option.textContent = (sample.title || sample.name) + ' (' + sample.genre + ')';
-    select.appendChild(option);
+    option.textContent = sample.title || sample.name;
+    group.appendChild(option);
   }
 }
 

@@ -50,6 +50,9 @@ function focusableControls() {
 
 function onKeyDown(event) {
   if (!session.running || event.isComposing || event.ctrlKey || event.altKey || event.metaKey) return;
+  // While a dialog is open (the editor, a link's) every key is the dialog's,
+  // also where the focus fell on nothing.
+  if (document.querySelector('dialog[open]')) return;
   if (isTextField(event.target) || !keysGoToGame(event.target)) return;
   if (event.key === 'Tab' && event.shiftKey) {
     // Shift+Tab leaves the screen for the page's controls (the last one

@@ -19,7 +19,7 @@ import { registerServiceWorker } from './offline.js';
 import { commandTail, keepCalibration, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { openPlayFolder, saveFiles } from './play-folder.js';
-import { printSheet } from './print.js';
+import { printSheet, setUpWorksheets } from './print.js';
 import { forgetUnfinishedGame, gameEnded, questionJudged, setUpRecord } from './record.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openSetLink, setUpSetLink } from './set-link.js';
@@ -57,6 +57,7 @@ async function start() {
   setUpBackup();
   setUpEditor();
   setUpShare();
+  setUpWorksheets();
   setUpSetLink();
   setUpScreen();
   setUpCard();

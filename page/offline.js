@@ -15,9 +15,12 @@ export async function registerServiceWorker() {
     notice('この ページは オフラインでは つかえません (' + err.message + ')。', err);
     return false;
   }
-  // Each visit asks the server for a new build; offline the question just
-  // fails, and the copy there is the one in use.
-  registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
+  // Each later visit asks the server for a new build (a first visit has
+  // just fetched the worker: it asks nothing more); offline the question
+  // just fails, and the copy there is the one in use.
+  if (registration.active && !registration.installing) {
+    registration.update().catch((err) => console.info('KESIMO: no newer build asked for', err.message));
+  }
   await navigator.serviceWorker.ready;
   return true;
 }

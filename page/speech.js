@@ -34,19 +34,34 @@ function cleanText(text) {
   return words.join(' ');
 }
 
+// The upright lines of the frames and boxes: a row's texts on either side of
+// one are texts of their own (a box beside the list, a menu drawn over it).
+const UPRIGHT_CHARS = new Set([...'|｜│┃']);
+const LIT = '\u0001';
+
+// The screen's texts in screen order, each { key, text, cut }: cut when it
+// runs right up to an upright line (a box drawn over the rest of it); a
+// highlighted text is one of its own (key), said when the highlight moves
+// onto it.
 function screenTexts() {
   const cells = session.api.screenCells();
   const texts = [];
   for (let r = 0; r < ROWS; r++) {
-    let row = '';
+    const parts = [];
+    let part = '';
     const highlights = [];
     let run = '';
+    const endPart = (cut) => {
+      const text = cleanText(part);
+      if (text && !ONLY_ARROWS.test(text)) parts.push({ key: text, text, cut: cut && !/[\s\u3000]$/u.test(part) });
+      part = '';
+    };
     for (let c = 0; c < COLUMNS; c++) {
       const i = (r * COLUMNS + c) * 4;
       if (cells[i + 1] === 0) continue;  // the second column of a wide character
       let ch = cells[i] === 0 ? ' ' : String.fromCodePoint(cells[i]);
       if (TILE_CHARS.has(ch) && TILE_COLOURS.has(cells[i + 2] & 15)) ch = ' ';
-      row += ch;
+      if (UPRIGHT_CHARS.has(ch)) endPart(true); else part += ch;
       if ((cells[i + 3] & 15) !== 0) {
         run += ch;
       } else if (run) {
@@ -54,35 +69,70 @@ function screenTexts() {
         run = '';
       }
     }
+    endPart(false);
     if (run) highlights.push(run);
     // Arrows alone are the lanes' and choices' signs, said with their row.
-    const text = cleanText(row);
-    if (text && !ONLY_ARROWS.test(text)) texts.push(text);
+    texts.push(...parts);
     for (const h of highlights) {
       const lit = cleanText(h);
-      if (lit && lit !== text && !ONLY_ARROWS.test(lit)) texts.push(lit);
+      if (lit && !ONLY_ARROWS.test(lit)) texts.push({ key: LIT + lit, text: lit, cut: false });
     }
   }
   return texts;
 }
 
-// A text is new when the screen before did not show it (as many times): a
-// text that only moved, as the course scrolls, is not said again.
-let shownTexts = new Map();
-let pendingTexts = [];
+function countTexts(texts) {
+  const counts = new Map();
+  for (const text of texts) counts.set(text, (counts.get(text) || 0) + 1);
+  return counts;
+}
+
+// What was said stands on the screen as `known` (each text as many times as
+// the screen showed it then; a text cut off by a box over it stands for the
+// whole text it is the start of). A text is new when a screen since then
+// showed it more often than `known` has it: a text that only moved, as the
+// course scrolls, or that went and came back as the screen was drawn anew,
+// is not said again, and a batch says each text once.
+let known = new Map();
+let seen = new Map();  // each text since the last batch, as often as one screen showed it
 let liveShown = 0;
 let liveTimer = 0;
 let lastSaid = [];
 
+// The whole known text that `piece` (cut off by a box) is the start of.
+function wholeOf(piece, within) {
+  for (const text of within.keys()) if (text.length > piece.length && text.startsWith(piece)) return text;
+  return null;
+}
+
 function noteNewTexts() {
-  const before = shownTexts;
-  const now = new Map();
-  for (const text of screenTexts()) {
-    now.set(text, (now.get(text) || 0) + 1);
-    const left = before.get(text) || 0;
-    if (left > 0) before.set(text, left - 1); else pendingTexts.push(text);
+  const now = screenTexts();
+  for (const [key, count] of countTexts(now.filter((t) => !(t.cut && wholeOf(t.key, known))).map((t) => t.key))) {
+    if (count > (seen.get(key) || 0)) seen.set(key, count);
   }
-  shownTexts = now;
+}
+
+function anyNew() {
+  for (const [text, count] of seen) if (count > (known.get(text) || 0)) return true;
+  return false;
+}
+
+// The new texts in the order the screen shows them now (a text shown once
+// more: where its new one stands), then those that came and went.
+function newTexts() {
+  const texts = new Set();
+  const met = new Map();
+  for (const { key, text } of screenTexts()) {
+    met.set(key, (met.get(key) || 0) + 1);
+    if (met.get(key) > (known.get(key) || 0) && seen.has(key)) texts.add(text);
+  }
+  for (const [key, count] of seen) if (count > (known.get(key) || 0)) texts.add(key.startsWith(LIT) ? key.slice(LIT.length) : key);
+  return [...texts];
+}
+
+function rememberScreen() {
+  known = countTexts(screenTexts().map((t) => (t.cut && wholeOf(t.key, known)) || t.key));
+  seen = new Map();
 }
 
 export function updateLiveRegion() {
@@ -94,12 +144,12 @@ export function updateLiveRegion() {
 // Says the new texts, at most once a second, as one addition to the live
 // region (which keeps the last few) and to speech.
 function flushLiveRegion() {
-  if (liveTimer || pendingTexts.length === 0) return;
+  if (liveTimer || !anyNew()) return;
   const wait = liveShown + LIVE_INTERVAL_MS - performance.now();
   if (wait > 0) { liveTimer = window.setTimeout(() => { liveTimer = 0; flushLiveRegion(); }, wait); return; }
   liveShown = performance.now();
-  const texts = pendingTexts;
-  pendingTexts = [];
+  const texts = newTexts();
+  rememberScreen();
   const live = $('live');
   const batch = document.createElement('div');
   for (const text of texts) {

@@ -17,12 +17,14 @@
 #include "collection/collection_names.h"
 #include "collection/collection_reading.h"
 #include "collection/collection_tool.h"
+#include "collection/genre_config.h"
 #include "dos/console.h"
 #include "dos/terminal.h"
 #include "game/game.h"
 #include "host/browser/screen_model.h"
 #include "programs/browser/json_writer.h"
 #include "programs/browser/module_files.h"
+#include "text/dos_names.h"
 #include "text/text.h"
 
 namespace kesimo {
@@ -95,17 +97,41 @@ struct Sample {
   bool operator<(const Sample& other) const { return path < other.path; }
 };
 
+// The folder below `folder` that a genre line's directory names (written in
+// any case, with or without the closing backslash); empty when there is none.
+fs::path genreFolder(const fs::path& folder, std::string directory) {
+  while (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  if (directory.empty()) return {};
+  const std::string wanted = dos::foldCase(directory);
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_directory(error) && dos::foldCase(entry.path().filename().string()) == wanted) return entry.path();
+  }
+  return {};
+}
+
+// The sample collections of the genres VEX.CFG in `folder` lists, genre by
+// genre in its order (each genre by its name there), by file name within one.
 std::vector<Sample> samplesBelow(const fs::path& folder) {
   std::vector<Sample> samples;
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
-    std::string bytes;
-    if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
-    samples.push_back({entry.path().string(), entry.path().parent_path().filename().string(),
-                       entry.path().filename().string(), utf8Of(collection::checkCollection(bytes).title)});
+  std::string config;
+  if (!web::readFile(folder / "VEX.CFG", config, collection::kFileLimit)) return samples;
+  for (const collection::GenreLine& genre : collection::readGenreLines(config)) {
+    const fs::path directory = genreFolder(folder, genre.path);
+    if (directory.empty()) continue;
+    const std::string genreName = utf8Of(genre.name.empty() ? genre.path : genre.name);
+    std::vector<Sample> inGenre;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(directory, error)) {
+      if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
+      std::string bytes;
+      if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
+      inGenre.push_back({entry.path().string(), genreName, entry.path().filename().string(),
+                         utf8Of(collection::checkCollection(bytes).title)});
+    }
+    std::sort(inGenre.begin(), inGenre.end());
+    samples.insert(samples.end(), inGenre.begin(), inGenre.end());
   }
-  std::sort(samples.begin(), samples.end());
   return samples;
 }
 
@@ -184,7 +210,8 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_field_limits() {
   return answer(json.endObject());
 }
 
-// The sample collections below folder: JSON [{path, genre, name, title}].
+// The sample collections of the genres folder/VEX.CFG lists, in its order:
+// JSON [{path, genre (its name there), name, title}].
 EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
   JsonWriter json;
   json.beginArray();

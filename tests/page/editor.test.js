@@ -339,3 +339,19 @@ test('the editor names control and invisible characters, composes pasted text, c
     assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
   });
 });
+
+// The samples to copy from stand under their genres' names, in the order
+// the samples' VEX.CFG lists the genres (the chooser's order), each by its
+// title; no folder name shows.
+test('the samples for "コピーして なおす" stand under the genres\' names in VEX.CFG\'s order', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    const list = await page.evaluate(() => [...document.querySelectorAll('#editor-sample optgroup')]
+      .map((g) => ({ genre: g.label, titles: [...g.querySelectorAll('option')].map((o) => o.textContent) })));
+    assert.deepStrictEqual(list.map((g) => g.genre), ['さんすう', 'こくご', 'せいかつ・りか', 'しゃかい']);
+    const titles = list.flatMap((g) => g.titles);
+    assert.ok(titles.length >= 20 && titles.every((t) => t && !/[A-Z]{4}|\(/.test(t)), JSON.stringify(list));
+    assert.ok(list[1].titles.includes('はんたい'), JSON.stringify(list));
+  });
+});

@@ -60,3 +60,36 @@ test('keys on the panel\'s controls stay with the page; on the screen they go to
     assert.strictEqual(await page.evaluate(() => window.kesimoTest.exitCode()), null);
   });
 });
+
+// With the editor open the keys are the dialog's, also where the focus fell
+// on nothing (Esc closes the editor, the game behind it goes on), and Tab
+// goes from control to control of the editor only, never to its list's box.
+test('keys in the open editor never reach the game; Tab stops only on its controls', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(page, 'なんばんのケシモ');
+    await page.focus('#screen');
+    assert.ok(await s.pressUntil(page, '7', (t) => /？\s*[7７]/.test(t)), await s.screenOf(page));
+    await page.evaluate(() => { document.getElementById('panel').open = true; });
+    await page.click('#editor-new');
+    await page.waitForFunction(() => document.getElementById('editor').open);
+    const stops = [];
+    for (let i = 0; i < 40; i++) {
+      await page.keyboard.press('Tab');
+      stops.push(await page.evaluate(() => {
+        const el = document.activeElement;
+        return { id: el.id, tag: el.tagName.toLowerCase(), inEditor: !!el.closest('#editor') };
+      }));
+    }
+    for (const stop of stops) {
+      assert.ok(stop.inEditor && ['input', 'select', 'button', 'textarea'].includes(stop.tag), JSON.stringify(stop));
+    }
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('8');
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => { const d = document.getElementById('editor'); if (d.open) d.close(); });
+    await page.focus('#screen');
+    assert.ok(await s.pressUntil(page, '9', (t) => /？\s*[7７][9９]/.test(t)), await s.screenOf(page));
+    assert.strictEqual(await page.evaluate(() => window.kesimoTest.exitCode()), null);
+  });
+});

@@ -120,3 +120,48 @@ test('without a Japanese voice the switch says so', async () => {
     assert.deepStrictEqual(shown, { disabled: true, note: 'この ブラウザには にほんごの こえが ありません。' });
   });
 });
+
+// Each text once and whole: opening the chooser says its heading and genre
+// once (not also as one text run together, nor again when the list is drawn
+// anew for another genre); the genre menu drawn over the list says the menu,
+// not the list's words it cuts off. What the live region receives is kept
+// batch by batch.
+test('the live region says each text once, whole, in the chooser and its genre menu', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      window.__batches = [];
+      document.addEventListener('DOMContentLoaded', () => new MutationObserver((changes) => {
+        for (const change of changes) for (const n of change.addedNodes) window.__batches.push([...n.childNodes].map((p) => p.textContent));
+      }).observe(document.getElementById('live'), { childList: true }));
+    });
+    await s.openGame(browser, url, '/L20', { page });
+    await s.waitForScreen(page, '問題:たしざん');
+    const saidSoFar = (text) => page.waitForFunction((t) => window.__batches.some((b) => b.some((x) => x.includes(t))), { timeout: s.WAIT_MS }, text)
+      .catch(async () => assert.fail(`${text} not said: ${JSON.stringify(await page.evaluate(() => window.__batches))}`));
+    assert.ok(await s.pressUntil(page, 'Tab', (t) => t.includes('いまの問題のジャンル')), await s.screenOf(page));
+    await saidSoFar('九九9');
+    assert.ok(await s.pressUntil(page, 'F5', (t) => t.includes('ジャンルを選んで！')), await s.screenOf(page));
+    await saidSoFar('しゃかい');
+    const menuAt = await page.evaluate(() => window.__batches.findIndex((b) => b.includes('ジャンルを選んで！')));
+    assert.ok(await s.pressUntilHighlighted(page, 'ArrowDown', 'こくご'), await s.screenOf(page));
+    assert.ok(await s.pressUntil(page, 'Enter', (t) => t.includes('はんたい')), await s.screenOf(page));
+    await page.waitForFunction(() => window.__batches.some((b) => b.some((t) => t.includes('はんたい'))), { timeout: s.WAIT_MS });
+    const batches = await page.evaluate(() => window.__batches);
+    const all = batches.flat();
+    const story = JSON.stringify(batches);
+    for (const batch of batches) assert.strictEqual(new Set(batch).size, batch.length, 'a text twice in one batch: ' + story);
+    for (const text of ['問 題 集 を 選 ぶ', 'いまの問題のジャンル', '変えるときは､［F5］', 'カーソルを移動して、［実行(Enter)］を押して下さい。']) {
+      assert.strictEqual(all.filter((t) => t === text).length, 1, `${text}: ${story}`);
+    }
+    assert.ok(!all.some((t) => t.includes('選 ぶ さんすう')), story);
+    assert.deepStrictEqual(['ジャンルを選んで！', 'さんすう', 'こくご', 'せいかつ・りか', 'しゃかい'].filter((t) => !batches[menuAt].includes(t)), [], story);
+    // No piece of a list's row cut off where the menu covers it: a text said
+    // is the start of another only as its whole first words.
+    for (const piece of all) {
+      for (const whole of all) {
+        if (whole.length > piece.length && whole.startsWith(piece)) assert.match(whole.slice(piece.length), /^\s/u, `${piece} cut from ${whole}: ${story}`);
+      }
+    }
+  });
+});
