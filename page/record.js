@@ -174,7 +174,11 @@ export function setUpRecord() {
     $('record-status').textContent = problem || 'なまえを おぼえました。';
   });
   // Another tab may have played meanwhile.
-  $('panel').addEventListener('toggle', () => { if ($('panel').open) showRecord(); });
+  $('record-open').addEventListener('click', () => {
+    if (!$('record').open) $('record').showModal();
+    showRecord();
+  });
+  $('record-close').addEventListener('click', () => $('record').close());
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') showRecord(); });
   showRecord();
 }

@@ -102,7 +102,7 @@ function questionsInUse(page) {
 
 // The rows of きろく once `check` (run in the page on them) holds.
 async function recordRows(page, check) {
-  await page.evaluate(() => { document.getElementById('panel').open = true; });
+  await page.evaluate(() => { if (!document.getElementById('record').open) document.getElementById('record').showModal(); });
   await page.waitForFunction((fn) => {
     const rows = [...document.querySelectorAll('#record-rows tr')].map((tr) => [...tr.children].map((td) => td.textContent));
     return new Function('rows', `return (${fn})(rows)`)(rows);
@@ -186,11 +186,12 @@ test('a result card\'s code read in a fresh profile\'s tally gives its CSV row; 
     await s.withGame(async ({ browser, url }) => {
       const page = await s.openGame(browser, url, '/L20', { beforeLoad: s.countPrintDialogs });
       await useCollection(page, everyStepAsks('カード'), 'CARD');
-      await page.evaluate(() => { document.getElementById('panel').open = true; });
+      await page.evaluate(() => { if (!document.getElementById('record').open) document.getElementById('record').showModal(); });
       await page.$eval('#record-name', (el) => { el.value = 'やまだ はなこ'; });
       await page.click('#record-name-keep');
       await page.waitForFunction(() => document.getElementById('record-status').textContent !== '', { timeout: s.WAIT_MS });
       assert.strictEqual(await page.$eval('#record-status', (el) => el.textContent), 'なまえを おぼえました。');
+      await page.click('#record-close');
       // The first question right, the others wrong, to the dead end.
       asked = await play(page, () => true, (step) => (step === 1 ? '2' : '3'));
       await page.waitForFunction(() => !document.getElementById('record-after').hidden, { timeout: s.WAIT_MS });
@@ -224,7 +225,7 @@ test('a result card\'s code read in a fresh profile\'s tally gives its CSV row; 
       const page = await s.openGame(browser, url, '/L20');
       const session = await page.createCDPSession();
       await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-      await page.evaluate(() => { document.getElementById('panel').open = true; });
+      await page.evaluate(() => { if (!document.getElementById('record').open) document.getElementById('record').showModal(); });
       await page.click('#tally-open');
       // One character changed: another digit of the code's alphabet.
       const at = code.search(/[0-9A-Z]/);
