@@ -278,6 +278,16 @@ bool checkFolder(const std::string& folder, std::ostream& out, std::ostream& err
   out << shownFolder << ": 選択画面に出る問題集 " << listed.size() << " 個、出ないファイル " << skipped.size()
       << " 個 (the chooser lists " << listed.size() << (listed.size() == 1 ? " collection" : " collections")
       << " here and skips " << skipped.size() << (skipped.size() == 1 ? " file" : " files") << ")\n";
+  if (listed.empty()) {
+    out << shownFolder
+        << ": 問題集がないので、選択画面は「問題集がありません。」と出します (no collection file here, *.VEX or "
+           "another extension beginning with VE: the chooser would say there is none)\n";
+    struct stat st {};
+    if (::stat((prefix + "VEX.DAT").c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      out << shownFolder << ": ゲームが使う VEX.DAT を調べるには (to check the game's VEX.DAT): vexc --check "
+          << showHostText(prefix + "VEX.DAT") << '\n';
+    }
+  }
   return passes;
 }
 
@@ -414,7 +424,7 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   OutName kind = judgeOutName(baseNameOf(outName));
   if (kind == OutName::NotDos) {
     err << shownOut
-        << ": DOS の名前ではないので、選択画面に出ません。8 文字までの名前と .VEX にしてください "
+        << ": DOS の名前ではないので、選択画面に出ません。8 バイト (全角 4 文字) までの名前と .VEX にしてください "
            "(not a DOS 8.3 name, so the chooser would never list it: use up to 8 bytes, a dot and the "
            "extension VEX, such as DOUBUTSU.VEX; or VEX.DAT for the game itself)\n";
     return 1;
@@ -442,7 +452,7 @@ int convert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     err << shownOut << ": " << error << '\n';
     return 1;
   }
-  const char* from = result.from == collection::SourceEncoding::Utf8 ? "UTF-8" : "Shift-JIS";
+  std::string_view from = collection::encodingName(result.from);
   out << in << " → " << shownOut << ": " << from << " から変換しました (converted from " << from << ": "
       << result.lines << (result.lines == 1 ? " line" : " lines") << " in Shift-JIS with CR LF)\n";
   if (kind == OutName::NotListed) noteNotListed(shownOut, out);
@@ -552,15 +562,6 @@ int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, s
     return worksheet(argc, argv, out, err, drawPdf);
   }
   return 0;
-}
-
-int runCollectionTool(int argc, char** argv, bool& handled, PdfDrawing drawPdf) {
-  int status = runCollectionTool(argc, argv, handled, std::cout, std::cerr, drawPdf);
-  if (handled) {
-    std::cout.flush();
-    if (!std::cout) status = 1;
-  }
-  return status;
 }
 
 }  // namespace kesimo

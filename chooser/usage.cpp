@@ -35,7 +35,10 @@ constexpr std::string_view kUsage =
     "    default: light grey on black)  KESIMO_AMBIGUOUS=wide|narrow\n"
     "くわしくは (more): man 6 vexc\n";
 
-constexpr ProgramInfo kInfo{"vexc", kChooserVersion, kUsage};
+// Read by the collection tool (collection/collection_tool.h).
+constexpr std::string_view kOwnWords[] = {"--check", "--convert", "--export", "--worksheet"};
+
+constexpr ProgramInfo kInfo{"vexc", kChooserVersion, kUsage, kOwnWords};
 
 }  // namespace
 

@@ -30,13 +30,26 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/changelog.in ${KESIMO_PACKAGE_FI
 
 install(TARGETS kesimo vexc RUNTIME DESTINATION ${KESIMO_PROGRAM_DIR} COMPONENT game)
 install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kesimo/samples COMPONENT game)
-install(FILES man/kesimo.6 man/vexc.6 DESTINATION ${KESIMO_MAN_DIR} COMPONENT game)
+# The manual pages name the installed files where they are: the prefix is
+# filled in when they are installed (make install, cmake --install --prefix,
+# the packages), not when the build is configured.
+function(kesimo_install_manual_page page component)
+  set(made ${KESIMO_PACKAGE_FILES}/man/${page})
+  install(CODE "
+    set(KESIMO_PROGRAMS \"\${CMAKE_INSTALL_PREFIX}/${KESIMO_PROGRAM_DIR}\")
+    set(KESIMO_SAMPLES \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kesimo/samples\")
+    configure_file(\"${CMAKE_SOURCE_DIR}/man/${page}\" \"${made}\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${KESIMO_MAN_DIR}\" TYPE FILE FILES \"${made}\")
+  " COMPONENT ${component})
+endfunction()
+kesimo_install_manual_page(kesimo.6 game)
+kesimo_install_manual_page(vexc.6 game)
 install(FILES README.md ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog
         DESTINATION ${KESIMO_DOC_DIR}/kesimo COMPONENT game)
 set(KESIMO_COMPONENTS game)
 if(TARGET kesimo-pdf)
   install(TARGETS kesimo-pdf RUNTIME DESTINATION ${KESIMO_PROGRAM_DIR} COMPONENT pdf)
-  install(FILES man/kesimo-pdf.6 DESTINATION ${KESIMO_MAN_DIR} COMPONENT pdf)
+  kesimo_install_manual_page(kesimo-pdf.6 pdf)
   install(FILES ${KESIMO_PACKAGE_FILES}/copyright ${KESIMO_PACKAGE_FILES}/changelog
           DESTINATION ${KESIMO_DOC_DIR}/kesimo-pdf COMPONENT pdf)
   list(APPEND KESIMO_COMPONENTS pdf)
@@ -68,6 +81,21 @@ set(CPACK_KESIMO_READELF ${KESIMO_READELF})
 set(CPACK_KESIMO_GZIP ${KESIMO_GZIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian-files.cmake)
 
+# How many genres the sample play folder holds, for the package's text.
+file(GLOB KESIMO_SAMPLE_ENTRIES LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/samples/*)
+set(KESIMO_GENRE_COUNT 0)
+foreach(entry ${KESIMO_SAMPLE_ENTRIES})
+  if(IS_DIRECTORY ${entry})
+    math(EXPR KESIMO_GENRE_COUNT "${KESIMO_GENRE_COUNT} + 1")
+  endif()
+endforeach()
+set(KESIMO_NUMBER_WORDS zero one two three four five six seven eight nine ten)
+if(KESIMO_GENRE_COUNT LESS 11)
+  list(GET KESIMO_NUMBER_WORDS ${KESIMO_GENRE_COUNT} KESIMO_GENRE_WORD)
+else()
+  set(KESIMO_GENRE_WORD ${KESIMO_GENRE_COUNT})
+endif()
+
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kesimo)
 set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "kesimo-pdf")
 set(CPACK_COMPONENT_GAME_DESCRIPTION
@@ -84,7 +112,7 @@ the collection files of a genre folder, and checks and converts collections
 written in any text editor.
 .
 The programs are in /usr/games; the sample play folder with collections of
-three genres is in /usr/share/kesimo/samples.")
+${KESIMO_GENRE_WORD} genres is in /usr/share/kesimo/samples.")
 
 set(CPACK_DEBIAN_PDF_PACKAGE_NAME kesimo-pdf)
 set(CPACK_DEBIAN_PDF_PACKAGE_DEPENDS "kesimo (= ${PROJECT_VERSION})")

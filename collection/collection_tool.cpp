@@ -171,25 +171,33 @@ class Checker {
 
   CheckResult run() {
     if (looksLikeUtf16(bytes_)) {
-      add(Issue::Utf16File, Severity::Error, 0,
-          "このファイルは UTF-16 です (the file is UTF-16 text, but the game reads Shift-JIS): "
-          "UTF-8 で保存し直して vexc --convert IN OUT で変換してください "
-          "(save it as UTF-8, then convert it with: vexc --convert IN OUT)");
-      result_.checked = false;
-      return std::move(result_);
+      return notShiftJis(Issue::Utf16File,
+                         "このファイルは UTF-16 です (the file is UTF-16 text, but the game reads Shift-JIS): "
+                         "UTF-8 で保存し直して vexc --convert IN OUT で変換してください "
+                         "(save it as UTF-8, then convert it with: vexc --convert IN OUT)");
+    }
+    if (looksLikeEucJp(bytes_)) {
+      return notShiftJis(Issue::EucJpFile,
+                         "このファイルは EUC-JP です (the file is EUC-JP text, but the game reads Shift-JIS): "
+                         "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
     }
     if (looksLikeUtf8(bytes_)) {
-      add(Issue::Utf8File, Severity::Error, 0,
-          "このファイルは UTF-8 です (the file is UTF-8 text, but the game reads Shift-JIS): "
-          "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
-      result_.checked = false;
-      return std::move(result_);
+      return notShiftJis(Issue::Utf8File,
+                         "このファイルは UTF-8 です (the file is UTF-8 text, but the game reads Shift-JIS): "
+                         "vexc --convert IN OUT で変換してください (convert it with: vexc --convert IN OUT)");
     }
     readRecords();
     return std::move(result_);
   }
 
  private:
+  // A file that is some other text than Shift-JIS: only that is reported.
+  CheckResult notShiftJis(Issue issue, std::string text) {
+    add(issue, Severity::Error, 0, std::move(text));
+    result_.checked = false;
+    return std::move(result_);
+  }
+
   void add(Issue issue, Severity severity, int line, std::string text) {
     if (severity == Severity::Error) {
       ++result_.errors;
@@ -323,6 +331,15 @@ class Checker {
       return;
     }
     result_.completeRecords = q;
+    // The lines of a step that asks nothing (answer 0) are never shown and
+    // may be empty; those of any other are a question and its choices.
+    if (answer.verdict != AnswerLine::Verdict::Ok || answer.value != 0) {
+      for (std::size_t k = 0; k < record.parts.size(); ++k) {
+        const PartLine& part = record.parts[k];
+        if (part.present && part.read.empty()) blankLine(q, static_cast<int>(k + 1), part);
+      }
+      sameChoices(q, record);
+    }
     if (answer.verdict != AnswerLine::Verdict::Ok) {
       // A blank line between records moves every line after it by one: the
       // blank line is what to point at, not the answer line it leads to.
@@ -359,7 +376,10 @@ class Checker {
   void blankChoices(int q, const RecordReading& record, int right) {
     std::array<std::string_view, 4> texts;
     for (std::size_t k = 0; k < 4; ++k) texts[k] = record.parts[k].read;
-    if (isBlankText(texts[0])) {
+    // An empty line is already pointed at as one (blankLine); what is said
+    // here is a line of blanks only, and three blank choices however blank.
+    auto blankOnly = [&](std::size_t k) { return !texts[k].empty() && isBlankText(texts[k]); };
+    if (blankOnly(0)) {
       add(Issue::BlankChoices, Severity::Error, record.parts[0].line,
           "問題が空です (record " + number(q) + " has a right choice but a blank question)");
     }
@@ -370,12 +390,12 @@ class Checker {
     if (blank == 3) {
       add(Issue::BlankChoices, Severity::Error, record.parts[1].line,
           "選択肢がすべて空です (record " + number(q) + " asks its question with three blank choices)");
-    } else if (isBlankText(texts[static_cast<std::size_t>(right)])) {
+    } else if (blankOnly(static_cast<std::size_t>(right))) {
       add(Issue::BlankChoices, Severity::Error, rightPart.line,
           "正解の選択肢が空です (record " + number(q) + ": the right choice, " + number(right) + ", is blank)");
     }
     for (std::size_t k = 1; k < 4 && blank < 3; ++k) {
-      if (static_cast<int>(k) == right || !isBlankText(texts[k])) continue;
+      if (static_cast<int>(k) == right || !blankOnly(k)) continue;
       add(Issue::BlankChoices, Severity::Note, record.parts[k].line,
           "空の選択肢があります (record " + number(q) + ": choice " + number(static_cast<int>(k)) + " is blank)");
     }
@@ -388,18 +408,36 @@ class Checker {
         "問題がひとつもありません (no record has a right choice 1-3: the game would ask nothing)");
   }
 
-  // Reports the empty lines of a record; false when it has none.
-  bool blankLines(const RecordReading& record) {
-    bool any = false;
-    for (const PartLine& part : record.parts) {
-      if (!part.present || !part.read.empty()) continue;
-      any = true;
-      add(Issue::BlankLine, Severity::Error, part.line,
-          "空の行があります (line " + number(part.line) +
-              " is empty; records have no blank lines between them, and an empty question or choice needs at "
-              "least a blank character)");
+  // Whether the record has an empty line where a question or a choice is read.
+  static bool blankLines(const RecordReading& record) {
+    for (const PartLine& part : record.parts)
+      if (part.present && part.read.empty()) return true;
+    return false;
+  }
+
+  // An empty line read as a question or a choice: a blank line between
+  // records (every line after it is then read one line later), or an empty
+  // question, which the game would ask with nothing to read.
+  void blankLine(int q, int k, const PartLine& part) {
+    add(Issue::BlankLine, Severity::Error, part.line,
+        std::string(k == 1 ? "空の行があります。問題が空になります" : "空の行があります。選択肢が空になります") +
+            " (line " + number(part.line) + " is empty; records have no blank lines between them, and an empty question or choice needs at least a "
+            "blank character; here it is read as the " + recordPart(q, k) + ")");
+  }
+
+  // Two choices that read the same: the player cannot tell them apart.
+  void sameChoices(int q, const RecordReading& record) {
+    for (std::size_t k = 2; k <= 3; ++k) {
+      const PartLine& later = record.parts[k];
+      for (std::size_t first = 1; first < k; ++first) {
+        const PartLine& earlier = record.parts[first];
+        if (!later.present || later.read.empty() || later.read != earlier.read) continue;
+        add(Issue::SameChoices, Severity::Note, later.line,
+            "選択肢 " + number(first) + " と " + number(k) + " が同じです (record " + number(q) + ": choices " +
+                number(first) + " and " + number(k) + " are the same, " + quoted(later.read) + ")");
+        break;
+      }
     }
-    return any;
   }
 
   void noteLinesAfterLastRecord() {
@@ -474,6 +512,24 @@ struct Converter {
     result.lines = static_cast<int>(lines.size());
   }
 
+  void fromEucJp(std::string_view text) {
+    result.from = SourceEncoding::EucJp;
+    std::vector<std::string_view> lines = splitLines(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string converted;
+      std::size_t bad = sjis::fromEucJp(lines[i], converted);
+      if (bad != std::string_view::npos) {
+        refuse(static_cast<int>(i + 1), "Shift-JIS にない EUC-JP の文字です (byte " + number(bad + 1) + ": " +
+                                            hexBytes(lines[i].substr(bad, 3)) +
+                                            " is no EUC-JP character that Shift-JIS has)");
+        continue;
+      }
+      result.bytes += converted;
+      result.bytes += "\r\n";
+    }
+    result.lines = static_cast<int>(lines.size());
+  }
+
   void fromShiftJis(std::string_view text) {
     result.from = SourceEncoding::ShiftJis;
     std::vector<std::string_view> lines = splitLines(text);
@@ -529,6 +585,8 @@ struct Converter {
       } else {
         fromShiftJis(text);
       }
+    } else if (looksLikeEucJp(text)) {
+      fromEucJp(text);
     } else {
       bool wellFormed = true;
       for (std::string_view line : splitLines(text))
@@ -607,6 +665,37 @@ int CheckResult::questionsAsked() const {
 
 bool looksLikeUtf16(std::string_view bytes) {
   return bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+std::string_view encodingName(SourceEncoding encoding) {
+  switch (encoding) {
+    case SourceEncoding::Utf8: return "UTF-8";
+    case SourceEncoding::ShiftJis: return "Shift-JIS";
+    case SourceEncoding::EucJp: return "EUC-JP";
+  }
+  return "UTF-8";
+}
+
+bool looksLikeEucJp(std::string_view bytes) {
+  auto at = [&](std::size_t i) { return i < bytes.size() ? byteAt(bytes, i) : 0; };
+  auto pairByte = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+  bool doubleByte = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    unsigned char b = at(i);
+    if (b < 0x80) {
+      ++i;
+    } else if (b == 0x8E && at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF) {
+      i += 2;
+    } else if (b == 0x8F && pairByte(at(i + 1)) && pairByte(at(i + 2))) {
+      i += 3;  // the supplementary set: EUC-JP all the same
+    } else if (pairByte(b) && pairByte(at(i + 1))) {
+      doubleByte = true;
+      i += 2;
+    } else {
+      return false;
+    }
+  }
+  return doubleByte;
 }
 
 bool looksLikeUtf8(std::string_view bytes) {

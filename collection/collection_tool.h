@@ -30,9 +30,8 @@ using PdfDrawing = bool (*)(std::string_view page, int columns, int lines, const
 // Handles `vexc --check FILE...`, `vexc --convert IN OUT`, `vexc --export
 // COLLECTION OUT` and `vexc --worksheet COLLECTION OUT`. Sets handled to
 // false (and does nothing) unless argv[1] is one of these options; otherwise
-// sets it to true and returns the exit status (0 or 1).
-int runCollectionTool(int argc, char** argv, bool& handled, PdfDrawing drawPdf = nullptr);
-// Same, writing the report to out and failures of the tool itself to err.
+// sets it to true and returns the exit status (0 or 1), writing the report
+// to out and failures of the tool itself to err (UTF-8 text).
 int runCollectionTool(int argc, char** argv, bool& handled, std::ostream& out, std::ostream& err,
                       PdfDrawing drawPdf = nullptr);
 
@@ -49,6 +48,7 @@ enum class Severity { Error, Note };
 enum class Issue {
   Utf8File,              // the file is UTF-8 text, not Shift-JIS
   Utf16File,             // the file is UTF-16 text
+  EucJpFile,             // the file is EUC-JP text
   InvalidShiftJis,       // a byte that is no Shift-JIS character, or a lead byte without its trail
   UnassignedCode,        // a well-formed double-byte code that CP932 leaves unassigned (note)
   LineOver1024,          // a line longer than the game reads of a line
@@ -63,10 +63,11 @@ enum class Issue {
   LoadingStops,          // the game stops loading at this record (note)
   NeverAsked,            // the question ends in the closing bracket (note)
   LinesAfterLastRecord,  // text after record 25 (note)
-  BlankLine,             // an empty line inside a record whose answer line is then wrong
+  BlankLine,             // an empty line where a question or a choice is read
   ControlCharacter,      // a control character (NUL, BEL, ESC, Ctrl-Z, a tab, a lone CR, DEL) inside a line
   BlankChoices,          // a question asked blank, or its right choice or all three choices (another blank choice: a note)
   NoQuestions,           // 25 records, none of which asks a question
+  SameChoices,           // two choices of a record read the same (note)
 };
 
 struct Problem {
@@ -114,7 +115,10 @@ CheckResult checkCollection(std::string_view bytes);
 // summary line; UTF-8, each line ending in LF.
 std::string formatCheck(std::string_view fileName, const CheckResult& result);
 
-enum class SourceEncoding { Utf8, ShiftJis };
+enum class SourceEncoding { Utf8, ShiftJis, EucJp };
+
+// The name of an encoding as the tool says it ("UTF-8", "Shift-JIS", "EUC-JP").
+std::string_view encodingName(SourceEncoding encoding);
 
 // A reason why a text cannot be converted.
 struct Refusal {
@@ -133,8 +137,8 @@ struct ConvertResult {
   static constexpr std::size_t kListedRefusals = 200;
 };
 
-// Converts a UTF-8 text (with or without a byte order mark) or a Shift-JIS
-// text with LF or CR LF line ends into a collection file. Characters that
+// Converts a UTF-8 text (with or without a byte order mark), an EUC-JP text
+// or a Shift-JIS text with LF or CR LF line ends into a collection file. Characters that
 // Shift-JIS cannot hold exactly are refused, each with its line number.
 ConvertResult convertCollection(std::string_view bytes);
 
@@ -176,6 +180,12 @@ SettingsCheck checkSettingsFile(std::string_view bytes);
 // text; Shift-JIS text is almost never valid UTF-8.
 bool looksLikeUtf8(std::string_view bytes);
 bool looksLikeUtf16(std::string_view bytes);
+// EUC-JP is taken when every byte from 0x80 up stands in a well-formed
+// EUC-JP character, at least one is a double-byte one, and no byte is one
+// that only Shift-JIS uses for a first byte (0x81-0x9F but EUC-JP's 0x8E
+// and 0x8F, or 0xA0): Shift-JIS text with hiragana or punctuation always
+// has such bytes.
+bool looksLikeEucJp(std::string_view bytes);
 
 // What a collection never holds inside a line, since the game cannot show
 // it: the C0 controls (NUL, BEL, ESC and the sequences it begins, a tab, a

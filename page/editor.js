@@ -16,10 +16,12 @@ import { saveFiles } from './play-folder.js';
 import { drawScreenPart } from './screen.js';
 import { showLink } from './share.js';
 import { readSetting, removeSetting, writeSetting } from './storage.js';
-import { $, download, saying } from './ui.js';
+import { $, download, listFindings, saying } from './ui.js';
 
 const RECORDS = 25;
 const DRAFT_KEY = 'editorDraft';
+// Teachers' files larger than this are no list of questions.
+const IMPORT_LIMIT = 1 << 20;
 const ARROWS = ['↑', '→', '↓'];
 const dialog = $('editor');
 // The fields' limits in Shift-JIS bytes, as the module reads a collection.
@@ -426,6 +428,73 @@ function listSamples() {
   }
 }
 
+// ---- questions from elsewhere ------------------------------------------
+// A spreadsheet's rows (CSV or pasted tab-separated text), Aiken or GIFT,
+// read by the module into collections of 25 (its findings by the source's
+// row or line); the first fills the editor's rows, still to be edited
+// before saving, and the others are offered beside it.
+
+let imported = null;  // the module's answer of the last import
+
+function hasRows() {
+  return fields.some((f) => f.input.value !== '') || answers.some((a) => a.value !== '0');
+}
+
+function fillImported(index) {
+  const c = imported.collections[index];
+  fill({
+    fileName: '', title: c.title, author: c.author,
+    rows: c.records.map((r) => ({ question: r.lines[0], choices: r.lines.slice(1), answer: r.answer })),
+  });
+  keepDraft();
+  queuePreview(0);
+}
+
+function showImported(answer, source) {
+  const result = $('editor-import-result');
+  const part = $('editor-import-part');
+  if (!answer.ok) {
+    result.textContent = '「' + source + '」から もんだいを よみこめませんでした。';
+    listFindings($('editor-findings'), answer.findings);
+    return;
+  }
+  if (hasRows() && !window.confirm('いま かいて いる もんだいを よみこんだ もので おきかえますか？')) return;
+  imported = answer;
+  part.textContent = '';
+  answer.collections.forEach((c, i) => {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = c.title + ' (' + c.questions + ' もん、' + c.first + '〜' + c.last + ' ぎょうめ)';
+    part.appendChild(option);
+  });
+  part.hidden = answer.collections.length < 2;
+  $('editor-import-part-label').hidden = part.hidden;
+  fillImported(0);
+  result.textContent = '「' + source + '」(' + answer.source + ') から ' + answer.questions + ' もん よみこみました。' +
+    (answer.collections.length > 1 ? '25 もんずつ ' + answer.collections.length + ' この もんだいに わけました。' : '') +
+    'ほぞん する まえに なおせます。';
+  listFindings($('editor-findings'), answer.findings);
+}
+
+function importTitle(stem) {
+  return $('editor-title').value.trim() || stem;
+}
+
+async function importFile(input) {
+  const file = input.files && input.files[0];
+  input.value = '';
+  if (!file) return;
+  if (file.size > IMPORT_LIMIT) { $('editor-import-result').textContent = 'ファイルが おおきすぎます (1 MB まで)。'; return; }
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  showImported(session.api.importQuestions(bytes, file.name, importTitle(file.name.replace(/\.[^.]*$/, '')), 0), file.name);
+}
+
+function importPaste() {
+  const text = $('editor-paste').value;
+  if (text.trim() === '') { $('editor-import-result').textContent = 'はりつけた ものが ありません。'; return; }
+  showImported(session.api.importText(text.normalize('NFC'), '', importTitle('MONDAI'), 0), 'はりつけた もの');
+}
+
 export function setUpEditor() {
   buildRows();
   dialog.addEventListener('keydown', (event) => event.stopPropagation());
@@ -472,6 +541,29 @@ export function setUpEditor() {
   $('editor-share').addEventListener('click', saying(status, () => {
     const bytes = convertedCollection();
     return bytes ? showLink(bytes, $('editor-title').value) : null;
+  }));
+  $('editor-import-toggle').addEventListener('click', () => {
+    const part = $('editor-import');
+    part.hidden = !part.hidden;
+    $('editor-import-toggle').setAttribute('aria-expanded', String(!part.hidden));
+  });
+  $('editor-import-choose').addEventListener('click', () => $('editor-import-file').click());
+  $('editor-import-file').addEventListener('change', saying($('editor-import-result'), () => importFile($('editor-import-file'))));
+  $('editor-paste-read').addEventListener('click', saying($('editor-import-result'), importPaste));
+  $('editor-import-part').addEventListener('change', () => {
+    if (imported) fillImported(Number($('editor-import-part').value));
+  });
+  for (const [id, tabs, name] of [['editor-template-csv', false, 'KESIMO.csv'], ['editor-template-tsv', true, 'KESIMO.tsv']]) {
+    $(id).addEventListener('click', saying(status, () => {
+      const type = tabs ? 'text/tab-separated-values;charset=utf-8' : 'text/csv;charset=utf-8';
+      download(new TextEncoder().encode(session.api.spreadsheetTemplate(tabs).text), name, type);
+    }));
+  }
+  $('editor-export-csv').addEventListener('click', saying(status, () => {
+    const bytes = convertedCollection();
+    if (!bytes) return;
+    const rows = session.api.collectionRows(bytes, false);
+    if (rows.ok) download(new TextEncoder().encode(rows.text), baseName() + '.csv', 'text/csv;charset=utf-8');
   }));
   decorateOwnCollections((item, entry) => {
     const edit = document.createElement('button');

@@ -1,5 +1,6 @@
 #include "print/pdf_printer.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -61,6 +62,15 @@ bool renderPagePdf(std::string_view page, const std::string& path, std::string& 
   // chooser do not load cairo, pango and their fonts at every start.
   if (!pdfRenderingAvailable()) {
     reason = kNoDrawing;
+    return false;
+  }
+  // A folder that is not there is named, rather than the drawing program's
+  // failure it would lead to.
+  std::size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  struct stat st{};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    reason = "PDF を作れません: フォルダー " + folder + " がありません (no such folder)";
     return false;
   }
   std::string program = drawingProgram();

@@ -268,9 +268,9 @@ namespace {
 
 // The columns of one screen line that row 25 shows without wrapping.
 constexpr std::size_t kLineColumns = 79;
-// A destination's name keeps at least half a line, however long the reason
-// (the screen then cuts the reason's end).
-constexpr std::size_t kLeastNameColumns = 40;
+// The reason is kept whole: a destination's name gives way to it, down to
+// its first few characters (an enormous reason is then cut by the screen).
+constexpr std::size_t kLeastNameColumns = 8;
 
 // Goes through a UTF-8 text a character at a time (each byte of a broken
 // sequence counts as one), giving each with its screen form: its Shift-JIS

@@ -96,8 +96,8 @@ std::string printerDestinationName(const char* destination);
 // "印刷できません: PRN.TXT: 書きこみが許可されていません (Permission denied)":
 // the reason in Japanese where one is known, then the system's own words.
 // A destination's name that would not leave the line within one screen line
-// (79 columns) is cut to what fits, but to no less than 40 columns, and
-// "..." follows it.
+// (79 columns) is cut to what fits beside the whole reason, but to no less
+// than 8 columns, and "..." follows it.
 std::string printerFailureLine(std::string_view destination, std::string_view reason);
 // A failure line as Shift-JIS screen bytes for row 25: characters without a
 // Shift-JIS form as "?", made displayable, cut to 79 columns so that the row

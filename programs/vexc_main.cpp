@@ -4,6 +4,7 @@
 #include "collection/collection_tool.h"
 #include "chooser/usage.h"
 #include "host/terminal/host.h"
+#include "host/terminal/locale_text.h"
 #include "print/pdf_printer.h"
 
 namespace {
@@ -16,12 +17,16 @@ bool drawWorksheet(std::string_view page, int columns, int lines, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool handled = false;
-  int rc = kesimo::runCollectionTool(argc, argv, handled, drawWorksheet);
-  if (handled) return rc;
-  // --help and --version are answered as a plain command, before the
+  // The collection tool, --help, --version and an unknown --word are
+  // answered as a plain command, in the locale's character set, before the
   // terminal is touched.
-  if (kesimo::answerInfoRequest(argc, argv, kesimo::chooserProgramInfo(), rc)) return rc;
+  {
+    kesimo::LocaleText text;
+    bool handled = false;
+    int rc = kesimo::runCollectionTool(argc, argv, handled, text.out(), text.err(), drawWorksheet);
+    if (handled) return text.finish(rc, kesimo::chooserProgramInfo().name);
+    if (kesimo::answerInfoRequest(argc, argv, kesimo::chooserProgramInfo(), text.out(), text.err(), rc)) return rc;
+  }
   kesimo::HostSession host(argc, argv);
   // Esc or Ctrl-C at the notice of a too small window.
   if (host.quitBeforeStart()) return host.exitCodeBeforeStart();

@@ -15,6 +15,37 @@
 
 namespace kesimo::sjis {
 
+std::size_t fromEucJp(std::string_view euc, std::string& out) {
+  out.clear();
+  out.reserve(euc.size());
+  auto isPairByte = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+  for (std::size_t i = 0; i < euc.size();) {
+    unsigned char b = static_cast<unsigned char>(euc[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    unsigned char next = i + 1 < euc.size() ? static_cast<unsigned char>(euc[i + 1]) : 0;
+    if (b == 0x8E && next >= 0xA1 && next <= 0xDF) {
+      out += static_cast<char>(next);
+      i += 2;
+      continue;
+    }
+    if (!isPairByte(b) || !isPairByte(next)) return i;
+    // JIS row and cell (0x21-0x7E each) to Shift-JIS: two rows share a
+    // first byte, the odd row taking the lower second bytes.
+    unsigned j1 = b - 0x80u;
+    unsigned j2 = next - 0x80u;
+    unsigned s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70u : 0xB0u);
+    unsigned s2 = (j1 & 1) != 0 ? j2 + 0x1Fu + (j2 >= 0x60 ? 1u : 0u) : j2 + 0x7Eu;
+    out += static_cast<char>(s1);
+    out += static_cast<char>(s2);
+    i += 2;
+  }
+  return std::string_view::npos;
+}
+
 bool fromUtf8(std::string_view utf8, std::string& out) {
   if (isAscii(utf8)) {
     out.assign(utf8);

@@ -187,6 +187,14 @@ bool toUtf8(std::string_view sjisText, std::string& out);
 std::string fromUtf8(std::string_view utf8);
 std::string toUtf8(std::string_view sjisText);
 
+// EUC-JP into Shift-JIS, by the arithmetic both codings of JIS X 0208
+// share: a pair of bytes 0xA1-0xFE is one double-byte character, 0x8E and
+// a byte 0xA1-0xDF a half-width katakana, bytes below 0x80 stay. Returns
+// the offset of the first byte that starts no such character (npos when
+// the whole text converted), out holding what came before it. The
+// supplementary set after 0x8F has no Shift-JIS form and stops there too.
+std::size_t fromEucJp(std::string_view euc, std::string& out);
+
 }  // namespace sjis
 
 // UTF-8 through the code page 932 converter's UTF-8 coding (text/cp932.h).

@@ -67,6 +67,7 @@ command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
 command dpkg-shlibdeps                          dpkg-dev
 command file                                    file
+command mandoc                                  mandoc
 command objcopy                                 binutils
 EOF
 
@@ -173,8 +174,11 @@ fi
 echo "make check needs what is not installed:" >&2
 for m in "${missing[@]}"; do echo "  $m" >&2; done
 if [ "$uid" != 0 ]; then
-  echo "Install it with:" >&2
-  echo "  sudo apt-get install ${packages[*]}" >&2
+  # The package lists may be stale, and sudo is not always there.
+  echo "Install it as root with:" >&2
+  echo "  apt-get update && apt-get install ${packages[*]}" >&2
+  echo "or with sudo:" >&2
+  echo "  sudo apt-get update && sudo apt-get install ${packages[*]}" >&2
   [ ${#node_missing[@]} -gt 0 ] && echo "and then make check again (it runs npm ci)" >&2
   exit 1
 fi

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "dos/platform.h"
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 
 namespace kesimo {
 

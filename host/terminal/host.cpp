@@ -43,11 +43,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/screen_model.h"
 #include "dos/terminal.h"
 #include "host/terminal/input_decoder.h"
+#include "host/terminal/locale_text.h"
 #include "host/terminal/output_converter.h"
 #include "host/terminal/terminal_charset.h"
 #include "host/terminal/window_size.h"
+#include "host/terminal/write_all.h"
 #include "print/printer_device.h"
 #include "text/text.h"
 
@@ -69,29 +72,6 @@ std::int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// Writes everything, retrying after signals and partial writes. Output that
-// the descriptor does not take (closed, hung up) is given up silently.
-void writeAll(int fd, std::string_view bytes) {
-  int stalls = 0;
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      stalls = 0;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && stalls < 50) {
-      // A descriptor left non-blocking by whoever started us.
-      ++stalls;
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-      continue;
-    }
-    return;
-  }
 }
 
 // ---- Restoring the terminal from anywhere ----------------------------------
@@ -194,7 +174,37 @@ bool sameTerminalSettings(const termios& a, const termios& b) {
 
 // A window resize interrupts a wait for input (poll is never restarted after
 // a handler), so the program gets control back at once; other calls restart.
-void onResize(int) {}
+// The screen is then drawn again for the window's new size.
+volatile sig_atomic_t g_resized = 0;
+void onResize(int) { g_resized = 1; }
+
+// ---- Stopping and continuing (job control) ------------------------------------
+// Ctrl-Z (the terminal's suspend key, which reaches the program as a byte in
+// raw mode) and SIGTSTP stop the program as a shell's job is stopped: the
+// terminal is given back first, and a child program running is stopped too.
+// When the program is continued (fg), it takes the terminal again and draws
+// the whole screen from what it knows it has drawn; a SIGSTOP, which cannot
+// be caught, is followed by the same on SIGCONT.
+volatile sig_atomic_t g_continued = 0;
+
+void onSuspend(int sig) {
+  int saved = errno;
+  if (g_childPid > 0) ::kill(static_cast<pid_t>(g_childPid), SIGTSTP);
+  restoreTerminalNow();
+  struct sigaction ours{};
+  ::sigaction(sig, nullptr, &ours);
+  ::signal(sig, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);  // stops here; a process group without a shell to continue it goes on at once
+  ::sigaction(sig, &ours, nullptr);
+  g_continued = 1;
+  errno = saved;
+}
+
+void onContinue(int) { g_continued = 1; }
 
 void wakeOnResize() {
   struct sigaction old{};
@@ -261,7 +271,7 @@ int findProgram(const std::string& word, std::string& path, std::string& name) {
     name = base;
     if (isExecutableFile(path)) return 0;
     struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 ? 5 : 2;
+    return ::stat(path.c_str(), &st) == 0 ? dosError::AccessDenied : dosError::FileNotFound;
   }
   name = word;
   if (word.find('/') != std::string::npos) {
@@ -328,6 +338,18 @@ struct HostSession::Impl final : Platform {
   void handTerminalOver();
   void probeAmbiguousWidth();
   bool pump(int timeoutMs);
+  void feedTyped(std::string_view typed);
+  void suspendForKey();
+  void followSignals();
+  void repaintWhole();
+  // The parts of runProgram.
+  int spawnChild(const std::string& path, std::vector<std::string>& args, const sigset_t& defaults,
+                 const sigset_t& childMask, pid_t& pid);
+  struct ChildEnd {
+    int status = 0;
+    bool killed = false;
+  };
+  ChildEnd waitForChild(pid_t pid);
 
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
@@ -337,6 +359,11 @@ struct HostSession::Impl final : Platform {
   OutputConverter converter;
   TerminalCharset charset;  // the terminal's, from the locale
   InputDecoder decoder;
+  // What the screen shows, for drawing it whole again.
+  ScreenModel model;
+  // Set once the session is set up, and while a child program holds the terminal.
+  bool running = false;
+  bool childRunning = false;
   bool inputEnded = false;
   std::int64_t lastWaitEndUs = 0;  // when the last tick wait was due to end
   bool mouseOn = false;
@@ -350,6 +377,9 @@ struct HostSession::Impl final : Platform {
   int endingSignal = 0;
   struct sigaction previous[kSignalCount]{};
   bool installed[kSignalCount]{};
+  // SIGTSTP and SIGCONT.
+  struct sigaction previousJob[2]{};
+  bool installedJob[2]{};
 };
 
 HostSession::Impl::Impl(int argc, char** argv)
@@ -400,6 +430,7 @@ HostSession::Impl::Impl(int argc, char** argv)
     writeAll(1, kScrollRegion);  // for the window's size now
   }
   if (outputIsTerminal) probeAmbiguousWidth();
+  running = true;
 }
 
 HostSession::Impl::~Impl() {
@@ -423,18 +454,30 @@ HostSession::Impl::~Impl() {
 }
 
 // An MDELAY that gives no tick length (the program then waits with the usual
-// one) is said once on standard error: at once, or when standard error is
-// the terminal the screen is drawn on, after the screen is given back.
+// one) is said once on standard error, in Japanese and English and in the
+// locale's character set, before anything is drawn. When standard error is
+// the terminal the screen is drawn on, the line is left standing for two
+// seconds, so that it can be read before the first screen covers it. The
+// programs this run starts (the chooser) share the setting and do not say it
+// again.
 void HostSession::Impl::noteBadDelaySetting() {
+  constexpr const char* kSaidVariable = "KESIMO_MDELAY_SAID";
   const char* mdelay = std::getenv("MDELAY");
   if (mdelay == nullptr || Terminal::delayTickSetting(mdelay)) return;
-  std::string line = "MDELAY は 1 から " + std::to_string(Terminal::kMaxDelayLoopCount) +
-                     " まで (マイクロ秒) の数にしてください。既定の " +
-                     std::to_string(Terminal::kDefaultDelayLoopCount) + " で動きます。\n";
+  const char* said = std::getenv(kSaidVariable);
+  if (said != nullptr && *said != '\0') return;
+  const std::string most = std::to_string(Terminal::kMaxDelayLoopCount);
+  const std::string usual = std::to_string(Terminal::kDefaultDelayLoopCount);
+  std::string line = "MDELAY は 1 から " + most + " まで (マイクロ秒) の数にしてください。既定の " + usual +
+                     " で動きます (MDELAY is a tick of 1 to " + most + " microseconds; running with the usual " +
+                     usual + ")\n";
+  LocaleText text;
+  writeAll(2, text.encode(line));
+  ::setenv(kSaidVariable, "1", 1);
   if (outputIsTerminal && ::isatty(2) == 1) {
-    lateFailures += line;
-  } else {
-    writeAll(2, line);
+    timespec pause{2, 0};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
   }
 }
 
@@ -479,12 +522,29 @@ void HostSession::Impl::installSignalHandlers() {
     sa.sa_flags = SA_RESETHAND;
     if (::sigaction(kEndingSignals[i], &sa, &previous[i]) == 0) installed[i] = true;
   }
+  // Stopping and continuing; a SIGTSTP the program was started to ignore
+  // (no shell with job control) stays ignored, and Ctrl-Z then does nothing.
+  constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
+  for (std::size_t i = 0; i < 2; ++i) {
+    struct sigaction old{};
+    if (::sigaction(kJobSignals[i], nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa{};
+    sa.sa_handler = i == 0 ? onSuspend : onContinue;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // interrupts a wait for input, which then draws the screen again
+    if (::sigaction(kJobSignals[i], &sa, &previousJob[i]) == 0) installedJob[i] = true;
+  }
 }
 
 void HostSession::Impl::removeSignalHandlers() {
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     if (installed[i]) ::sigaction(kEndingSignals[i], &previous[i], nullptr);
     installed[i] = false;
+  }
+  constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (installedJob[i]) ::sigaction(kJobSignals[i], &previousJob[i], nullptr);
+    installedJob[i] = false;
   }
 }
 
@@ -537,6 +597,8 @@ void HostSession::Impl::probeAmbiguousWidth() {
 
 void HostSession::Impl::writeScreen(std::string_view bytes) {
   if (outputIsTerminal) {
+    followSignals();
+    model.write(bytes);
     writeAll(1, charset.encode(converter.convert(bytes)));
     noteScreenState();
   } else {
@@ -547,6 +609,7 @@ void HostSession::Impl::writeScreen(std::string_view bytes) {
 // Waits up to timeoutMs (negative: without a timeout) for input and gives
 // what arrives to the decoder. False when a signal ended the wait.
 bool HostSession::Impl::pump(int timeoutMs) {
+  followSignals();
   if (inputEnded) return true;
   pollfd p{0, POLLIN, 0};
   int r = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
@@ -562,11 +625,7 @@ bool HostSession::Impl::pump(int timeoutMs) {
       unsigned char buf[64];
       ssize_t n = ::read(0, buf, inputIsTerminal ? sizeof buf : 1);
       if (n > 0) {
-        std::int64_t now = nowMs();
-        // Typed on a terminal: in its character set; from a pipe: console bytes.
-        std::string_view raw(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n));
-        std::string typed = inputIsTerminal ? charset.decode(raw) : std::string(raw);
-        for (char c : typed) decoder.feed(static_cast<unsigned char>(c), now);
+        feedTyped(std::string_view(reinterpret_cast<char*>(buf), static_cast<std::size_t>(n)));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended = true;  // end of file, or a terminal that hung up (EIO)
       }
@@ -580,7 +639,59 @@ bool HostSession::Impl::pump(int timeoutMs) {
   } else {
     decoder.timePassed(nowMs());
   }
+  followSignals();
   return !interrupted;
+}
+
+// What arrived on standard input, to the decoder: typed on a terminal, in its
+// character set, the suspend key (Ctrl-Z) stopping the program where it
+// stands; from a pipe, console bytes.
+void HostSession::Impl::feedTyped(std::string_view raw) {
+  std::int64_t now = nowMs();
+  if (!inputIsTerminal) {
+    for (char c : raw) decoder.feed(static_cast<unsigned char>(c), now);
+    return;
+  }
+  const cc_t suspendKey = haveTermios ? original.c_cc[VSUSP] : _POSIX_VDISABLE;
+  while (!raw.empty()) {
+    std::size_t at = suspendKey == _POSIX_VDISABLE ? std::string_view::npos : raw.find(static_cast<char>(suspendKey));
+    for (char c : charset.decode(raw.substr(0, at))) decoder.feed(static_cast<unsigned char>(c), now);
+    if (at == std::string_view::npos) return;
+    suspendForKey();
+    raw.remove_prefix(at + 1);
+  }
+}
+
+// Ctrl-Z: stopped as by SIGTSTP, unless the program was started with it
+// ignored (then the key does nothing).
+void HostSession::Impl::suspendForKey() {
+  if (installedJob[0]) ::raise(SIGTSTP);
+}
+
+// After a stop and a continue, or a change of the window's size: the
+// terminal is taken again and the screen drawn whole. A window smaller than
+// 80 x 25 is reported as at the start, and the program waits (its input
+// with it) until it is large enough, Enter or Esc (which ends the program).
+// While a child program holds the terminal, the child does this itself.
+void HostSession::Impl::followSignals() {
+  if (!running || ending || childRunning || (g_continued == 0 && g_resized == 0)) return;
+  bool continued = g_continued != 0;
+  g_continued = 0;
+  g_resized = 0;
+  if (!haveTermios && !outputIsTerminal) return;
+  if (continued) takeTerminal();
+  if (haveTermios && outputIsTerminal) {
+    WindowAnswer answer = waitForLargeEnoughWindow(0, 1, &charset);
+    if (answer == WindowAnswer::Quit) throw ProgramExit{0};
+    if (answer == WindowAnswer::Interrupted) throw ProgramExit{kInterruptedExitCode};
+  }
+  if (outputIsTerminal) repaintWhole();
+}
+
+void HostSession::Impl::repaintWhole() {
+  writeAll(1, kScrollRegion);
+  writeAll(1, charset.encode(converter.convert(model.repaint())));
+  noteScreenState();
 }
 
 // A negative wait lasts until the next input event: a key, a mouse report,
@@ -615,7 +726,9 @@ void HostSession::Impl::setMouseReporting(bool on) {
 // terminal's own before its erase and its lines, and the console's colours
 // are no longer put in.
 void HostSession::Impl::lastScreen() {
-  if (!outputIsTerminal || !converter.consoleColours()) return;
+  if (!outputIsTerminal) return;
+  converter.setColoursKeptReadable(false);
+  if (!converter.consoleColours()) return;
   converter.setConsoleColours(false);
   writeAll(1, "\x1b[0m");
 }
@@ -678,15 +791,86 @@ std::optional<std::string> HostSession::Impl::environment(const char* name) {
 }
 
 // At once, or when standard error is the terminal the screen is drawn on,
-// after the screen is given back.
+// after the screen is given back; in the locale's character set.
 void HostSession::Impl::note(std::string_view line) {
-  std::string text = std::string(line) + "\n";
+  std::string text = LocaleText().encode(std::string(line) + "\n");
   if (outputIsTerminal && ::isatty(2) == 1) {
     lateFailures += text;
   } else {
     writeAll(2, text);
   }
 }
+
+namespace {
+
+// While a child program runs, the stopping signals are passed on to it (a
+// Ctrl-C typed while the terminal is not in raw mode reaches both programs
+// anyway). They are held back from the moment this is made until release(),
+// once the child's number is known, so none is lost in between; the child
+// starts with them unblocked and at their default. The previous handling
+// comes back when this goes.
+class StoppingSignalsPassedOn {
+ public:
+  StoppingSignalsPassedOn() {
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (int sig : kStoppingSignals) sigaddset(&stopping, sig);
+    ::sigprocmask(SIG_BLOCK, &stopping, &oldMask_);
+    struct sigaction passOn{};
+    passOn.sa_handler = onStoppingSignalDuringChild;
+    sigemptyset(&passOn.sa_mask);
+    passOn.sa_flags = 0;  // interrupts the wait for the child
+    sigemptyset(&defaults_);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      struct sigaction old{};
+      if (::sigaction(kStoppingSignals[i], nullptr, &old) != 0) continue;
+      // A signal this program was started to ignore stays ignored, by the child too.
+      if (old.sa_handler == SIG_IGN) continue;
+      sigaddset(&defaults_, kStoppingSignals[i]);
+      replaced_[i] = ::sigaction(kStoppingSignals[i], &passOn, &oldActions_[i]) == 0;
+    }
+    g_passedOn = 0;
+  }
+  ~StoppingSignalsPassedOn() {
+    release();
+    for (std::size_t i = 0; i < kCount; ++i) {
+      if (replaced_[i]) ::sigaction(kStoppingSignals[i], &oldActions_[i], nullptr);
+    }
+  }
+  StoppingSignalsPassedOn(const StoppingSignalsPassedOn&) = delete;
+  StoppingSignalsPassedOn& operator=(const StoppingSignalsPassedOn&) = delete;
+
+  // A signal held back is passed on now.
+  void release() {
+    if (released_) return;
+    released_ = true;
+    ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+  }
+  const sigset_t& defaults() const { return defaults_; }
+  const sigset_t& childMask() const { return oldMask_; }
+
+ private:
+  static constexpr std::size_t kCount = sizeof kStoppingSignals / sizeof kStoppingSignals[0];
+  sigset_t oldMask_{};
+  sigset_t defaults_{};
+  struct sigaction oldActions_[kCount]{};
+  bool replaced_[kCount]{};
+  bool released_ = false;
+};
+
+// The child's argv: its name, then the command line's other words as UTF-8.
+std::vector<std::string> childArguments(const std::string& name, const std::vector<std::string>& words) {
+  std::vector<std::string> args{name};
+  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(sjis::toUtf8(words[i]));
+  return args;
+}
+
+// The DOS error code for a program that could not be started.
+int dosErrorOfSpawn(int error) {
+  return error == ENOENT ? dosError::FileNotFound : (error == ENOTDIR ? dosError::PathNotFound : dosError::AccessDenied);
+}
+
+}  // namespace
 
 int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
   if (words.empty()) return dosError::FileNotFound;
@@ -696,99 +880,91 @@ int HostSession::Impl::runProgram(const std::vector<std::string>& words) {
     sayNotStarted(found, name, path.empty() ? name : path);
     return found;
   }
-  std::vector<std::string> args{name};
-  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(sjis::toUtf8(words[i]));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  // While the child runs, the stopping signals are passed on to it (a Ctrl-C
-  // typed while the terminal is not in raw mode reaches both programs
-  // anyway). They are held back from here until the child's number is
-  // known, so none is lost in between; the child starts with them unblocked
-  // and at their default.
-  sigset_t stopping, oldMask;
-  sigemptyset(&stopping);
-  for (int sig : kStoppingSignals) sigaddset(&stopping, sig);
-  ::sigprocmask(SIG_BLOCK, &stopping, &oldMask);
-  struct sigaction passOn{};
-  passOn.sa_handler = onStoppingSignalDuringChild;
-  sigemptyset(&passOn.sa_mask);
-  passOn.sa_flags = 0;  // interrupts the wait below
-  struct sigaction oldActions[sizeof kStoppingSignals / sizeof kStoppingSignals[0]]{};
-  bool replaced[sizeof kStoppingSignals / sizeof kStoppingSignals[0]]{};
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (std::size_t i = 0; i < sizeof kStoppingSignals / sizeof kStoppingSignals[0]; ++i) {
-    struct sigaction old{};
-    if (::sigaction(kStoppingSignals[i], nullptr, &old) != 0) continue;
-    // A signal this program was started to ignore stays ignored, by the child too.
-    if (old.sa_handler == SIG_IGN) continue;
-    sigaddset(&defaults, kStoppingSignals[i]);
-    replaced[i] = ::sigaction(kStoppingSignals[i], &passOn, &oldActions[i]) == 0;
-  }
-  g_passedOn = 0;
+  std::vector<std::string> args = childArguments(name, words);
   bool terminalHeld = g_restore.armed != 0;
-  if (terminalHeld) handTerminalOver();
-
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &oldMask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  int result = 0;
-  int status = 0;
-  bool childKilled = false;
-  if (rc == 0) g_childPid = pid;
-  ::sigprocmask(SIG_SETMASK, &oldMask, nullptr);  // a signal held back is passed on now
-  if (rc != 0) {
-    result = rc == ENOENT ? 2 : (rc == ENOTDIR ? 3 : 5);
-  } else {
-    std::int64_t deadline = 0;
-    while (true) {
-      pid_t r = ::waitpid(pid, &status, g_passedOn != 0 ? WNOHANG : 0);
-      if (r == pid || (r < 0 && errno != EINTR)) break;
-      if (g_passedOn == 0) continue;
-      // Stopping: the child is given a moment to end and give the terminal
-      // back, then it is ended for good.
-      if (deadline == 0) deadline = nowMs() + kChildEndingMs;
-      if (nowMs() >= deadline) {
-        ::kill(pid, SIGKILL);
-        childKilled = true;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        break;
-      }
-      timespec nap{0, 10 * 1000 * 1000};
-      ::nanosleep(&nap, nullptr);
-    }
+  int spawnError = 0;
+  ChildEnd end;
+  {
+    StoppingSignalsPassedOn handOver;
+    if (terminalHeld) handTerminalOver();
+    childRunning = true;
+    pid_t pid = -1;
+    spawnError = spawnChild(path, args, handOver.defaults(), handOver.childMask(), pid);
+    if (spawnError == 0) g_childPid = pid;
+    handOver.release();
+    if (spawnError == 0) end = waitForChild(pid);
     g_childPid = 0;
   }
-  for (std::size_t i = 0; i < sizeof kStoppingSignals / sizeof kStoppingSignals[0]; ++i) {
-    if (replaced[i]) ::sigaction(kStoppingSignals[i], &oldActions[i], nullptr);
-  }
+  childRunning = false;
+  // What happened to the window meanwhile the child has followed itself.
+  g_resized = 0;
+  g_continued = 0;
 
   // A child stopped by one of the stopping signals or by Ctrl-C stops this
   // program too, with the same outcome.
   int stoppedBy = g_passedOn;
   g_passedOn = 0;
-  if (rc == 0 && stoppedBy == 0 && WIFSIGNALED(status) && isStoppingSignal(WTERMSIG(status))) {
-    stoppedBy = WTERMSIG(status);
+  const bool started = spawnError == 0;
+  if (started && stoppedBy == 0 && WIFSIGNALED(end.status) && isStoppingSignal(WTERMSIG(end.status))) {
+    stoppedBy = WTERMSIG(end.status);
   }
-  bool interrupted = rc == 0 && stoppedBy == 0 && WIFEXITED(status) && WEXITSTATUS(status) == kInterruptedExitCode;
-  if (terminalHeld && (stoppedBy != 0 || interrupted)) endAfterStoppedChild(stoppedBy, childKilled);
+  bool interrupted = started && stoppedBy == 0 && WIFEXITED(end.status) && WEXITSTATUS(end.status) == kInterruptedExitCode;
+  if (terminalHeld && (stoppedBy != 0 || interrupted)) endAfterStoppedChild(stoppedBy, end.killed);
 
   if (terminalHeld) takeTerminal();
-  if (rc != 0) {
-    sayNotStarted(result, name, path);
-  } else if (terminalHeld && outputIsTerminal) {
-    // The child ended with the terminal's own default attributes.
-    writeAll(1, converter.defaultAttributes());
+  if (!started) {
+    sayNotStarted(dosErrorOfSpawn(spawnError), name, path);
+    return dosErrorOfSpawn(spawnError);
   }
-  return result;
+  // The child ended with the terminal's own default attributes.
+  if (terminalHeld && outputIsTerminal) writeAll(1, converter.defaultAttributes());
+  return 0;
+}
+
+// Starts the program at path; 0 with pid set, or the error that kept it from starting.
+int HostSession::Impl::spawnChild(const std::string& path, std::vector<std::string>& args, const sigset_t& defaults,
+                                  const sigset_t& childMask, pid_t& pid) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &childMask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  int rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+// Waits until the child has ended. A child that stops (Ctrl-Z or SIGTSTP in
+// it) stops this program too, so that the shell gets the terminal back; both
+// go on together. Once a stopping signal was passed on, the child is given a
+// moment to end and give the terminal back, then it is ended for good.
+HostSession::Impl::ChildEnd HostSession::Impl::waitForChild(pid_t pid) {
+  ChildEnd end;
+  std::int64_t deadline = 0;
+  while (true) {
+    pid_t r = ::waitpid(pid, &end.status, WUNTRACED | (g_passedOn != 0 ? WNOHANG : 0));
+    if (r == pid && WIFSTOPPED(end.status)) {
+      if (installedJob[0]) ::raise(SIGTSTP);
+      ::kill(pid, SIGCONT);
+      continue;
+    }
+    if (r == pid || (r < 0 && errno != EINTR)) break;
+    if (g_passedOn == 0) continue;
+    if (deadline == 0) deadline = nowMs() + kChildEndingMs;
+    if (nowMs() >= deadline) {
+      ::kill(pid, SIGKILL);
+      end.killed = true;
+      while (::waitpid(pid, &end.status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    timespec nap{0, 10 * 1000 * 1000};
+    ::nanosleep(&nap, nullptr);
+  }
+  return end;
 }
 
 // The child has given the terminal back as it got it, unless it had no time

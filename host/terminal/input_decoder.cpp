@@ -216,99 +216,117 @@ void InputDecoder::finishUtf8() {
 void InputDecoder::feedTerminal(unsigned char b) {
   switch (state_) {
     case State::Ground:
-    case State::PipeEscape:
-      ground(b);
-      return;
-    case State::Escape:
-      escape(b);
-      return;
-    case State::Csi: {
-      if (sequence_ == "\x1b[" && b == '[') {
-        state_ = State::LinuxFunction;
-        return;
-      }
-      sequence_ += static_cast<char>(b);
-      if (sequence_ == "\x1b[M") {
-        state_ = State::X10Mouse;  // three bytes of any value follow
-        return;
-      }
-      if (sequence_.size() >= 3 && sequence_[2] == '<') {
-        ReportParse parse = takeMouseReport();
-        if (parse == ReportParse::Complete || parse == ReportParse::Incomplete) return;
-        // Not a valid report: treated as any other sequence from here on.
-      }
-      if (b >= 0x40 && b <= 0x7E) {
-        finishCsi();
-      } else if (b >= 0x20 && b <= 0x3F) {
-        if (sequence_.size() > kMaxCsi) {
-          sequence_.clear();
-          state_ = State::CsiSkip;
-        }
-      } else {
-        ground(b);  // the sequence is broken off; the byte counts for itself
-      }
-      return;
-    }
-    case State::X10Mouse:
-      sequence_ += static_cast<char>(b);
-      if (sequence_.size() == 6) {
-        auto at = [this](std::size_t i) { return static_cast<unsigned char>(sequence_[i]); };
-        emitMouse(x10MouseReport(at(3), at(4), at(5)));
-        sequence_.clear();
-        state_ = State::Ground;
-      }
-      return;
-    case State::CsiSkip:
-      if (b >= 0x20 && b <= 0x3F) return;
-      state_ = State::Ground;
-      if (b < 0x20 || b > 0x7E) ground(b);
-      return;
-    case State::LinuxFunction:
-      state_ = State::Ground;
-      sequence_.clear();
-      if (b >= 'A' && b < 'A' + keys::kFunctionKeys) {
-        emitFunctionKey(b - 'A' + 1);
-      } else if (b < 0x20 || b > 0x7E) {
-        ground(b);
-      }
-      return;
-    case State::Ss3:
-      state_ = State::Ground;
-      sequence_.clear();
-      if (b >= 'A' && b <= 'D') {
-        emitByte(kArrows[b - 'A']);
-      } else if (b >= 'P' && b <= 'S') {
-        emitFunctionKey(b - 'P' + 1);
-      } else if (b < 0x20 || b > 0x7E) {
-        ground(b);
-      }
-      return;
-    case State::String:
-      if (b == 0x07) {
-        state_ = State::Ground;
-      } else if (b == kEsc) {
-        state_ = State::StringEscape;
-      }
-      return;
-    case State::StringEscape:
-      if (b == '\\') {
-        state_ = State::Ground;
-        return;
-      }
-      // The ESC ended the string and starts a sequence of its own.
-      state_ = State::Escape;
-      sequence_.assign(1, static_cast<char>(kEsc));
-      escape(b);
-      return;
-    case State::Utf8:
-      if (b >= 0x80 && b <= 0xBF) {
-        sequence_ += static_cast<char>(b);
-        if (--utf8Needed_ == 0) finishUtf8();
-        return;
-      }
-      ground(b);  // an incomplete character is dropped
-      return;
+    case State::PipeEscape: ground(b); return;
+    case State::Escape: escape(b); return;
+    case State::Csi: csi(b); return;
+    case State::X10Mouse: x10Mouse(b); return;
+    case State::CsiSkip: csiSkip(b); return;
+    case State::LinuxFunction: linuxFunction(b); return;
+    case State::Ss3: ss3(b); return;
+    case State::String: controlString(b); return;
+    case State::StringEscape: controlStringEscape(b); return;
+    case State::Utf8: utf8Continuation(b); return;
   }
+}
+
+// ESC [ and what follows: parameters up to a final byte, a mouse report in
+// one of its codings, or ESC [[ of the Linux console's function keys.
+void InputDecoder::csi(unsigned char b) {
+  if (sequence_ == "\x1b[" && b == '[') {
+    state_ = State::LinuxFunction;
+    return;
+  }
+  sequence_ += static_cast<char>(b);
+  if (sequence_ == "\x1b[M") {
+    state_ = State::X10Mouse;  // three bytes of any value follow
+    return;
+  }
+  if (sequence_.size() >= 3 && sequence_[2] == '<') {
+    ReportParse parse = takeMouseReport();
+    if (parse == ReportParse::Complete || parse == ReportParse::Incomplete) return;
+    // Not a valid report: treated as any other sequence from here on.
+  }
+  if (b >= 0x40 && b <= 0x7E) {
+    finishCsi();
+  } else if (b >= 0x20 && b <= 0x3F) {
+    if (sequence_.size() > kMaxCsi) {
+      sequence_.clear();
+      state_ = State::CsiSkip;
+    }
+  } else {
+    ground(b);  // the sequence is broken off; the byte counts for itself
+  }
+}
+
+// ESC [M and three bytes: button, column and row, each + 32.
+void InputDecoder::x10Mouse(unsigned char b) {
+  sequence_ += static_cast<char>(b);
+  if (sequence_.size() < 6) return;
+  auto at = [this](std::size_t i) { return static_cast<unsigned char>(sequence_[i]); };
+  emitMouse(x10MouseReport(at(3), at(4), at(5)));
+  sequence_.clear();
+  state_ = State::Ground;
+}
+
+// The rest of a sequence too long to be a key, up to its final byte.
+void InputDecoder::csiSkip(unsigned char b) {
+  if (b >= 0x20 && b <= 0x3F) return;
+  state_ = State::Ground;
+  if (b < 0x20 || b > 0x7E) ground(b);
+}
+
+// ESC [[A to ESC [[E: f1 to f5 on the Linux console.
+void InputDecoder::linuxFunction(unsigned char b) {
+  state_ = State::Ground;
+  sequence_.clear();
+  if (b >= 'A' && b < 'A' + keys::kFunctionKeys) {
+    emitFunctionKey(b - 'A' + 1);
+  } else if (b < 0x20 || b > 0x7E) {
+    ground(b);
+  }
+}
+
+// ESC O and a letter: the cursor keys in application mode, f1 to f4.
+void InputDecoder::ss3(unsigned char b) {
+  state_ = State::Ground;
+  sequence_.clear();
+  if (b >= 'A' && b <= 'D') {
+    emitByte(kArrows[b - 'A']);
+  } else if (b >= 'P' && b <= 'S') {
+    emitFunctionKey(b - 'P' + 1);
+  } else if (b < 0x20 || b > 0x7E) {
+    ground(b);
+  }
+}
+
+// An OSC, DCS, APC, PM or SOS string: skipped up to BEL or ESC \.
+void InputDecoder::controlString(unsigned char b) {
+  if (b == 0x07) {
+    state_ = State::Ground;
+  } else if (b == kEsc) {
+    state_ = State::StringEscape;
+  }
+}
+
+void InputDecoder::controlStringEscape(unsigned char b) {
+  if (b == '\\') {
+    state_ = State::Ground;
+    return;
+  }
+  // The ESC ended the string and starts a sequence of its own.
+  state_ = State::Escape;
+  sequence_.assign(1, static_cast<char>(kEsc));
+  escape(b);
+}
+
+// The continuation bytes of a UTF-8 character.
+void InputDecoder::utf8Continuation(unsigned char b) {
+  if (b >= 0x80 && b <= 0xBF) {
+    sequence_ += static_cast<char>(b);
+    if (--utf8Needed_ == 0) finishUtf8();
+    return;
+  }
+  ground(b);  // an incomplete character is dropped
 }
 
 }  // namespace kesimo

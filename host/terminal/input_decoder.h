@@ -79,8 +79,17 @@ class InputDecoder {
 
   void feedTerminal(unsigned char b);
   void feedPipe(unsigned char b);
+  // One byte of a terminal's input in each state.
   void ground(unsigned char b);
   void escape(unsigned char b);
+  void csi(unsigned char b);
+  void x10Mouse(unsigned char b);
+  void csiSkip(unsigned char b);
+  void linuxFunction(unsigned char b);
+  void ss3(unsigned char b);
+  void controlString(unsigned char b);
+  void controlStringEscape(unsigned char b);
+  void utf8Continuation(unsigned char b);
   void finishCsi();
   void finishUtf8();
   void settle();

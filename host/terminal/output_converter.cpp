@@ -92,11 +92,64 @@ std::string terminalAttributes(std::string_view sequence, bool consoleColours) {
 
 }  // namespace
 
+void OutputConverter::Graphics::apply(std::string_view sequence) {
+  ConsoleStreamReader::Parameters p = ConsoleStreamReader::parametersOf(sequence);
+  if (p.count == 0) p.count = 1;
+  for (int i = 0; i < p.count; ++i) {
+    int v = p.values[i];
+    if (v == 0) {
+      *this = Graphics{};
+    } else if (v == 1) {
+      bold = true;
+    } else if (v == 7) {
+      reverse = true;
+    } else if (v >= 30 && v <= 37) {
+      foreground = v - 30;
+    } else if (v >= 90 && v <= 97) {
+      foreground = v - 90;
+      bold = true;
+    } else if (v == 39) {
+      foreground = -1;
+    } else if (v >= 40 && v <= 47) {
+      background = v - 40;
+    } else if (v == 49) {
+      background = -1;
+    }
+  }
+}
+
+// Where the theme's colours would hide the text, the console's stay: on a
+// dark background (black, red, blue, magenta) the theme's foreground (black
+// on a light theme) gives way to the console's light grey, and green,
+// yellow and cyan text on the theme's background (white on a light theme)
+// gets the console's black behind it. A colour put in is taken back once it
+// is no longer needed.
+std::string OutputConverter::Graphics::consoleColoursKept() {
+  constexpr int kGreen = 2, kYellow = 3, kCyan = 6, kWhite = 7;
+  const bool darkBackground = background == 0 || background == 1 || background == 4 || background == 5;
+  const bool wantGrey = !reverse && darkBackground && (foreground < 0 || foreground == kWhite);
+  const bool wantBlack =
+      !reverse && background < 0 && (foreground == kGreen || foreground == kYellow || foreground == kCyan);
+  std::string out;
+  if (wantGrey) out += ";37";
+  if (greyAdded && !wantGrey && (foreground < 0 || foreground == kWhite)) out += ";39";
+  if (wantBlack) out += ";40";
+  if (blackAdded && !wantBlack && background < 0) out += ";49";
+  greyAdded = wantGrey;
+  blackAdded = wantBlack;
+  return out;
+}
+
 void OutputConverter::endCsi(std::string_view sequence, unsigned char final, std::string& out) {
   if (!isConsoleCommand(final) || !ConsoleStreamReader::plainParameters(sequence)) return;
   cursor_.command(sequence, final);
   if (final == 'm') {
-    out += terminalAttributes(sequence, consoleColours_);
+    std::string attributes = terminalAttributes(sequence, consoleColours_);
+    if (!consoleColours_ && keptReadable_) {
+      graphics_.apply(sequence);
+      attributes.insert(attributes.size() - 1, graphics_.consoleColoursKept());
+    }
+    out += attributes;
     return;
   }
   out += sequence;

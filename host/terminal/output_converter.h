@@ -25,7 +25,11 @@
 // black, as the terminal erases with the current background. With the
 // terminal's own colours, the console's white and bright white text (37,
 // 97; bold 37 stays bold) become the terminal's default foreground 39, so
-// that they show on a light theme as on a dark one.
+// that they show on a light theme as on a dark one; where the theme would
+// hide a colour, the console's own colour stays: text on a coloured
+// background keeps the console's light grey (not the theme's foreground,
+// black on a light theme), and green, yellow and cyan text on the theme's
+// background gets the console's black behind it.
 // The converter keeps its state between calls, so a character or a sequence
 // split across two writes converts as if written at once.
 #pragma once
@@ -48,6 +52,10 @@ class OutputConverter {
   // terminal's default colours.
   void setConsoleColours(bool on) { consoleColours_ = on; }
   bool consoleColours() const { return consoleColours_; }
+  // With the terminal's own colours: whether the console's colours stay
+  // where the theme would hide the text (on by default; the programs' last
+  // screen, which the shell's prompt follows, is drawn without them).
+  void setColoursKeptReadable(bool on) { keptReadable_ = on; }
   // The sequence that sets the default attributes: the console's, or the
   // terminal's own.
   std::string_view defaultAttributes() const { return consoleColours_ ? kConsoleDefault : "\x1b[0m"; }
@@ -90,9 +98,22 @@ class OutputConverter {
     void command(std::string_view sequence, unsigned char final);  // ESC [ and its parameters
   };
 
+  // The colours the program has set (ESC [ ... m), for the terminal's own
+  // colours: -1 the default; and the console colours put in besides them.
+  struct Graphics {
+    int foreground = -1, background = -1;
+    bool bold = false, reverse = false;
+    bool greyAdded = false, blackAdded = false;
+    void apply(std::string_view sequence);
+    // The parameters to add after the program's own (";37", ";40", ";39"...).
+    std::string consoleColoursKept();
+  };
+
   AmbiguousWidth ambiguous_;
   CursorTrack cursor_;
+  Graphics graphics_;
   bool consoleColours_ = false;
+  bool keptReadable_ = true;
   bool started_ = false;
   ConsoleStreamReader reader_;
 };

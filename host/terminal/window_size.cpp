@@ -15,6 +15,7 @@
 #include "dos/keys.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/terminal_charset.h"
+#include "host/terminal/write_all.h"
 
 namespace kesimo {
 namespace {
@@ -30,15 +31,6 @@ std::int64_t nowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 bool sameSize(WindowSize a, WindowSize b) { return a.columns == b.columns && a.rows == b.rows; }

@@ -242,6 +242,16 @@
   api.exportRows = function (id, tabs) {
     return withString(String(id), function (p) { return json(_kesimo_export_rows(p, tabs ? 1 : 0)); });
   };
+  // A collection file (its bytes, as the editor converted it) as spreadsheet rows.
+  api.collectionRows = function (bytes, tabs) {
+    var path = '/tmp/kesimo-rows';
+    FS.writeFile(path, bytes);
+    try {
+      return api.exportRows(path, tabs);
+    } finally {
+      FS.unlink(path);
+    }
+  };
   api.spreadsheetTemplate = function (tabs) { return json(_kesimo_spreadsheet_template(tabs ? 1 : 0)); };
   api.worksheet = function (id) {
     return withString(String(id), function (p) { return json(_kesimo_worksheet(p)); });

@@ -21,7 +21,7 @@
 #include "dos/console.h"
 #include "dos/terminal.h"
 #include "game/game.h"
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 #include "programs/browser/json_writer.h"
 #include "programs/browser/module_files.h"
 #include "text/dos_names.h"

@@ -22,7 +22,7 @@
 #include "dos/console.h"
 #include "dos/file_replacement.h"
 #include "text/dos_names.h"
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 #include "text/text.h"
 #include "text/text_lines.h"
 #include "host/browser/web_host.h"

@@ -15,7 +15,7 @@
 
 #include "collection/question_import.h"
 #include "dos/platform.h"
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 #include "programs/browser/json_writer.h"
 
 namespace kesimo::web {

@@ -15,20 +15,27 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# A command folder with every command of PATH except the hidden ones.
+# A command folder with every command of PATH except the hidden ones (the
+# first of each name, as PATH finds it), linked in one go.
 commands_without() {
   local dir="$work/bin-$(echo "$*" | tr ' +' '_p')"
   mkdir -p "$dir"
+  local -A seen=()
+  local -a found=()
   local d f name
   IFS=: read -r -a dirs <<<"$PATH"
   for d in "${dirs[@]}"; do
     for f in "$d"/*; do
-      name="$(basename "$f")"
-      [ -e "$dir/$name" ] && continue
+      name="${f##*/}"
+      [ -n "${seen[$name]+x}" ] && continue
       case " $* " in *" $name "*) continue ;; esac
-      [ -x "$f" ] && [ ! -d "$f" ] && ln -s "$f" "$dir/$name"
+      if [ -x "$f" ] && [ ! -d "$f" ]; then
+        seen[$name]=1
+        found+=("$f")
+      fi
     done
   done
+  [ "${#found[@]}" -eq 0 ] || ln -s "${found[@]}" "$dir/"
   echo "$dir"
 }
 
@@ -42,11 +49,14 @@ bin="$(commands_without tmux pdftotext)"
 out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=1000 "$src/tools/check-deps.sh" 2>&1)"
 rc=$?
 [ "$rc" -ne 0 ] || fail "check-deps passes with tmux hidden"
-grep -qx "  sudo apt-get install tmux poppler-utils" <<<"$out" || fail "no install command: $out"
+grep -qx "  apt-get update && apt-get install tmux poppler-utils" <<<"$out" || fail "no install command for root: $out"
+grep -qx "  sudo apt-get update && sudo apt-get install tmux poppler-utils" <<<"$out" ||
+  fail "no install command with sudo: $out"
 out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=1000 make -C "$src" --no-print-directory check \
   BUILD="$work/b" SANITIZE="$work/s" FUZZ="$work/f" 2>&1)"
 [ $? -ne 0 ] || fail "make check passes with tmux hidden"
-grep -q "sudo apt-get install tmux poppler-utils" <<<"$out" || fail "make check names no install command: $out"
+grep -q "sudo apt-get update && sudo apt-get install tmux poppler-utils" <<<"$out" ||
+  fail "make check names no install command: $out"
 [ ! -e "$work/b" ] && [ ! -e "$work/s" ] && [ ! -e "$work/f" ] || fail "make check built something before stopping"
 
 # 3. Root: the missing packages are installed through apt-get, saying which.
@@ -98,7 +108,7 @@ grep -q "still missing after npm ci: no-such-package-here" <<<"$out" || fail "no
 bin="$(commands_without npm)"
 out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=1000 "$src/tools/check-deps.sh" 2>&1)"
 [ $? -ne 0 ] || fail "check-deps passes with npm hidden"
-grep -qx "  sudo apt-get install npm" <<<"$out" || fail "npm is not asked for: $out"
+grep -qx "  sudo apt-get update && sudo apt-get install npm" <<<"$out" || fail "npm is not asked for: $out"
 : >"$work/apt.log"
 : >"$work/npm.log"
 out="$(CHECK_DEPS_PATH="$bin" CHECK_DEPS_UID=0 CHECK_DEPS_APT="$work/apt-get" CHECK_DEPS_NPM="$work/npm" \

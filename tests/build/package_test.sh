@@ -61,6 +61,11 @@ case "$depends" in *cairo* | *pango* | *glib*) fail "kesimo depends on $depends"
 pdfDepends="$(dpkg-deb -f "$pdf" Depends)"
 case "$pdfDepends" in *"kesimo (= 1.20)"*libcairo2*libpango*) ;; *) fail "kesimo-pdf depends on $pdfDepends" ;; esac
 [ -n "$(dpkg-deb -f "$game" Description | sed -n 2p)" ] || fail "kesimo has no extended description"
+# The description counts the genres the samples hold.
+genres=$(find "$src/samples" -mindepth 1 -maxdepth 1 -type d | wc -l)
+words=(zero one two three four five six seven eight nine ten)
+dpkg-deb -f "$game" Description | tr '\n' ' ' | grep -q "collections of *${words[$genres]} genres" ||
+  fail "the description does not say ${words[$genres]} genres: $(dpkg-deb -f "$game" Description)"
 
 # 4. Stripped programs, each with its debug information under
 #    debug/.build-id/ by its build id.
@@ -77,6 +82,20 @@ for program in kesimo vexc kesimo-pdf; do
   readelf -S "$debug" 2>/dev/null | grep -q "\.debug_info" || fail "$debug holds no debug information"
   readelf -n "$debug" 2>/dev/null | grep -q "Build ID: $id" || fail "$debug is another program's"
 done
+# The manual pages name the files where the package puts them, and mandoc
+# finds nothing to say about them.
+for page in kesimo vexc kesimo-pdf; do
+  gz="$(ls "$root"/usr/share/man/man6/$page.6.gz 2>/dev/null)"
+  [ -n "$gz" ] || continue
+  gunzip -c "$gz" >"$work/$page.6"
+  grep -q "@KESIMO_" "$work/$page.6" && fail "$page(6) keeps a placeholder"
+  grep -q "/usr/local" "$work/$page.6" && fail "$page(6) names /usr/local"
+  lint="$(mandoc -Tlint -W style "$work/$page.6" 2>&1)"
+  [ -z "$lint" ] || fail "mandoc on $page(6): $lint"
+done
+grep -q "/usr/games/vexc" "$work/kesimo.6" || fail "kesimo(6) does not name /usr/games/vexc"
+grep -q "/usr/share/kesimo/samples" "$work/kesimo.6" || fail "kesimo(6) does not name /usr/share/kesimo/samples"
+
 # Built with Debian's hardening: read-only relocations bound at start.
 readelf -d "$root/usr/games/kesimo" | grep -q "BIND_NOW\|FLAGS.*NOW" || fail "kesimo is not linked with -z now"
 

@@ -74,6 +74,50 @@ std::vector<std::string> withHeader(const std::string& header, std::vector<std::
   return lines;
 }
 
+// Records whose choices are the digits 1, 2 and 3.
+std::vector<std::string> digitRecords(int count) {
+  std::vector<std::string> lines;
+  for (int q = 1; q <= count; ++q)
+    for (const std::string& line : {"もんだい " + std::to_string(q), std::string("1"), std::string("2"),
+                                    std::string("3"), std::string("1")})
+      lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> blankAfterRecord2(std::vector<std::string> lines) {
+  lines.insert(lines.begin() + 10, "");
+  return lines;
+}
+
+// The lines in EUC-JP (JIS X 0208 row and cell, each plus 0xA0), each
+// followed by LF: made from their Shift-JIS bytes by the inverse of the
+// arithmetic both codings share.
+std::string eucJp(const std::vector<std::string>& utf8Lines) {
+  std::string out;
+  for (const std::string& line : utf8Lines) {
+    std::string s = sj(line);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      unsigned s1 = static_cast<unsigned char>(s[i]);
+      if (s1 < 0x80) {
+        out += s[i];
+        continue;
+      }
+      if (s1 >= 0xA1 && s1 <= 0xDF) {  // half-width katakana
+        out += '\x8E';
+        out += s[i];
+        continue;
+      }
+      unsigned s2 = static_cast<unsigned char>(s[++i]);
+      unsigned j1 = (s1 - (s1 >= 0xE0 ? 0xB0u : 0x70u)) * 2 - (s2 < 0x9F ? 1u : 0u);
+      unsigned j2 = s2 < 0x9F ? s2 - (s2 >= 0x80 ? 0x20u : 0x1Fu) : s2 - 0x7Eu;
+      out += static_cast<char>(j1 + 0x80);
+      out += static_cast<char>(j2 + 0x80);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 struct Found {
   Issue issue;
   int line;
@@ -156,6 +200,18 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
       {"lines after record 25", file(records(26)), {{Issue::LinesAfterLastRecord, 126}}, true},
       {"line over 1024 bytes", file(with(records(25), 1, std::string(1100, 'x'))),
        {{Issue::LineOver1024, 1}, {Issue::LineTooLong, 1}}, false},
+      // The lines after a blank line read one line later and still make
+      // well-formed records when the choices are digits: the blank line is
+      // the one finding, where it stands.
+      {"blank line between records, digit choices", file(blankAfterRecord2(digitRecords(25))),
+       {{Issue::BlankLine, 11}, {Issue::LinesAfterLastRecord, 126}}, false},
+      {"empty question", file(with(records(25), 6, "")), {{Issue::BlankLine, 6}}, false},
+      {"a step that asks nothing has empty lines",
+       file(with(with(with(with(with(records(25), 6, ""), 7, ""), 8, ""), 9, ""), 10, "0")), {}, true},
+      {"empty choice with a valid answer", file(with(records(25), 8, "")), {{Issue::BlankLine, 8}}, false},
+      {"two choices the same", file(with(records(25), 9, "い")), {{Issue::SameChoices, 9}}, true},
+      {"choices 1 and 3 the same", file(with(records(25), 9, "あ")), {{Issue::SameChoices, 9}}, true},
+      {"EUC-JP file", eucJp(withHeader("※1 どうぶつ 1 もり", records(25))), {{Issue::EucJpFile, 0}}, false},
       // Control characters inside a line: the game cannot show them.
       {"NUL inside a question", file(with(records(25), 1, std::string("ab\0cd", 5))),
        {{Issue::ControlCharacter, 1}}, false},
@@ -456,6 +512,23 @@ TEST(CollectionConvert, ShiftJisInputKeepsItsBytesAndGetsCrLf) {
   EXPECT_EQ(convertCollection(converted.bytes).bytes, converted.bytes);
 }
 
+TEST(CollectionConvert, EucJpInputIsConvertedAndSaidSo) {
+  const std::vector<std::string> lines = withHeader("※1 どうぶつ 1 もり", with(records(25), 2, "ｱｲｳ・漢字、「ー」"));
+  ConvertResult converted = convertCollection(eucJp(lines));
+  ASSERT_TRUE(converted.ok);
+  EXPECT_EQ(converted.from, SourceEncoding::EucJp);
+  EXPECT_EQ(encodingName(converted.from), "EUC-JP");
+  EXPECT_EQ(converted.bytes, file(lines));
+  // A character of the supplementary set has no Shift-JIS form: refused by its line.
+  std::string supplementary = eucJp(records(25)).insert(lineStart(eucJp(records(25)), 3), "\x8F\xB0\xA1");
+  ConvertResult refused = convertCollection(supplementary);
+  EXPECT_FALSE(refused.ok);
+  ASSERT_EQ(refused.refusals.size(), 1u);
+  EXPECT_EQ(refused.refusals[0].line, 3);
+  // Shift-JIS text is never taken for EUC-JP.
+  EXPECT_EQ(convertCollection(file(lines)).from, SourceEncoding::ShiftJis);
+}
+
 TEST(CollectionConvert, TextThatIsNeitherIsRefused) {
   const std::string cases[] = {std::string("\xFF\xFE\x31\x00", 4), "abc\n\x80\xFF\n"};
   for (const std::string& bytes : cases) {
@@ -617,6 +690,22 @@ TEST_F(CollectionToolCli, ConvertWritesOutAndChecksIt) {
   EXPECT_NE(converted.str().find(out.str()), std::string::npos) << converted.str() << "\n---\n" << out.str();
 }
 
+TEST_F(CollectionToolCli, ConvertSaysEucJpAndAFolderWithoutCollectionsSaysWhy) {
+  write("euc.txt", eucJp(records(25)));
+  EXPECT_EQ(run({"--convert", path("euc.txt"), path("EUC.VEX")}), 0);
+  EXPECT_NE(out.str().find("EUC-JP から変換しました (converted from EUC-JP: 125 lines"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(read("EUC.VEX"), file(records(25)));
+
+  std::filesystem::create_directory(dir / "play");
+  write("play/VEX.DAT", file(records(25)));
+  EXPECT_EQ(run({"--check", path("play")}), 1);
+  EXPECT_NE(out.str().find(path("play") + ": 問題集がないので、選択画面は「問題集がありません。」と出します"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("vexc --check " + path("play") + "/VEX.DAT"), std::string::npos) << out.str();
+}
+
 TEST_F(CollectionToolCli, ConvertReplacesOnlyAnOrdinaryFileOrANewName) {
   std::string utf8 = utf8Text(records(25));
   write("in.txt", utf8);
@@ -669,6 +758,7 @@ TEST_F(CollectionToolCli, ConvertWantsANameTheChooserLists) {
   const Case cases[] = {
       {"DOUBUTSUNOKAI.VEX", 1, "not a DOS 8.3 name"},
       {"ABC.VEXX", 1, "not a DOS 8.3 name"},
+      {"TOOLONGNAME.VEX", 1, "8 バイト (全角 4 文字) までの名前と .VEX にしてください"},
       {"two words.VEX", 1, "not a DOS 8.3 name"},
       {"DOUBUTSU.VEX", 0, "converted"},
       {"どうぶつ.VEX", 0, "converted"},

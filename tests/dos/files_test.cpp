@@ -315,6 +315,14 @@ TEST_F(FilesTest, FileNameAndDirectoryPathValidity) {
       {sj("ソ.DAT"), true, true},  // trail byte 0x5C is no separator
       {sj("Ａ:\\X"), false, false},
       {"\xB6\xB9\xB2.VEX", true, true},  // half-width katakana
+      {"\xA1\xDF.\xDF", true, true},        // its first and last, 0xA1 and 0xDF
+      {"\xA0X", false, false},
+      {"\xE0.X", false, false},            // 0xE0 is a lead byte, "." no trail byte
+      {"\x88\x40\x88\x7E\x88\x80", true, true},  // trail bytes 0x40, 0x7E, 0x80 ...
+      {"\x88\xFC.\xFC\x40", true, true},    // ... and 0xFC
+      {"\x88\x3F", false, false},           // no trail bytes: 0x3F, 0x7F, 0xFD
+      {"\x88\x7F", false, false},
+      {"\x88\xFD", false, false},
       {"\xA4X", false, false},           // half-width ideographic comma
       {sj("Ａ　Ｂ"), false, false},       // full-width blank
       {sj("Ａ、Ｂ"), false, false},

@@ -91,6 +91,7 @@ TEST_F(NumberPadTest, Keys) {
       {"12\b\x1b", 0, "１"},                 // Backspace deletes the last digit
       {"12\b\r\x1b", 0, ""},                // ... and moves to "←", which Enter presses
       {"\b\x1b", 0, ""},                     // nothing to delete: the row is written again
+      {"12345\b67", 123467, "１２３４６７"},    // a deleted digit no longer counts
       {"\r\r\x1b", 0, "００"},               // Enter presses the selected button, "０"
       {"\x1c\x1c\x1c\r\x1b", 0, "３"},        // cursor right moves one button on
       {"\x1c\x1c\x1d\r\x1b", 0, "１"},        // cursor left one back

@@ -2,7 +2,21 @@
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
+const { execFileSync } = require('node:child_process');
 const s = require('./support');
+
+// Teachers' files of questions: a Shift-JIS CSV as Excel saves it, a UTF-8
+// CSV with a byte order mark, a tab-separated paste, Aiken and GIFT.
+const IMPORT_FIXTURES = path.join(s.ROOT, 'tests', 'programs', 'import');
+
+// What vexc --convert writes (in dir) for a fixture (the status is 1: each has faulty rows).
+function convertedFixture(dir, file) {
+  const out = path.join(dir, 'MONDAI.VEX');
+  try {
+    execFileSync(path.join(s.NATIVE, 'vexc'), ['--convert', path.join(IMPORT_FIXTURES, file), out], { timeout: 20000 });
+  } catch (e) { /* exit status 1 */ }
+  return fs.readFileSync(out);
+}
 
 // Opens the editor with the button `selector` of the panel.
 async function openEditor(page, selector) {
@@ -84,4 +98,4 @@ async function walkToQuestion(page) {
   throw new Error('no question was asked:\n' + await s.screenOf(page));
 }
 
-module.exports = { openEditor, field, text, rowLines, fillRows, downloads, walkToQuestion };
+module.exports = { openEditor, field, text, rowLines, fillRows, downloads, walkToQuestion, IMPORT_FIXTURES, convertedFixture };

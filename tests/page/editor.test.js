@@ -320,8 +320,8 @@ test('the editor names control and invisible characters, composes pasted text, c
       }
       for (const [id, value] of Object.entries(before)) await setField(page, id, value);
     }
-    // Another blank choice is only noted: the collection is saved.
-    await setField(page, 'editor-q5-c3', '');
+    // A choice of blanks only is noted (an empty field is an empty line, an error): the collection is saved.
+    await setField(page, 'editor-q5-c3', '　');
     await saveSaying(page, /ほぞん しました/);
     const noted = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
     assert.ok(noted.some((f) => /^5もんめの こたえ 3: 注意: 空の選択肢があります/.test(f)), String(noted));
@@ -338,6 +338,50 @@ test('the editor names control and invisible characters, composes pasted text, c
     assert.deepStrictEqual(await ownFiles(page), ['ねこ.VEX ねこ']);
     assert.strictEqual(await page.evaluate(() => window.__downloads), 0);
   });
+});
+
+test('"よみこむ" fills the editor\'s rows from a teacher\'s file or a paste: each of the five sources saves as the very bytes vexc --convert writes; the template and the rows out', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-import-'));
+  try {
+    await s.withGame(async ({ browser, url }) => {
+      const page = await s.openGame(browser, url, '/L20');
+      await s.waitForScreen(page, '問題:たしざん');
+      page.on('dialog', (dialog) => dialog.accept());
+      for (const file of ['excel-sjis.csv', 'sheets-bom.csv', 'paste.tsv', 'questions.aiken', 'quiz.gift']) {
+        await e.openEditor(page, '#editor-new');
+        await page.evaluate(() => { if (document.getElementById('editor-import').hidden) document.getElementById('editor-import-toggle').click(); });
+        const input = await page.$('#editor-import-file');
+        await input.uploadFile(path.join(e.IMPORT_FIXTURES, file));
+        await page.waitForFunction(() => /よみこみました|よみこめませんでした/.test(document.getElementById('editor-import-result').textContent), { timeout: s.WAIT_MS });
+        assert.match(await e.text(page, '#editor-import-result'), /よみこみました/, file);
+        const findings = await page.$$eval('#editor-findings li', (items) => items.map((li) => li.textContent));
+        assert.ok(findings.length > 0 && findings.every((f) => /^\d+行目: /.test(f)), `${file}: ${findings}`);
+        // The title is the file's name, as far as a title holds (8 bytes).
+        const title = await page.$eval('#editor-title', (el) => el.value);
+        assert.strictEqual(title, file.replace(/\.[^.]*$/, '').slice(0, 8));
+        const files = await e.downloads(page, dir, ['#editor-download-vex'], [title + '.VEX']);
+        assert.ok(files[title + '.VEX'].equals(e.convertedFixture(dir, file)), `${file}: the editor's collection differs from vexc --convert`);
+        await page.click('#editor-close');
+      }
+
+      // A paste from a spreadsheet (tab-separated), and the rows out again as CSV.
+      await e.openEditor(page, '#editor-new');
+      await page.evaluate(() => { if (document.getElementById('editor-import').hidden) document.getElementById('editor-import-toggle').click(); });
+      const paste = fs.readFileSync(path.join(e.IMPORT_FIXTURES, 'paste.tsv'), 'utf8');
+      await page.$eval('#editor-paste', (el, text) => { el.value = text; }, paste);
+      await page.click('#editor-paste-read');
+      await page.waitForFunction(() => /よみこみました/.test(document.getElementById('editor-import-result').textContent), { timeout: s.WAIT_MS });
+      const first = await page.$eval('#editor-q1', (el) => el.value);
+      assert.notStrictEqual(first, '');
+      const out = await e.downloads(page, dir, ['#editor-template-csv', '#editor-template-tsv', '#editor-export-csv'], ['KESIMO.csv', 'KESIMO.tsv', 'MONDAI.csv']);
+      assert.ok(out['KESIMO.csv'].subarray(0, 3).equals(Buffer.from([0xef, 0xbb, 0xbf])), 'the CSV template has no byte order mark');
+      assert.ok(!out['KESIMO.tsv'].toString('utf8').startsWith('\ufeff') && out['KESIMO.tsv'].includes('\t'));
+      const rows = out['MONDAI.csv'].toString('utf8');
+      assert.ok(rows.startsWith('\ufeff') && rows.includes(first), rows.slice(0, 200));
+    });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 // The samples to copy from stand under their genres' names, in the order

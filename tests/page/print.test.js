@@ -23,6 +23,24 @@ function columnsOf(line, ch) {
   return found;
 }
 
+// The sheet's 48 lines as the PDF places its words: each word on the line
+// (4.6 mm high, the first 10 mm from the top) that holds the middle of its
+// box, the words of a line in order from the left, blanks left out. This
+// reads the page whatever font drew it, where pdftotext -layout would take
+// the lines of a font taller than its line for one.
+function sheetLines(pdf) {
+  const html = execFileSync('pdftotext', ['-bbox', '-f', '1', '-l', '1', pdf, '-']).toString('utf8');
+  const lines = Array.from({ length: 48 }, () => []);
+  const mm = (pt) => (Number(pt) * 25.4) / 72;
+  const word = /<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)<\/word>/g;
+  for (let m = word.exec(html); m !== null; m = word.exec(html)) {
+    const line = Math.floor(((mm(m[2]) + mm(m[3])) / 2 - 10) / 4.6);
+    assert.ok(line >= 0 && line < 48, `a word off the sheet's lines: ${m[0]}`);
+    lines[line].push({ x: Number(m[1]), text: m[4].replace(/&amp;/g, '&').replace(/&lt;/g, '<').replace(/&gt;/g, '>') });
+  }
+  return lines.map((words) => words.sort((a, b) => a.x - b.x).map((w) => w.text).join('').replace(/\s+/g, ''));
+}
+
 // Where "┃" stands on two lines running, the printed stroke runs on without
 // a break from the middle of the one line to the middle of the next: the
 // page drawn at 200 dpi (the sheet's margins 10 mm above, 8 mm at the left;
@@ -67,13 +85,13 @@ test('a negative course asks for the print dialog with one B5 page of 48 lines',
       // CSS's B5: 176 x 250 mm = 498.9 x 708.7 pt.
       const size = /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(info);
       assert.ok(size && Math.abs(Number(size[1]) - 498.9) < 2 && Math.abs(Number(size[2]) - 708.7) < 2, info);
-      // The page's text, line by line: the same 48 lines (blank ones too).
-      const text = execFileSync('pdftotext', ['-layout', pdf, '-']).toString('utf8').replace(/\f/g, '');
-      const inPdf = text.split('\n').map((l) => l.replace(/\s+/g, ''));
-      const expected = lines.map((l) => l.replace(/\s+/g, ''));
-      const nonBlank = (a) => a.filter((l) => l !== '');
-      assert.deepStrictEqual(nonBlank(inPdf), nonBlank(expected));
+      // The sheet's text, line by line: the same 48 lines (blank ones too).
+      assert.deepStrictEqual(sheetLines(pdf), lines.map((l) => l.replace(/\s+/g, '')));
       assertPathLinesJoin(pdf, lines, dir);
+      // And they are the page the terminal edition prints for the course,
+      // every character in its column.
+      const native = await s.nativePrintedLines(['/L20'], '-3');
+      assert.deepStrictEqual(lines.map((l) => (l === ' ' ? '' : l)), native);
     });
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });

@@ -105,11 +105,17 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
 
         // Links that are refused, each leaving the play folder as it was.
         const payload = new URL(linkOf(url, sent)).hash.slice('#vex1='.length);
+        // The same collection in base64 with "+" and "/" (which base64url
+        // spells "-" and "_").
+        const standardBase64 = zlib.deflateRawSync(sent).toString('base64').replace(/=+$/, '');
+        assert.match(standardBase64, /[+/]/);
         const cases = [
           { name: 'cut short', hash: 'vex1=' + payload.slice(0, payload.length >> 1), says: /こわれています/ },
           { name: 'not base64url', hash: 'vex1=' + payload.slice(0, 40) + '!*' + payload.slice(40), says: /こわれています/ },
           { name: 'longer than any collection', hash: 'vex1=' + 'A'.repeat(20000), says: /ながすぎます/ },
           { name: 'inflating to far too much', hash: new URL(linkOf(url, Buffer.alloc(200000, 0x41))).hash.slice(1), says: /ながすぎます/ },
+          { name: 'an empty collection', hash: new URL(linkOf(url, Buffer.alloc(0))).hash.slice(1), says: /こわれています/ },
+          { name: 'standard base64 in place of base64url', hash: 'vex1=' + standardBase64, says: /こわれています/ },
           { name: 'a line over its limit', hash: new URL(linkOf(url, tooLongLine())).hash.slice(1), says: /つかえません/, finding: /^2行目: エラー: 問題の行が長すぎます/ },
         ];
         const before = await playFolder(receiver);
@@ -132,6 +138,27 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
   }
 });
 
+// The sample いきもの opened in the editor (a copy of it).
+async function openSample(page) {
+  await page.evaluate(() => { document.getElementById('panel').open = true; });
+  await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+  await e.openEditor(page, '#editor-copy');
+}
+
+// "リンクで わたす" in the editor: what the dialog shows.
+async function shareShown(page) {
+  await page.click('#editor-share');
+  await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
+  return page.evaluate(() => ({
+    label: document.getElementById('share-link-label').textContent,
+    value: document.getElementById('share-link').value,
+    about: document.getElementById('share-about').textContent,
+    how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
+    qr: !document.getElementById('share-qr').hidden,
+    addressRow: !document.getElementById('share-address-row').hidden,
+  }));
+}
+
 // Every one-character change of a code: at each place, one other character
 // of base64url (a different one from place to place).
 const BASE64URL = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
@@ -150,12 +177,8 @@ test('a link carries a check of its collection: every one-character change is re
     const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, '問題:たしざん');
     // The page's link of a collection: its check, then the collection deflated.
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    await page.click('#editor-share');
-    await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
-    const link = await page.$eval('#share-link', (el) => el.value);
+    await openSample(page);
+    const link = (await shareShown(page)).value;
     await page.click('#share-close');
     await page.click('#editor-close');
     const code = new URL(link).hash.slice(1);
@@ -192,8 +215,12 @@ test('a link carries a check of its collection: every one-character change is re
       { name: 'the check of one bit changed', hash: new URL(checkedLinkOf(url, sent, wrongCheck)).hash.slice(1) },
       { name: 'another right answer under the first check', hash: new URL(checkedLinkOf(url, otherAnswer, data.subarray(0, 8))).hash.slice(1) },
       { name: 'only the check', hash: 'vex2=' + wrongCheck.toString('base64url') },
+      { name: 'an empty collection', hash: new URL(checkedLinkOf(url, Buffer.alloc(0))).hash.slice(1) },
+      // The same link in base64 with "+" and "/" (which base64url spells "-" and "_").
+      { name: 'standard base64 in place of base64url', hash: 'vex2=' + data.toString('base64').replace(/=+$/, '') },
       { name: 'cut short', hash: code.slice(0, code.length - 10) },
     ];
+    assert.match(cases.find((c) => c.name.startsWith('standard')).hash, /[+/]/);
     const before = await playFolder(page);
     for (const c of cases) {
       await page.evaluate((hash) => { window.location.hash = hash; }, c.hash);
@@ -240,22 +267,8 @@ test('kesimo.html opened from the disk offers the link\'s code and how to open i
     const address = pathToFileURL(path.join(s.WEB, 'kesimo.html')).href;
     const page = await s.openGame(browser, address.replace(/kesimo\.html$/, ''), '/L20', { file: 'kesimo.html' });
     await s.waitForScreen(page, '問題:たしざん');
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    const shareShown = async () => {
-      await page.click('#editor-share');
-      await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });
-      return page.evaluate(() => ({
-        label: document.getElementById('share-link-label').textContent,
-        value: document.getElementById('share-link').value,
-        about: document.getElementById('share-about').textContent,
-        how: document.getElementById('share-how').hidden ? '' : document.getElementById('share-how').textContent,
-        qr: !document.getElementById('share-qr').hidden,
-        addressRow: !document.getElementById('share-address-row').hidden,
-      }));
-    };
-    const code = await shareShown();
+    await openSample(page);
+    const code = await shareShown(page);
     assert.strictEqual(code.label, 'リンクの コード');
     assert.match(code.value, /^vex2=[A-Za-z0-9_-]+$/);
     assert.match(code.about, /この パソコンの ファイルなので/);
@@ -280,10 +293,8 @@ test('kesimo.html opened from the disk offers the link\'s code and how to open i
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, '問題:たしざん');
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
-    await e.openEditor(page, '#editor-copy');
-    assert.strictEqual((await shareShown()).value, hosted.value);
+    await openSample(page);
+    assert.strictEqual((await shareShown(page)).value, hosted.value);
     await page.click('#share-close');
     await page.click('#editor-close');
 

@@ -6,7 +6,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const assert = require('node:assert');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const puppeteer = require('puppeteer-core');
 const { startServer } = require('./static-server');
 
@@ -171,6 +171,50 @@ function nativeTitleRows(args) {
   }
 }
 
+// The page the native game prints for `course` (a negative course number,
+// with `args`) in a fresh copy of the sample play folder, as it appends it
+// to PRN.TXT: its 48 lines (Shift-JIS read as UTF-8, without their CR LF).
+// The game runs on pipes; the paper prompt throws away keys typed while it
+// appears, so Enter is pressed until the page is there.
+async function nativePrintedLines(args, course) {
+  const play = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-prn-'));
+  const game = spawn(path.join(NATIVE, 'kesimo'), args, {
+    cwd: play, env: { ...process.env, KESIMO_PRINTER: 'PRN.TXT' }, stdio: ['pipe', 'pipe', 'ignore'],
+  });
+  try {
+    fs.cpSync(path.join(ROOT, 'samples'), play, { recursive: true });
+    const ended = new Promise((resolve) => game.on('exit', resolve));
+    const output = [];
+    game.stdout.on('data', (chunk) => output.push(chunk));
+    game.stdin.on('error', () => {});
+    const shown = () => new TextDecoder('shift_jis').decode(Buffer.concat(output));
+    const prn = path.join(play, 'PRN.TXT');
+    const printed = () => fs.existsSync(prn) && fs.readFileSync(prn).includes(0x0c);
+    const deadline = Date.now() + WAIT_MS;
+    const waitFor = async (done, ms) => {
+      const until = Math.min(Date.now() + ms, deadline);
+      while (!done() && Date.now() < until) await new Promise((resolve) => setTimeout(resolve, 20));
+      return done();
+    };
+    await waitFor(() => shown().includes('なんばんのケシモでゲームする'), WAIT_MS);
+    game.stdin.write(course + '\r');
+    assert.ok(await waitFor(() => shown().includes('Ｂ５縦用紙をセットして'), WAIT_MS), shown());
+    for (let wait = 250; !printed() && Date.now() < deadline; wait = Math.min(wait * 2, 4000)) {
+      game.stdin.write('\r');
+      await waitFor(printed, wait);
+    }
+    assert.ok(printed(), 'the native game printed no page');
+    game.stdin.end();
+    await Promise.race([ended, waitFor(() => false, WAIT_MS)]);
+    const lines = new TextDecoder('shift_jis').decode(fs.readFileSync(prn)).split('\r\n');
+    assert.deepStrictEqual(lines.slice(48), ['\f']);
+    return lines.slice(0, 48);
+  } finally {
+    game.kill();
+    fs.rmSync(play, { recursive: true, force: true });
+  }
+}
+
 // The screen's rows once they equal `expected` (the prompt's cursor is the
 // last thing drawn), or as they are after a while, for the assertion's
 // message.
@@ -272,5 +316,5 @@ async function screenshot(page, name) {
 module.exports = {
   ROOT, WEB, NATIVE, WAIT_MS, launchBrowser, openGame, waitForScreen, waitUntilScreen, screenOf, pressUntil,
   cellCentre, columnOf, withGame, screenshot, startServer, highlighted, pressUntilHighlighted, nativeTitleRows, rowsOnceEqual, watchProblems, collectionText,
-  uploadCollection, ownCollectionFiles, countPrintDialogs, printCourses,
+  uploadCollection, ownCollectionFiles, countPrintDialogs, printCourses, nativePrintedLines,
 };

@@ -10,19 +10,9 @@ const assert = require('node:assert');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
 const s = require('./support');
 
-const FIXTURES = path.join(s.ROOT, 'tests', 'programs', 'import');
-
-// What vexc --convert writes for a fixture (the status is 1: each has faulty rows).
-function converted(dir, file) {
-  const out = path.join(dir, 'MONDAI.VEX');
-  try {
-    execFileSync(path.join(s.NATIVE, 'vexc'), ['--convert', path.join(FIXTURES, file), out], { timeout: 20000 });
-  } catch (e) { /* exit status 1 */ }
-  return fs.readFileSync(out);
-}
+const { IMPORT_FIXTURES: FIXTURES, convertedFixture: converted } = require('./editing');
 
 test('imported questions become the editor\'s rows and, saved as the editor saves, the bytes vexc writes', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-teachers-'));

@@ -122,6 +122,7 @@ TEST(PdfPage, EachPageReplacesTheFileAndLeavesNothingBesideIt) {
   }
   std::vector<std::string> read = pdfTextLines(pdf);
   std::vector<std::string> printed = printedLinesUtf8(second);
+  ASSERT_EQ(printed.size(), 48u);
   ASSERT_EQ(read.size(), 48u);
   for (int i = 0; i < 48; ++i) EXPECT_EQ(asGrid(read[i]), asGrid(printed[i])) << "line " << i + 1;
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"page.pdf"});

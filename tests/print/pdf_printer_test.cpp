@@ -116,7 +116,10 @@ TEST(PdfPrinter, AFolderThatCannotBeWrittenDropsThePage) {
   }
   EXPECT_TRUE(dir.names().empty());
   ASSERT_EQ(lines.size(), 1u);
-  const std::string why = pdfRenderingAvailable() ? "PDF を作れません (kesimo-pdf: コマンドが失敗しました (exit status" : "PDF を作れません (cairo/pango";
+  // The missing folder is named, not the drawing program's failure.
+  const std::string why = pdfRenderingAvailable()
+                              ? "PDF を作れません: フォルダー " + dir.file("missing") + " がありません (no such folder)"
+                              : "PDF を作れません (cairo/pango";
   EXPECT_EQ(lines[0].rfind("印刷できません: page.pdf: " + why, 0), 0u) << lines[0];
 }
 

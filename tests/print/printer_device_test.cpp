@@ -152,9 +152,15 @@ TEST_F(PrinterTest, APageTheDestinationDoesNotTakeIsReportedWithTheReason) {
       port.write(c.page.substr(c.page.size() / 2));
     }
     alarm(0);
+    // The line names the destination (cut to fit beside the reason, as
+    // printerFailureLine cuts it) and gives the reason whole.
     std::vector<std::string> expected;
-    if (!c.reason.empty()) expected.push_back("印刷できません: " + c.name + ": " + c.reason);
+    if (!c.reason.empty()) expected.push_back(printerFailureLine(c.name, c.reason));
     EXPECT_EQ(lines, expected) << c.what;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.substr(line.size() - std::min(line.size(), c.reason.size() + 2)), ": " + c.reason) << c.what;
+      EXPECT_EQ(line.rfind("印刷できません: " + c.name.substr(0, 8), 0), 0u) << c.what;
+    }
   }
   EXPECT_EQ(readAll(dir / "PRN.TXT"), bigPage);
 }
@@ -218,10 +224,15 @@ TEST(PrinterFailureLine, LongNamesAreCutToOneScreenLine) {
       {"one column more", std::string(45, 'n'), "Permission denied",
        prefix + std::string(41, 'n') + "...: Permission denied"},
       {"100 KB", huge, "File name too long", prefix + std::string(40, 'p') + "...: File name too long"},
-      {"a long reason leaves the name 40 columns", huge, std::string(70, 'r'),
-       prefix + std::string(37, 'p') + "...: " + std::string(70, 'r')},
-      {"a name of 40 columns is never cut", std::string(40, 'n'), std::string(70, 'r'),
-       prefix + std::string(40, 'n') + ": " + std::string(70, 'r')},
+      {"a long reason leaves the name 8 columns", huge, std::string(70, 'r'),
+       prefix + std::string(5, 'p') + "...: " + std::string(70, 'r')},
+      {"a name of 8 columns is never cut", std::string(8, 'n'), std::string(70, 'r'),
+       prefix + std::string(8, 'n') + ": " + std::string(70, 'r')},
+      // The reason stays whole on the line; the name gives way to it.
+      {"a reason that leaves 12 columns", std::string(60, 'n'), std::string(49, 'r'),
+       prefix + std::string(9, 'n') + "...: " + std::string(49, 'r')},
+      {"a reason that leaves 8 columns", std::string(60, 'n'), std::string(53, 'r'),
+       prefix + std::string(5, 'n') + "...: " + std::string(53, 'r')},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printerFailureLine(c.destination, c.reason), c.line) << c.what;

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "host/terminal/terminal_charset.h"
+#include "tests/support/deadline.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_locales.h"
 
 namespace kesimo {
 namespace {
@@ -27,10 +29,8 @@ std::string programPath(const std::string& name) {
 TEST(LocaleCharset, ScreensInTheLocalesSet) {
   testing::TempDir locales{"kesimo-locales"};
   const std::string where = locales.path().string();
-  for (const auto& [charmap, name] : {std::pair{"EUC-JP", "ja_JP.EUC-JP"}, {"SHIFT_JIS", "ja_JP.SJIS"}}) {
-    testing::runCommand({"localedef", "-c", "--no-warnings=ascii", "-i", "ja_JP", "-f", charmap, where + "/" + name});
-    ASSERT_TRUE(fs::exists(where + "/" + name)) << "localedef could not make " << name << " (locales)";
-  }
+  std::string missing;
+  ASSERT_TRUE(testing::makeJapaneseLocales(where, missing)) << "localedef could not make " << missing << " (locales)";
   struct Case {
     const char* locale;
     const char* set;  // what the prompt comes in; "" UTF-8
@@ -48,7 +48,7 @@ TEST(LocaleCharset, ScreensInTheLocalesSet) {
     testing::PtyProcess p({programPath("kesimo"), "/L20"}, options);
     TerminalCharset charset(c.set);
     const std::string expected = charset.encode(prompt);
-    ASSERT_TRUE(p.waitFor(expected, 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(expected, testing::kDeadlineMs)) << p.output();
     if (*c.set) {
       EXPECT_EQ(p.output().find(prompt), std::string::npos);
     }
@@ -58,7 +58,7 @@ TEST(LocaleCharset, ScreensInTheLocalesSet) {
     // A full-width digit typed in the terminal's set is echoed in it.
     std::size_t before = p.mark();
     ASSERT_TRUE(p.write(charset.encode("７")));
-    EXPECT_TRUE(p.waitFor(charset.encode("７"), 10000, before)) << p.output().substr(before);
+    EXPECT_TRUE(p.waitFor(charset.encode("７"), testing::kDeadlineMs, before)) << p.output().substr(before);
   }
 }
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/printer_device.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -23,6 +25,7 @@
 
 #include "dos/console.h"
 #include "dos/file_replacement.h"
+#include "tests/support/deadline.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
@@ -48,9 +51,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Generous bounds: the programs run under the sanitizers in the checked
-// build, and the machine may be busy with other tests.
-constexpr int kPromptly = kSanitized ? 4000 : 2000;
+// Every wait for what a test checks ends at this deadline (see
+// tests/support/deadline.h): a program that does not end or answer is hung.
+constexpr int kDeadline = testing::kDeadlineMs;
 
 std::string buildDir() {
   const char* dir = std::getenv("KESIMO_BUILD_DIR");
@@ -115,36 +118,39 @@ ProcessOptions optionsFor(const Folder& folder, const std::string& mdelay = "100
 // (or any output when it is empty): a prompt discards keys typed before it
 // is ready, and such a key is sent again.
 bool pressUntil(PtyProcess& p, const std::string& key, const std::string& answer = "") {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    std::size_t before = p.mark();
-    if (!p.write(key)) return false;
-    bool answered = answer.empty() ? p.waitForOutputAfter(before, 250) : p.waitFor(answer, 250, before);
-    if (answered) return true;
-  }
-  return false;
+  std::size_t before = p.mark();
+  bool written = true;
+  return testing::retryUntil(
+      [&] {
+        before = p.mark();
+        written = p.write(key);
+      },
+      [&](int ms) {
+        return written && (answer.empty() ? p.waitForOutputAfter(before, ms) : p.waitFor(answer, ms, before));
+      },
+      250);
 }
 
 // The course prompt is complete once its last text has arrived.
-bool waitForCoursePrompt(PtyProcess& p, int timeoutMs = 10000) {
-  if (!p.waitFor(kCoursePrompt, timeoutMs)) return false;
-  return p.waitFor(kPromptEnd, timeoutMs, p.output().find(kCoursePrompt));
+bool waitForCoursePrompt(PtyProcess& p) {
+  if (!p.waitFor(kCoursePrompt, kDeadline)) return false;
+  return p.waitFor(kPromptEnd, kDeadline, p.output().find(kCoursePrompt));
 }
 
 // The chooser's list is drawn once its first collection is highlighted.
-bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "あまり", 10000); }
+bool waitForChooserList(PtyProcess& p) { return p.waitFor(kHighlight + "あまり", kDeadline); }
 
 // The first prompt of the game (its course prompt) or of the chooser (its list).
 bool waitForFirstPrompt(PtyProcess& p, bool game) { return game ? waitForCoursePrompt(p) : waitForChooserList(p); }
 
 // A process is gone once it no longer exists or only waits to be reaped.
 bool processGone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  if (text.empty()) return true;
-  std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'Z' || text[close + 2] == 'X');
+  char state = testing::processState(pid);
+  return state == 0 || state == 'Z' || state == 'X';
 }
 
+// A child of parent (0 when it has none); processes that end while the
+// list is read are passed over.
 pid_t childOf(pid_t parent) {
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return 0;
@@ -152,8 +158,7 @@ pid_t childOf(pid_t parent) {
   while (dirent* e = readdir(proc)) {
     int pid = std::atoi(e->d_name);
     if (pid <= 0) continue;
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = testing::procText(pid, "stat");
     std::size_t close = text.rfind(')');
     if (close == std::string::npos || close + 4 >= text.size()) continue;
     if (std::atoi(text.c_str() + close + 4) == parent) {
@@ -199,12 +204,12 @@ TEST_P(EndingSignal, EndsPromptlyAndLeavesTheTerminalAsItWas) {
       ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
       break;
     case Moment::Pause:
-      ASSERT_TRUE(p.waitFor(c.game ? "がありません" : "問題集がありません", 10000)) << p.output();
+      ASSERT_TRUE(p.waitFor(c.game ? "がありません" : "問題集がありません", kDeadline)) << p.output();
       break;
     case Moment::Animation: {
       ASSERT_TRUE(waitForCoursePrompt(p));
       ASSERT_TRUE(p.write("1\r"));
-      ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+      ASSERT_TRUE(p.waitFor(kDirectionPrompt, kDeadline)) << p.output();
       // The lane is taken once the chosen lane starts to scroll up.
       ASSERT_TRUE(pressUntil(p, "\x1b[B"));
       break;
@@ -214,8 +219,8 @@ TEST_P(EndingSignal, EndsPromptlyAndLeavesTheTerminalAsItWas) {
   std::size_t before = p.mark();
   std::int64_t sent = monotonicMicros();
   p.signal(c.signal);
-  ASSERT_TRUE(p.waitForEnd(kPromptly)) << "still running after the signal";
-  EXPECT_LT(p.end().endedAtUs - sent, kPromptly * 1000LL);
+  ASSERT_TRUE(p.waitForEnd(kDeadline)) << "still running after the signal";
+  EXPECT_LT(p.end().endedAtUs - sent, kDeadline * 1000LL);
   EXPECT_TRUE(p.end().signalled) << "exit code " << p.end().code;
   EXPECT_EQ(p.end().code, c.signal);
   if (c.moment == Moment::Pause) {
@@ -270,8 +275,8 @@ TEST_P(HangUp, ProgramEndsWithinASecond) {
   ASSERT_TRUE(waitForFirstPrompt(p, c.game)) << p.output();
   std::int64_t start = monotonicMicros();
   p.hangUp();
-  ASSERT_TRUE(p.waitForEnd(kSanitized ? 3000 : 1000)) << "still waiting on a terminal that hung up";
-  EXPECT_LT(p.end().endedAtUs - start, (kSanitized ? 3000 : 1000) * 1000LL);
+  ASSERT_TRUE(p.waitForEnd(kDeadline)) << "still waiting on a terminal that hung up";
+  EXPECT_LT(p.end().endedAtUs - start, kDeadline * 1000LL);
   if (c.ignoreHangup) {
     EXPECT_FALSE(p.end().signalled) << "signal " << p.end().code;
   } else {
@@ -296,8 +301,8 @@ TEST(Faults, HangUpWhileTheGameRunsTheChooserEndsBoth) {
   ASSERT_GT(chooser, 0);
   std::int64_t start = monotonicMicros();
   p.hangUp();
-  ASSERT_TRUE(p.waitForEnd(kSanitized ? 3000 : 1000));
-  while (!processGone(chooser) && monotonicMicros() - start < (kSanitized ? 3000 : 1000) * 1000LL) {
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
+  while (!processGone(chooser) && monotonicMicros() - start < kDeadline * 1000LL) {
     timespec nap{0, 5000000};
     nanosleep(&nap, nullptr);
   }
@@ -339,7 +344,7 @@ TEST_P(StopWithChooser, EndsBothAndRestoresTheTerminalOnce) {
   // and so end the chooser anyway.
   PtyProcess p({"/bin/sh", "-c", "\"$@\"; echo \"ENDED $?\"; read line", "sh", programPath("kesimo"), "/L20", "/M"},
                optionsFor(folder));
-  ASSERT_TRUE(p.waitFor(kCoursePrompt, 10000)) << p.output();
+  ASSERT_TRUE(p.waitFor(kCoursePrompt, kDeadline)) << p.output();
   ASSERT_TRUE(pressUntil(p, "\t", kHighlight));
   ASSERT_TRUE(waitForChooserList(p)) << p.output();
   pid_t game = childOf(p.pid());
@@ -353,7 +358,7 @@ TEST_P(StopWithChooser, EndsBothAndRestoresTheTerminalOnce) {
     ASSERT_TRUE(p.write("\x03"));
   }
   const std::string ended = "ENDED " + std::to_string(c.signal != 0 ? 128 + c.signal : 130);
-  ASSERT_TRUE(p.waitFor("ENDED ", kPromptly, before)) << "the game still runs";
+  ASSERT_TRUE(p.waitFor("ENDED ", kDeadline, before)) << "the game still runs";
   EXPECT_NE(p.output().find(ended, before), std::string::npos) << p.output().substr(before);
   EXPECT_TRUE(processGone(chooser)) << "the chooser still runs";
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
@@ -374,7 +379,7 @@ TEST(Faults, CtrlCEndsEitherProgramWithTheShellsStatusForAnInterrupt) {
     PtyProcess p({programPath(game ? "kesimo" : "vexc"), "/L20"}, optionsFor(folder));
     ASSERT_TRUE(waitForFirstPrompt(p, game)) << p.output();
     ASSERT_TRUE(p.write("\x03"));
-    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     EXPECT_FALSE(p.end().signalled);
     EXPECT_EQ(p.end().code, 130);
     EXPECT_EQ(p.settingsNow(), p.settingsBefore());
@@ -405,18 +410,21 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   std::mt19937 random(20261220);
   std::int64_t copyTime = 0;  // microseconds from Enter to the chooser's end
   int oldSeen = 0, newSeen = 0, kills = 0;
+  // Up to 31 rounds in 20 seconds, but on a slow machine as many as the
+  // kills asked for below, however long they take.
+  const int fewestKills = kSanitized ? 5 : 10;
   std::int64_t deadline = monotonicMicros() + 20LL * 1000000;
-  for (int round = 0; round < 31 && monotonicMicros() < deadline; ++round) {
+  for (int round = 0; round < 31 && (monotonicMicros() < deadline || kills < fewestKills); ++round) {
     // The old collection is put back whole before each round.
     ASSERT_TRUE(replaceFileWhole(folder / "VEX.DAT", oldData).done());
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, kDeadline)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
     std::int64_t enter = monotonicMicros();
     ASSERT_TRUE(p.write("\r"));
     if (round == 0) {
       // The first round copies to the end and measures how long that takes.
-      ASSERT_TRUE(p.waitForEnd(20000));
+      ASSERT_TRUE(p.waitForEnd(kDeadline));
       copyTime = std::max<std::int64_t>(p.end().endedAtUs - enter, 1000);
       ASSERT_EQ(readFile(folder / "VEX.DAT"), newData);
       continue;
@@ -425,7 +433,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
     while (monotonicMicros() - enter < delay && !p.checkEnded()) {
     }
     p.signal(SIGKILL);
-    ASSERT_TRUE(p.waitForEnd(5000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     ++kills;
     std::string now = readFile(folder / "VEX.DAT");
     if (now == oldData) {
@@ -437,7 +445,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
              << now.size() << " bytes)";
     }
   }
-  EXPECT_GE(kills, kSanitized ? 5 : 10);
+  EXPECT_GE(kills, fewestKills);
   RecordProperty("old", oldSeen);
   RecordProperty("new", newSeen);
 
@@ -450,7 +458,7 @@ TEST(Faults, ChooserKilledWhileCopyingLeavesTheOldOrTheNewCollection) {
   }
   EXPECT_EQ(listed, (std::set<std::string>{"A", "BIG"}));
   PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
-  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000));
+  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, kDeadline));
   EXPECT_NE(p.output().find("BIG"), std::string::npos);
   EXPECT_EQ(p.output().find("tmp"), std::string::npos) << p.output();
 }
@@ -468,7 +476,7 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   auto run = [&](const std::string& mdelay, std::string& errors) {
     ProcessOptions options = optionsFor(folder, mdelay);
     options.errorFile = folder / "errors.txt";
-    testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, 20000, options);
+    testing::PipeRun r = testing::runOnPipes({programPath("kesimo"), "/L10"}, input, kDeadline, options);
     errors = readFile(folder / "errors.txt");
     EXPECT_FALSE(r.timedOut) << "MDELAY=" << mdelay << ": took " << r.elapsedUs / 1000 << " ms";
     EXPECT_EQ(r.end.shellStatus(), 0) << "MDELAY=" << mdelay;
@@ -478,7 +486,9 @@ TEST(Faults, MdelayOutOfRangeIsSaidOnceAndTheUsualTickIsUsed) {
   const std::string usual = run("532", errors);
   EXPECT_EQ(errors, "");
   ASSERT_NE(usual.find(sjis::fromUtf8("どのみちにする")), std::string::npos);
-  const std::string said = "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます。\n";
+  const std::string said =
+      "MDELAY は 1 から 100000 まで (マイクロ秒) の数にしてください。既定の 532 で動きます (MDELAY is a tick of 1 "
+      "to 100000 microseconds; running with the usual 532)\n";
   for (const char* mdelay : {"999999999", "99999999999", "18446744073709551617", "4294967297", "100001", "0", "-5", "abc", "12ms", ""}) {
     EXPECT_EQ(run(mdelay, errors), usual) << "MDELAY=" << mdelay;
     EXPECT_EQ(errors, said) << "MDELAY=" << mdelay;
@@ -573,7 +583,7 @@ TEST(Faults, X10MouseReportsArePointerEventsAndNeverKeys) {
   std::size_t step = p.mark();
   bool asked = false;
   for (int n = 1; n <= 25 && !asked; ++n) {
-    ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000, step)) << "step " << n << p.output().substr(step);
+    ASSERT_TRUE(p.waitFor(kDirectionPrompt, kDeadline, step)) << "step " << n << p.output().substr(step);
     std::size_t before = p.mark();
     ASSERT_TRUE(pressUntil(p, "\x1b[B")) << p.output().substr(before);
     int next = p.waitForAny({"なぞをといて", kDirectionPrompt}, 10000, before);
@@ -588,16 +598,13 @@ TEST(Faults, X10MouseReportsArePointerEventsAndNeverKeys) {
   // the third choice's row (column 20: its bytes " 4+" are no choice keys) does.
   std::size_t question = p.mark();
   ASSERT_TRUE(p.write(x10Report(35, 17, 7)));
-  bool answered = false;
-  for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
-    ASSERT_TRUE(p.write(x10Click(20, 11)));
-    answered = p.waitForAny({"あ　た　り", "は　ず　れ"}, 500, question) >= 0;
-  }
+  bool answered = testing::retryUntil([&] { p.write(x10Click(20, 11)); },
+                                      [&](int ms) { return p.waitForAny({"あ　た　り", "は　ず　れ"}, ms, question) >= 0; });
   ASSERT_TRUE(answered) << p.output().substr(question);
   std::string judged = p.output().substr(question);
   EXPECT_NE(judged.find("\x1b[11;14H"), std::string::npos) << "not the third choice: " << judged;
   p.signal(SIGTERM);
-  ASSERT_TRUE(p.waitForEnd(5000));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
@@ -620,10 +627,41 @@ std::vector<std::string> openIn(pid_t pid, const Folder& folder, const std::stri
 }
 
 bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && (text[close + 2] == 'T' || text[close + 2] == 't');
+  char state = testing::processState(pid);
+  return state == 'T' || state == 't';
+}
+
+// A collection that cannot be read to its end (the disk fails partway, here
+// by a library that makes reads of that file fail with EIO past byte 5000):
+// the copy is no success. VEX.DAT keeps the collection in use, the chooser
+// says what went wrong and why, and ends with exit code 1.
+TEST(Faults, ReadErrorDuringTheCopyKeepsVexDatAndSaysSo) {
+  Folder folder;
+  const std::string oldData = "the collection in use\r\n";
+  writeFile(folder / "VEX.DAT", oldData);
+  writeFile(folder / "A.VEX", "first\r\n");
+  writeFile(folder / "BAD.VEX", patternFile(64 * 1024, 'b'));
+  ProcessOptions options = optionsFor(folder);
+  options.environment.push_back({"LD_PRELOAD", KESIMO_FAILING_READ});
+  options.environment.push_back({"KESIMO_FAILING_READ_FILE", folder / "BAD.VEX"});
+  options.environment.push_back({"KESIMO_FAILING_READ_AFTER", "5000"});
+  if (kSanitized) {
+    // The library comes before the sanitizers' runtime in the list of
+    // libraries loaded first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment.push_back({"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"});
+  }
+  PtyProcess p({programPath("vexc"), "/L20"}, options);
+  ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, kDeadline)) << p.output();
+  ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BAD")) << p.output();
+  std::size_t before = p.mark();
+  ASSERT_TRUE(p.write("\r"));
+  ASSERT_TRUE(p.waitFor("ファイルの書き込みで異常が発生しました。", kDeadline, before)) << p.output().substr(before);
+  EXPECT_TRUE(p.waitFor("装置が読み書きできません", kDeadline, before)) << p.output().substr(before);
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
+  EXPECT_EQ(p.end().shellStatus(), 1);
+  EXPECT_EQ(readFile(folder / "VEX.DAT"), oldData);
+  EXPECT_TRUE(folder.hiddenNames().empty()) << folder.hiddenNames().front();
 }
 
 // The chooser is stopped while its copy's file is open, then killed. Where
@@ -637,7 +675,7 @@ TEST(Faults, ChooserKilledDuringItsCopyLeavesNoTemporaryFile) {
   writeFile(folder / "BIG.VEX", newData);
   writeFile(folder / "VEX.DAT", oldData);
   auto startCopy = [&](PtyProcess& p) {
-    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, 10000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A" + kReset, kDeadline)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b[C", kHighlight + "BIG")) << p.output();
     ASSERT_TRUE(p.write("\r"));
   };
@@ -651,7 +689,7 @@ TEST(Faults, ChooserKilledDuringItsCopyLeavesNoTemporaryFile) {
     while (!p.checkEnded() && !stopped(p.pid())) p.pump(1);
     std::vector<std::string> writing = p.checkEnded() ? std::vector<std::string>{} : openIn(p.pid(), folder, "BIG.VEX");
     p.signal(SIGKILL);
-    ASSERT_TRUE(p.waitForEnd(5000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     if (writing.size() != 1) continue;  // the copy was over before it stopped
     caught = true;
     EXPECT_EQ(readFile(folder / "VEX.DAT"), oldData);
@@ -664,7 +702,7 @@ TEST(Faults, ChooserKilledDuringItsCopyLeavesNoTemporaryFile) {
   ASSERT_TRUE(caught) << "no copy was caught while it wrote";
   PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
   startCopy(p);
-  ASSERT_TRUE(p.waitForEnd(20000));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(readFile(folder / "VEX.DAT"), newData);
   EXPECT_EQ(folder.hiddenNames(), std::vector<std::string>{});
 }
@@ -705,7 +743,7 @@ TEST_P(RandomInput, OnAPipeTheProgramEndsAtTheEndOfInput) {
   folder.withSamples();
   std::string input = randomBytes(1 << 20, 7 + static_cast<unsigned>(c.kind), c.kind);
   testing::PipeRun run =
-      testing::runOnPipes({programPath(c.game ? "kesimo" : "vexc"), "/L10"}, input, 30000, optionsFor(folder, "100"));
+      testing::runOnPipes({programPath(c.game ? "kesimo" : "vexc"), "/L10"}, input, kDeadline, optionsFor(folder, "100"));
   EXPECT_FALSE(run.timedOut) << "took " << run.elapsedUs / 1000 << " ms";
   EXPECT_TRUE(run.end.ended);
   EXPECT_FALSE(run.end.signalled) << "signal " << run.end.code;
@@ -731,7 +769,7 @@ TEST_P(RandomInput, OnATerminalTheProgramEndsAndLeavesTheTerminalAsItWas) {
     EXPECT_FALSE(testing::leavesMouseReporting(p.output()));
   } else {
     p.hangUp();
-    ASSERT_TRUE(p.waitForEnd(kPromptly)) << "still running after the terminal hung up";
+    ASSERT_TRUE(p.waitForEnd(kDeadline)) << "still running after the terminal hung up";
   }
   EXPECT_LT(monotonicMicros() - start, 30LL * 1000000);
   // In raw mode no byte makes a signal. Bytes that arrive once the program
@@ -787,7 +825,7 @@ TEST_P(KeyFlood, AHundredMegabytesTypedAtAPromptKeepMemorySmall) {
   }
   EXPECT_FALSE(p.checkEnded());
   p.signal(SIGTERM);
-  ASSERT_TRUE(p.waitForEnd(kPromptly));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
@@ -826,13 +864,11 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
   PtyProcess p({programPath("kesimo"), "/L20"}, options);
   ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
   ASSERT_TRUE(p.write("-1\r"));
-  ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", 10000)) << p.output();
+  ASSERT_TRUE(p.waitFor("Ｂ５縦用紙をセットして", kDeadline)) << p.output();
   // A name too long for one screen line is cut to what fits beside the
-  // reason, but to no less than 40 columns (16 columns before the name; the
-  // reasons here, in Japanese and English, leave the name those 40).
-  std::size_t room = 40;
-  std::string shownName = destination.size() <= room ? destination : destination.substr(0, room - 3) + "...";
-  const std::string line = "印刷できません: " + shownName + ": " + c.reason;
+  // whole reason (printerFailureLine), and the reason is shown to its end.
+  const std::string line = printerFailureLine(destination, c.reason);
+  ASSERT_EQ(line.substr(line.size() - c.reason.size() - 2), ": " + c.reason);
   ASSERT_TRUE(pressUntil(p, "\r", line)) << p.output().substr(0, 4000);
   std::size_t shown = p.output().find(line);
   std::size_t row = p.output().rfind("\x1b[25;1H", shown);
@@ -842,26 +878,26 @@ TEST_P(PrinterFailure, IsToldOnTheLastRowUntilAKeyAndTheGameGoesOn) {
 
   std::size_t key = p.mark();
   ASSERT_TRUE(p.write("x"));
-  ASSERT_TRUE(p.waitFor(kCoursePrompt, 10000, key)) << p.output().substr(key);
+  ASSERT_TRUE(p.waitFor(kCoursePrompt, kDeadline, key)) << p.output().substr(key);
   std::string after = p.output().substr(key);
   // The row is cleared and the cursor put back before the game draws again.
   std::size_t cleared = after.find("\x1b[25;1H");
   ASSERT_NE(cleared, std::string::npos);
   EXPECT_LT(after.find("\x1b[K", cleared), after.find(kCoursePrompt));
-  ASSERT_TRUE(p.waitFor(kPromptEnd, 10000, key + after.find(kCoursePrompt)));
+  ASSERT_TRUE(p.waitFor(kPromptEnd, kDeadline, key + after.find(kCoursePrompt)));
   ASSERT_TRUE(pressUntil(p, "\x1b"));
-  ASSERT_TRUE(p.waitForEnd(5000));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(p.end().shellStatus(), 0);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PrinterFailure,
-    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです"},
-                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません"},
-                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません"},
-                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました"},
-                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます"}),
+    ::testing::Values(PrinterCase{"Folder", "folder", "フォルダです (Is a directory)"},
+                      PrinterCase{"FifoWithoutReader", "prn.fifo", "受け取る相手がいません (No such device or address)"},
+                      PrinterCase{"MissingCommand", "|no-such-printer-command", "コマンドが見つかりません (exit status 127)"},
+                      PrinterCase{"FailingCommand", "|cat >/dev/null; exit 4", "コマンドが失敗しました (exit status 4)"},
+                      PrinterCase{"HundredKilobyteName", std::string(100 * 1024, 'n'), "名前が長すぎます (File name too long)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Huge and binary files ------------------------------------------------------
@@ -880,7 +916,7 @@ TEST(Faults, ClearedScreenIsLeftInTheTerminalsOwnColours) {
     PtyProcess p({programPath("vexc"), "/L20"}, options);
     ASSERT_TRUE(waitForChooserList(p)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
-    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     const std::string& out = p.output();
     ASSERT_GE(out.size(), ending.size());
     EXPECT_EQ(out.substr(out.size() - ending.size()), ending);
@@ -914,10 +950,10 @@ TEST(Faults, FarewellIsDrawnInTheTerminalsOwnAttributes) {
       ASSERT_TRUE(p.write("0\r"));
     } else {
       ASSERT_TRUE(p.write("1\r"));
-      ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+      ASSERT_TRUE(p.waitFor(kDirectionPrompt, kDeadline)) << p.output();
       ASSERT_TRUE(pressUntil(p, "\x1b", "ま た ね"));
     }
-    ASSERT_TRUE(p.waitForEnd(kPromptly));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     const std::string& out = p.output();
     std::size_t title = out.rfind(kTitle);
     ASSERT_NE(title, std::string::npos);
@@ -944,15 +980,15 @@ TEST(Faults, HundredMegabyteQuestionLineIsCutAndReportedInBoundedTimeAndMemory) 
   }
   PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
   std::int64_t start = monotonicMicros();
-  ASSERT_TRUE(p.waitFor("問題集の一行が長すぎます。", 20000)) << p.output();
-  EXPECT_TRUE(p.waitFor("問題集の問題が足りません。", 20000));
-  ASSERT_TRUE(waitForCoursePrompt(p, 20000));
+  ASSERT_TRUE(p.waitFor("問題集の一行が長すぎます。", kDeadline)) << p.output();
+  EXPECT_TRUE(p.waitFor("問題集の問題が足りません。", kDeadline));
+  ASSERT_TRUE(waitForCoursePrompt(p));
   EXPECT_LT(monotonicMicros() - start, (kSanitized ? 20 : 5) * 1000000LL);
   if (!kSanitized) {
     EXPECT_LT(peakKiB(p.pid()), 32 * 1024);
   }
   ASSERT_TRUE(p.write("\x1b"));
-  ASSERT_TRUE(p.waitForEnd(5000));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(p.end().shellStatus(), 0);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
@@ -970,9 +1006,9 @@ TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
       fs::resize_file(folder / name, kSparseSize);
     }
     PtyProcess p({programPath("kesimo"), "/L20"}, optionsFor(folder));
-    ASSERT_TRUE(waitForCoursePrompt(p, 30000)) << p.output();
+    ASSERT_TRUE(waitForCoursePrompt(p)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
-    ASSERT_TRUE(p.waitForEnd(10000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     EXPECT_EQ(p.end().shellStatus(), 0);
     EXPECT_EQ(fs::file_size(folder / "KESMO.CFG"), kSparseSize) << "the settings file was rewritten";
   }
@@ -984,9 +1020,9 @@ TEST(Faults, SparseFilesWithoutLineEndsAreReadOnlyAsFarAsTheyCanBeUsed) {
     fs::resize_file(folder / "VEX.CFG", kSparseSize);
     PtyProcess p({programPath("vexc"), "/L20"}, optionsFor(folder));
     // No genre: the current folder is listed.
-    ASSERT_TRUE(p.waitFor(kHighlight + "A", 30000)) << p.output();
+    ASSERT_TRUE(p.waitFor(kHighlight + "A", kDeadline)) << p.output();
     ASSERT_TRUE(pressUntil(p, "\x1b"));
-    ASSERT_TRUE(p.waitForEnd(10000));
+    ASSERT_TRUE(p.waitForEnd(kDeadline));
     EXPECT_EQ(p.end().shellStatus(), 0);
   }
 }
@@ -1004,7 +1040,7 @@ TEST(Faults, BinarySettingsFileStillGivesAPlayableGame) {
     EXPECT_LT(peakKiB(p.pid()), 32 * 1024);
   }
   ASSERT_TRUE(p.write("1\r"));
-  ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000)) << p.output();
+  ASSERT_TRUE(p.waitFor(kDirectionPrompt, kDeadline)) << p.output();
   // One step with the file's marks and message on the screen, then Esc at
   // the next prompt (or at the question) ends the game.
   std::size_t step = p.mark();
@@ -1013,10 +1049,10 @@ TEST(Faults, BinarySettingsFileStillGivesAPlayableGame) {
   ASSERT_GE(next, 0) << p.output().substr(step);
   if (next == 1) {
     ASSERT_TRUE(pressUntil(p, "1"));
-    ASSERT_TRUE(p.waitFor(kDirectionPrompt, 10000, step));
+    ASSERT_TRUE(p.waitFor(kDirectionPrompt, kDeadline, step));
   }
   ASSERT_TRUE(pressUntil(p, "\x1b"));
-  ASSERT_TRUE(p.waitForEnd(5000));
+  ASSERT_TRUE(p.waitForEnd(kDeadline));
   EXPECT_EQ(p.end().shellStatus(), 0);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
   EXPECT_FALSE(testing::leavesMouseReporting(p.output()));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/printer_device.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
@@ -308,7 +310,7 @@ PipeRun runOnPipes(const std::vector<std::string>& args, const std::string& inpu
   char buf[4096];
   while (true) {
     pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) {
+    if (poll(&p, 1, testing::kDeadlineMs) <= 0) {
       kill(pid, SIGKILL);  // stuck: the test fails on the output
       break;
     }
@@ -429,7 +431,10 @@ TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
     PipeRun run = runOnPipes({"print"}, "q", {"KESIMO_PRINTER=" + c.destination}, "", errors, c.program);
     EXPECT_EQ(run.status, 0) << c.destination;
     EXPECT_EQ(run.output, "READY\r\n") << c.destination;
-    const std::string line = "印刷できません: " + c.destination + ": " + c.reason + "\n";
+    // The destination named as far as it fits beside the whole reason.
+    const std::string line = printerFailureLine(c.destination, c.reason) + "\n";
+    EXPECT_EQ(line.rfind("印刷できません: " + c.destination.substr(0, 5), 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - c.reason.size() - 3), ": " + c.reason + "\n") << line;
     EXPECT_EQ(readAll(errors), line + line) << c.destination;
   }
   EXPECT_FALSE(fs::exists(dir + "/out.pdf")) << "a build without PDF drawing wrote the page's bytes";
@@ -437,7 +442,7 @@ TEST(HostOnPipes, APageThePrinterDoesNotTakeIsToldOnStandardError) {
 }
 
 // A destination's name of 100 KB is cut to what fits one screen line beside
-// the reason (16 columns before the name, 20 after it).
+// the whole reason (16 columns before the name, 39 after it).
 TEST(HostOnPipes, AHundredKilobytePrinterNameIsCutToOneScreenLine) {
   const std::string dir = ::testing::TempDir() + "printer-long-" + std::to_string(getpid());
   std::filesystem::remove_all(dir);
@@ -447,8 +452,8 @@ TEST(HostOnPipes, AHundredKilobytePrinterNameIsCutToOneScreenLine) {
   PipeRun run = runOnPipes({"print"}, "q", {"KESIMO_PRINTER=" + destination}, "", errors);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output, "READY\r\n");
-  // The reason leaves the name its 40 columns at the least, "..." in them.
-  const std::string line = "印刷できません: " + destination.substr(0, 37) + "...: 名前が長すぎます (File name too long)\n";
+  // The name keeps the 24 columns the reason leaves, "..." in them.
+  const std::string line = "印刷できません: " + destination.substr(0, 21) + "...: 名前が長すぎます (File name too long)\n";
   EXPECT_EQ(readAll(errors), line + line);
   std::filesystem::remove_all(dir);
 }

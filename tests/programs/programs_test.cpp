@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deadline.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_terminal.h"
@@ -52,11 +53,8 @@ bool highlighted(TmuxTerminal& term, const std::string& text) {
 // during an animation), so a key sent the moment a prompt appears may be
 // dropped; pressing again is what a player does too.
 bool pressUntil(TmuxTerminal& term, const std::string& key, const std::function<bool()>& done) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    term.sendKeys({key});
-    if (term.waitUntil([&](const std::string&) { return done(); }, 500)) return true;
-  }
-  return false;
+  return testing::retryUntil([&] { term.sendKeys({key}); },
+                             [&](int ms) { return term.waitUntil([&](const std::string&) { return done(); }, ms); });
 }
 
 class Programs : public ::testing::Test {
@@ -305,11 +303,7 @@ TEST_F(Programs, GamePlayedWithTheMouseAlone) {
   ASSERT_TRUE(term.waitFor("どのみちにする？")) << term.screen();
   // A click over "↓" (columns 13-14) chooses the middle lane; clicks made
   // while the step is still being drawn are thrown away, so click again then.
-  bool walked = false;
-  for (int attempt = 0; attempt < 10 && !walked; ++attempt) {
-    click(14, 24);
-    walked = term.waitFor("Ｎｏ．２", 500);
-  }
+  bool walked = testing::retryUntil([&] { click(14, 24); }, [&](int ms) { return term.waitFor("Ｎｏ．２", ms); });
   ASSERT_TRUE(walked) << term.screen();
   ASSERT_TRUE(term.waitUntil([](const std::string& s) {
     return s.find("Ｎｏ．２") != std::string::npos && s.rfind("どのみちにする？") > s.find("Ｎｏ．２");

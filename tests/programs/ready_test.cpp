@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deadline.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/pdf_tools.h"
 #include "tests/support/pty_process.h"
@@ -47,8 +48,7 @@ struct PlayFolder {
 
 // CPU time (user + system) a process has used, in clock ticks.
 long cpuTicks(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = testing::procText(pid, "stat");
   std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream fields(stat.substr(close + 2));
@@ -146,7 +146,7 @@ TEST(SmallWindow, SaysSoAndStartsOnceTheWindowIsLargeEnough) {
 // The system call a process is blocked in and its arguments, as
 // /proc/<pid>/syscall tells them ("running" while it is not in one).
 std::vector<std::string> blockedIn(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::istringstream in(testing::procText(pid, "syscall"));
   std::vector<std::string> fields;
   for (std::string field; in >> field;) fields.push_back(field);
   return fields;
@@ -162,9 +162,9 @@ TEST(SmallWindow, WaitsWithoutATimeoutAndCtrlCEndsIt) {
   options.rows = 24;
   options.directory = play.path.string();
   testing::PtyProcess p({program("kesimo"), "/L350"}, options);
-  ASSERT_TRUE(p.waitFor("(now 80 × 24)", 10000)) << p.output();
+  ASSERT_TRUE(p.waitFor("(now 80 × 24)", testing::kDeadlineMs)) << p.output();
   std::vector<std::string> call;
-  std::int64_t deadline = testing::monotonicMicros() + 10 * 1000000LL;
+  std::int64_t deadline = testing::monotonicMicros() + testing::kDeadlineMs * 1000LL;
   while (testing::monotonicMicros() < deadline) {
     call = blockedIn(p.pid());
     if (!call.empty() && call[0] == std::to_string(SYS_ppoll)) break;
@@ -175,7 +175,7 @@ TEST(SmallWindow, WaitsWithoutATimeoutAndCtrlCEndsIt) {
   EXPECT_EQ(call[3], "0x0") << "the wait has a timeout";
   // Ctrl-C here ends the program as it does at any prompt.
   ASSERT_TRUE(p.write("\x03"));
-  ASSERT_TRUE(p.waitForEnd(10000));
+  ASSERT_TRUE(p.waitForEnd(testing::kDeadlineMs));
   EXPECT_EQ(p.end().shellStatus(), 130);
   EXPECT_EQ(p.settingsNow(), p.settingsBefore());
 }
@@ -213,8 +213,8 @@ TEST(SmallWindow, EnterStartsAnywayAndTheChooserDoesNotAskAgain) {
   EXPECT_EQ(term.screen().find(kNotice), std::string::npos);
   // Tab at the course prompt: the chooser starts in the same window.
   ASSERT_TRUE(term.waitFor("[TAB]"));
-  for (int attempt = 0; attempt < 10 && !term.waitFor("VEXC", 500); ++attempt) term.sendKeys({"Tab"});
-  ASSERT_TRUE(term.waitFor("VEXC")) << term.screen();
+  ASSERT_TRUE(testing::retryUntil([&] { term.sendKeys({"Tab"}); }, [&](int ms) { return term.waitFor("VEXC", ms); }))
+      << term.screen();
   EXPECT_EQ(term.screen().find(kNotice), std::string::npos);
 }
 
@@ -233,11 +233,8 @@ TEST(PdfPrinting, TheGamePrintsCourseMinusOneAsAPdfPage) {
   term.sendKeys({"Enter"});
   ASSERT_TRUE(term.waitFor("Ｂ５縦用紙をセットして")) << term.screen();
   const fs::path pdf = play.path / "Courses.PDF";
-  for (int attempt = 0; attempt < 10 && !fs::exists(pdf); ++attempt) {
-    term.sendKeys({"Enter"});
-    term.waitUntil([&](const std::string&) { return fs::exists(pdf); }, 500);
-  }
-  ASSERT_TRUE(fs::exists(pdf));
+  ASSERT_TRUE(testing::retryUntil([&] { term.sendKeys({"Enter"}); },
+                                  [&](int ms) { return term.waitUntil([&](const std::string&) { return fs::exists(pdf); }, ms); }));
   std::vector<std::string> lines = testing::pdfTextLines(pdf.string());
   ASSERT_EQ(lines.size(), 48u);
   EXPECT_EQ(testing::visibleCharacters(lines[7]), "△★┃△┃△△┃△┃▲▲");
@@ -262,6 +259,24 @@ TEST(Install, ProgramsSamplesManualPagesAndReadmeUnderThePrefix) {
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   }
   EXPECT_EQ(runCommand({(prefix / "bin/kesimo").string(), "--version"}).output, "kesimo 1.20\n");
+
+  // The manual pages name the files where this installation put them, and
+  // mandoc finds nothing to say about them.
+  for (const char* page : {"kesimo.6", "vexc.6"}) {
+    SCOPED_TRACE(page);
+    std::ifstream in(prefix / "share/man/man6" / page);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("@KESIMO_"), std::string::npos);
+    EXPECT_EQ(text.find("/usr/local"), std::string::npos);
+    EXPECT_NE(text.find("/opt/kesimo/share/kesimo/samples"), std::string::npos);
+    testing::CommandResult lint =
+        runCommand({"mandoc", "-Tlint", "-W", "style", (prefix / "share/man/man6" / page).string()});
+    EXPECT_EQ(lint.output + lint.errors, "");
+  }
+  std::ifstream game(prefix / "share/man/man6/kesimo.6");
+  EXPECT_NE(std::string((std::istreambuf_iterator<char>(game)), std::istreambuf_iterator<char>())
+                .find("vexc が見つかりません: /opt/kesimo/bin/vexc"),
+            std::string::npos);
 
   // A copied play folder works where it is: the genres are named relative
   // to it, and the collection in use checks clean.

@@ -1,5 +1,5 @@
 // What a player sees of the bytes a program wrote, for tests: the bytes are
-// played onto the product's own console screen model (host/browser/screen_model.h,
+// played onto the product's own console screen model (dos/screen_model.h,
 // the one the web edition draws), and read back as the text of a row, the
 // colours of a cell, and what was drawn where.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 #include "text/console_stream.h"
 #include "text/text.h"
 

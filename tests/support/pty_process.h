@@ -142,14 +142,38 @@ inline void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_N
 
 }  // namespace detail
 
+// The text of /proc/<pid>/<entry>; empty when the process is gone, also when
+// it ends while the text is read.
+inline std::string procText(pid_t pid, const char* entry) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + entry;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string text;
+  char buffer[4096];
+  while (true) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) text.clear();
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The state letter of a process (R, S, T, Z...) from /proc/<pid>/stat; 0
+// when it is gone.
+inline char processState(pid_t pid) {
+  const std::string stat = procText(pid, "stat");
+  std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
 // The peak resident memory of a running process, in KiB (0 when unknown).
 inline long peakKiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
+  const std::string status = procText(pid, "status");
+  std::size_t at = status.find("\nVmHWM:");
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + 7);
 }
 
 // Whether a program's output leaves the terminal reporting the mouse: the

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/deadline.h"
+
 namespace kesimo::testing {
 
 struct TmuxOptions {
@@ -76,16 +78,16 @@ class TmuxTerminal {
   // The colours of a cell (1-based), read back from the terminal.
   CellColours cellColours(int row, int column);
   // Waits until text appears on the screen; false when the time is up.
-  bool waitFor(std::string_view text, int timeoutMs = 10000);
+  bool waitFor(std::string_view text, int timeoutMs = kDeadlineMs);
   // Waits until the screen satisfies a condition; false when the time is up.
-  bool waitUntil(const std::function<bool(const std::string& screen)>& condition, int timeoutMs = 10000);
+  bool waitUntil(const std::function<bool(const std::string& screen)>& condition, int timeoutMs = kDeadlineMs);
   CellPosition cursor();
   // Whether the program has asked for mouse reports.
   bool mouseReporting();
 
   bool ended();
   // Waits until the program has ended; false when the time is up.
-  bool waitForEnd(int timeoutMs = 10000);
+  bool waitForEnd(int timeoutMs = kDeadlineMs);
   // The program's exit status, or 128 + the signal that ended it.
   int exitStatus();
   // The process id of the program (0 when it is not running).

@@ -125,6 +125,11 @@ TEST(Cp932Table, WholeTextsAndMalformedInputAsIconv) {
   const std::string utf8[] = {
       "",           "あいう森", "\xe2\x80\x95", "\xc0\x80", "\xed\xa0\x80", "\xf0\x9f\x98\x80",
       "\xe3\x81",   "\x80",     "A\xff",        "ｱ―～",     "\xef\xbb\xbf" "A",
+      // Overlong forms of characters code page 932 has (§ U+00A7, ― U+2015,
+      // あ U+3042), surrogates, beyond U+10FFFF, and bytes F5-FF.
+      "\xe0\x82\xa7", "\xc1\xa7", "\xf0\x82\x80\x95", "\xf0\x83\x81\x82", "\xe0\x9f\xbf",
+      "\xed\xa0\x80", "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80",
+      "\xfc\x84\x80\x80\x80\x80", "\xfe", "\xff", "A\xe0\x82\xa7" "B",
   };
   for (const std::string& s : utf8) expectSame(s, tableFromUtf8, iconvFromUtf8, differences);
   EXPECT_EQ(differences, 0);
@@ -157,7 +162,8 @@ TEST(Cp932Utf8, CodesEveryCharacterAndRefusesMalformedInputAsIconv) {
   EXPECT_EQ(differences, 0);
 
   const std::string texts[] = {"\x80", "\xC0\x80", "\xC1\xBF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                               "\xF5\x80\x80\x80", "\xFE", "\xE3\x81", "\xE3\x41\x82", "a\xE3\x81\x82\xFF"};
+                               "\xF5\x80\x80\x80", "\xFE", "\xE3\x81", "\xE3\x41\x82", "a\xE3\x81\x82\xFF",
+                               "\xE0\x82\xA7", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xED\xBF\xBF", "\xFF"};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     // iconv takes the longest well-formed start of the text.

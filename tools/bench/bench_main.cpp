@@ -419,6 +419,26 @@ void measureStartup() {
   addRow("Start-up to the complete title screen (/L350)", millis(v), "one-screen program: " + millis(r),
          "< 2 × reference and < 20 ms", v < 2 * r && v < 20);
 
+  // The width probe at start (no KESIMO_AMBIGUOUS): a terminal that answers
+  // the device attributes query sent after the cursor report request ends
+  // the wait at once, even when it does not report the cursor; one that
+  // answers nothing costs the probe's whole wait.
+  std::vector<double> answering, silent;
+  for (int run = -1; run < g.shortRuns; ++run) {
+    for (bool answers : {true, false}) {
+      ProcessOptions o = inDirectory(play);
+      std::erase_if(o.environment, [](const auto& e) { return e.first == "KESIMO_AMBIGUOUS"; });
+      PtyProcess p({program("kesimo"), "/L350"}, o);
+      if (answers && p.waitFor("\x1b[c", 10000)) p.write("\x1b[?62;22c");
+      bool ok = p.waitFor(marker, 10000) && p.waitFor("？ " + kPlain, 10000);
+      double ms = static_cast<double>(monotonicMicros() - p.startedAtUs()) / 1000.0;
+      if (ok && run >= 0) (answers ? answering : silent).push_back(ms);
+    }
+  }
+  double a = median(answering), s = median(silent);
+  addRow("Start-up, terminal answering only the device attributes", millis(a),
+         "answering nothing: " + millis(s), "< /L350 + 10 ms", a < v + 10);
+
   // Without /L: the first start measures the delay (sleeping to the next
   // second, then one second of ticks) and remembers it for the user; later
   // starts take the remembered value.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 
 int main(int argc, char**) {
   if (argc > 1) {

@@ -75,6 +75,8 @@ TEST(ConverterTerminalColours, WhiteIsTheTerminalsForeground) {
       {"other colours stay", "\x1b[1;33;7mA\x1b[36m", "\x1b[1;33;7mA\x1b[36m"},
       {"an extended colour's numbers stay", "\x1b[38;5;37mA\x1b[48;2;37;97;0;37m",
        "\x1b[38;5;37mA\x1b[48;2;37;97;0;39m"},
+      {"... in every form", "\x1b[38;2;97;37;37;37;48;5;97mA\x1b[48;5;37;38;2;0;0;97;97m",
+       "\x1b[38;2;97;37;37;39;48;5;97mA\x1b[48;5;37;38;2;0;0;97;39m"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convertAll(c.input), c.output) << c.what;
@@ -117,6 +119,11 @@ TEST(ConverterUsedRows, FollowsTheScreen) {
       {"saved and restored", "\x1b[3;1H\x1b[s\x1b[22;1H\x1b[uA", 3},
       {"line feeds stop at the last row", std::string(40, '\n') + "A", 25},
       {"a position past the screen", "\x1b[99;99HA", 25},
+      // Tab stops every eight columns, the last one at column 80.
+      {"a tab goes on to the next tab stop", "\t" + std::string(72, 'x') + "y", 2},
+      {"a tab from a tab stop", "\x1b[1;9H\t" + std::string(64, 'x') + "y", 2},
+      {"a tab short of a tab stop", "\x1b[1;8H\t" + std::string(72, 'x'), 1},
+      {"a tab stops at the last column", "\x1b[1;75H\tyz", 2},
   };
   for (const Case& c : cases) {
     OutputConverter converter;

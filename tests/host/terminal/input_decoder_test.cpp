@@ -78,6 +78,7 @@ TEST(InputDecoder, TerminalKeysBecomeConsoleBytes) {
       {"X10 motion with the left button held", "\x1b[M@~~", "<M32,94,94>"},
       {"X10 cells from byte 0x80 on", "\x1b[M \x80\xff", "<M0,96,223>"},
       {"X10 cells beyond 223", "\x1b[M \x00\x00\x1b[M \x1b!"s, "<M0,223,223><M0,223,1>"},
+      {"X10 cell byte 32 is beyond 223 too, 33 is cell 1", "\x1b[M  !\x1b[M ! ", "<M0,223,1><M0,1,223>"},
       {"X10 between keys", "a\x1b[M 5)\x1b[Ab", "a<M0,21,9>\x1e" "b"},
       // The 1015 coding: ESC [ button + 32 ; column ; row M.
       {"1015 press and release", "\x1b[32;21;9M\x1b[35;21;9M", "<M0,21,9><m3,21,9>"},

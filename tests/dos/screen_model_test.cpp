@@ -1,6 +1,6 @@
 // The console model: screen bytes in, the cells an 80 x 25 Shift-JIS ANSI
 // console shows and its cursor out.
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // The 80 x 25 console as the player sees it: the programs' screen bytes
 // (Shift-JIS text with the ANSI escape sequences a DOS console took) go in,
 // cells with a character and colours and the cursor come out. The web
-// edition paints these cells; kesimo-screen prints them for tests.
+// edition paints these cells; the terminal host repaints a terminal from
+// them (after the program was stopped and continued, or the window resized);
+// kesimo-screen prints them for tests.
 //
 // What it does with the bytes, as a Shift-JIS ANSI console:
 //   - a double-byte character takes two cells, a single-byte one (also a
@@ -46,6 +48,9 @@ class ScreenModel {
     std::uint8_t width = 1;     // 2 on the left half of a two-cell character, 0 on its right half
     std::uint8_t foreground = kDefaultForeground;
     std::uint8_t background = kDefaultBackground;
+    // The console bytes that drew it: a single byte, lead byte × 256 + trail
+    // byte, or 0x1B00 + the byte of an ESC decoration; 0x20 for a blank.
+    std::uint16_t code = 0x20;
     bool operator==(const Cell&) const = default;
   };
 
@@ -68,6 +73,11 @@ class ScreenModel {
   // The 25 rows joined by "\n".
   std::string text() const;
 
+  // Console bytes that draw the whole screen as it stands on a cleared
+  // console: every row with its characters and colours, then the cursor
+  // and the current colours as they are.
+  std::string repaint() const;
+
   // The palette as 0xRRGGBB.
   static const std::array<std::uint32_t, 16>& palette();
 
@@ -75,7 +85,7 @@ class ScreenModel {
   static std::size_t index(int row, int column) {
     return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
   }
-  void put(std::string_view utf8, int width);
+  void put(std::string_view utf8, int width, std::uint16_t code);
   void placeCell(int row, int column, Cell cell);
   void clearCell(int row, int column);
   void eraseRange(int row, int fromColumn, int toColumn);

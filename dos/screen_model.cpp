@@ -1,4 +1,4 @@
-#include "host/browser/screen_model.h"
+#include "dos/screen_model.h"
 
 #include <algorithm>
 
@@ -75,7 +75,7 @@ void ScreenModel::lineFeed() {
   for (int column = 1; column <= kColumns; ++column) cells_[index(kRows, column)] = b;
 }
 
-void ScreenModel::put(std::string_view utf8, int width) {
+void ScreenModel::put(std::string_view utf8, int width, std::uint16_t code) {
   if (wrapPending_) {
     column_ = 1;
     lineFeed();
@@ -90,12 +90,14 @@ void ScreenModel::put(std::string_view utf8, int width) {
   Cell c = blank();
   c.character = decodeUtf8(utf8);
   c.width = static_cast<std::uint8_t>(width);
+  c.code = code;
   placeCell(row_, column_, c);
   if (width == 2) {
     clearCell(row_, column_ + 1);
     Cell right = c;
     right.character = 0;
     right.width = 0;
+    right.code = 0;
     cells_[index(row_, column_ + 1)] = right;
   }
   column_ += width;
@@ -202,16 +204,18 @@ void ScreenModel::endSequence(std::string_view sequence, unsigned char final) {
 // What the model does with each piece of the programs' byte stream.
 struct ScreenModel::Painter {
   ScreenModel& model;
-  void doubleByte(unsigned char lead, unsigned char trail) { model.put(shownDoubleByte(lead, trail), 2); }
-  void loneLeadByte() { model.put("?", 1); }
-  void decoration(unsigned char b) { model.put(shownDecoration(b), 1); }
+  void doubleByte(unsigned char lead, unsigned char trail) {
+    model.put(shownDoubleByte(lead, trail), 2, static_cast<std::uint16_t>(lead << 8 | trail));
+  }
+  void loneLeadByte() { model.put("?", 1, '?'); }
+  void decoration(unsigned char b) { model.put(shownDecoration(b), 1, static_cast<std::uint16_t>(0x1B00 | b)); }
   void sequence(std::string_view text, unsigned char final) { model.endSequence(text, final); }
   void singleByte(unsigned char b) {
     std::string_view shown = shownSingleByte(b);
     if (shown.empty()) {
       model.control(b);  // control bytes and DEL
     } else {
-      model.put(shown, 1);
+      model.put(shown, 1, b);
     }
   }
 };
@@ -229,6 +233,51 @@ std::string ScreenModel::rowText(int row) const {
     appendUtf8(c.character == 0 ? U' ' : c.character, out);
   }
   return out;
+}
+
+namespace {
+
+// ESC [ 0 ... m for a foreground and a background of the palette (8-15: the
+// bright forms), optionally reversed; what the console takes for its
+// defaults is left out, so a terminal's own colours stay its own.
+std::string graphics(int foreground, int background, bool bright, bool reverse) {
+  std::string sgr = "\x1b[0";
+  if (bright) sgr += ";1";
+  if (reverse) sgr += ";7";
+  if (foreground != ScreenModel::kDefaultForeground) sgr += ";3" + std::to_string(foreground);
+  if (background != ScreenModel::kDefaultBackground) sgr += ";4" + std::to_string(background);
+  return sgr + "m";
+}
+
+std::string cursorTo(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
+
+}  // namespace
+
+std::string ScreenModel::repaint() const {
+  std::string out = graphics(kDefaultForeground, kDefaultBackground, false, false) + "\x1b[2J";
+  for (int row = 1; row <= kRows; ++row) {
+    out += cursorTo(row, 1);
+    std::string shown;  // the graphics in force
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& c = cell(row, column);
+      if (c.width == 0) continue;
+      std::string wanted = graphics(c.foreground & 7, c.background & 7, c.foreground >= 8, false);
+      if (wanted != shown) {
+        out += wanted;
+        shown = wanted;
+      }
+      if (c.code >> 8 == 0x1B) {
+        out += '\x1b';
+        out += static_cast<char>(c.code & 0xFF);
+      } else if (c.code > 0xFF) {
+        out += static_cast<char>(c.code >> 8);
+        out += static_cast<char>(c.code & 0xFF);
+      } else {
+        out += static_cast<char>(c.code);
+      }
+    }
+  }
+  return out + graphics(foreground_, background_, bright_, reverse_) + cursorTo(row_, column_);
 }
 
 std::string ScreenModel::text() const {
