@@ -128,9 +128,11 @@ export function printCards(cards, paper) {
     sheet.appendChild(element);
   }
   if (!sheet.firstChild) return false;
-  $('card-page').textContent = '@page { size: ' + (paper === 'A4' ? 'A4' : 'B5') + ' portrait; margin: 10mm; }';
+  // The sheet's paper is a named page of record.css (no inline style: the
+  // page's Content-Security-Policy allows none).
   document.body.classList.add('printing-cards');
-  window.addEventListener('afterprint', () => document.body.classList.remove('printing-cards'), { once: true });
+  document.body.classList.toggle('cards-on-a4', paper === 'A4');
+  window.addEventListener('afterprint', () => document.body.classList.remove('printing-cards', 'cards-on-a4'), { once: true });
   window.setTimeout(() => window.print(), 0);
   return true;
 }

@@ -8,7 +8,7 @@ import { cardOfGame, childName, dateText, keepChildName, paper, printCards, show
 import { session } from './module.js';
 import { saveFiles } from './play-folder.js';
 import * as store from './record-store.js';
-import { $, notice } from './ui.js';
+import { $, addNotice } from './ui.js';
 
 // The game in progress as the page counted it: its questions asked and
 // answered right since the last end (or since the page started).
@@ -21,7 +21,7 @@ let failureSaid = false;
 
 function storageFailed(err) {
   $('record-status').textContent = 'きろくを ほぞん できません (ブラウザの ほぞんばしょ)。';
-  if (!failureSaid) notice('きろくを ほぞん できません (ブラウザの ほぞんばしょ)。ゲームは つづけられます。', err);
+  if (!failureSaid) addNotice('きろくを ほぞん できません (ブラウザの ほぞんばしょ)。ゲームは つづけられます。', err);
   failureSaid = true;
 }
 
