@@ -1,7 +1,8 @@
 // The seam between both programs and the machine they run on, for all but
 // files: screen bytes out, input events in, the clock, the tick wait, the
 // printer, the mouse reporting switch, the environment, notes for standard
-// error and starting another program. The Linux host (host.h) implements it
+// error, starting another program, and what the game judged (for a host
+// that keeps the player's record). The Linux host (host.h) implements it
 // on a terminal or on pipes, the browser host (web_host.h) on the page;
 // tests replace it with a scripted console and a fake clock.
 //
@@ -13,6 +14,7 @@
 // it out from the calls' answers, never by asking which host it runs on.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +37,28 @@ struct MouseReport {
   int column = 1;
   int row = 1;
   bool release = false;
+};
+
+// What a game judged, told to a host that keeps the player's record beside
+// the game. Texts are Shift-JIS, as the game holds them.
+struct PlayedCollection {
+  std::string_view title;
+  std::string_view author;
+};
+
+struct JudgedQuestion {
+  PlayedCollection collection;
+  int step = 0;                              // 1..25: the question's record
+  std::array<std::string_view, 4> texts{};   // the question and its three choices
+  int answer = 0;                            // the right choice, 1..3
+  int choice = 0;                            // the choice taken, 1..3
+  bool right = false;
+};
+
+struct GameEnd {
+  PlayedCollection collection;
+  bool goal = false;  // false: a dead end
+  int points = 0;     // at the goal, or at the dead end (0 or below)
 };
 
 struct InputEvent {
@@ -115,6 +139,13 @@ class Platform {
   // the program was stopped (Ctrl-C in it, or a signal that ends this program
   // as well), this program ends too: the Linux host throws ProgramExit.
   virtual int runProgram(const std::vector<std::string>& words) = 0;
+
+  // The game's judgements and the ends of its games (goal or dead end), as
+  // they happen, for a host that keeps the player's record: the browser
+  // host tells its page. They draw nothing and take no input; a host that
+  // keeps no record (the Linux host) leaves them as they are.
+  virtual void questionJudged(const JudgedQuestion& question) { (void)question; }
+  virtual void gameEnded(const GameEnd& end) { (void)end; }
 };
 
 // DOS error codes, as the file operations and Platform::runProgram report

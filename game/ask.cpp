@@ -103,6 +103,14 @@ void Game::askQuestion() {
     term.writeColoured(questions_.questionText(stepNumber, choice + 1), Colour::MagentaBack);
     course_.setLaneValue(chosenLane, course_.randomPenalty());
   }
+  JudgedQuestion judged;
+  judged.collection = playedCollection();
+  judged.step = stepNumber;
+  for (int k = 1; k <= 4; ++k) judged.texts[static_cast<std::size_t>(k - 1)] = questions_.questionText(stepNumber, k);
+  judged.answer = questions_.questionAnswer(stepNumber);
+  judged.choice = choice;
+  judged.right = right;
+  term.platform().questionJudged(judged);
   term.moveCursor(13, 26);
   if (right) {
     term.writeColoured("◆◆◆◆　あ　た　り　◆◆◆◆"_sj, Colour::BrightCyan);

@@ -91,6 +91,10 @@ class Game {
   void waitLeftRelease();  // until the left mouse button is let go
   void waitEscOrEnter();
   void drawGoalScreen();
+  // For the host's record of the games (Platform::questionJudged and
+  // gameEnded): the collection in use, and a game's end told.
+  PlayedCollection playedCollection() const;
+  void tellGameEnd(bool goal);
   // game/course_number.cpp
   void askCourseNumber();
   void drawStartPicture();

@@ -46,6 +46,7 @@ void Game::gameMain() {
           drawStepHeader();
           playStep();
         }
+        tellGameEnd(true);
         drawGoalScreen();
         if (mouseMode_ != MouseMode::Off) waitLeftRelease();
         waitEscOrEnter();
@@ -54,6 +55,20 @@ void Game::gameMain() {
       // Everything in progress is abandoned; the game begins again.
     }
   }
+}
+
+PlayedCollection Game::playedCollection() const {
+  return {questions_.collectionTitle(), questions_.collectionAuthor()};
+}
+
+// A game without questions (/G, or no VEX.DAT) played no collection.
+void Game::tellGameEnd(bool goal) {
+  if (!questionsEnabled_) return;
+  GameEnd end;
+  end.collection = playedCollection();
+  end.goal = goal;
+  end.points = course_.points();
+  term.platform().gameEnded(end);
 }
 
 void Game::parseOptions() { applyOptions(ProgramOptions::parse(term.takeCommandTail(), kGameOptionLetters)); }

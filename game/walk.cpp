@@ -155,6 +155,7 @@ void Game::playStep() {
 }
 
 void Game::deadEnd() {
+  tellGameEnd(false);
   for (int i = 0; i < kRowsPerMove; ++i) {
     term.writeColoured(tiles_.tileRow(course_.chosenLane() + 3), Colour::Magenta);
     term.newLine();

@@ -3,13 +3,15 @@
 // says its new texts (speech.js), hands keys, pointer and touch to the game
 // (input.js), and sets up the panel (options.js, panel.js), the editor
 // (editor.js), the own collections' backup (backup.js), links (share.js,
-// set-link.js) and printing (print.js).
+// set-link.js), printing (print.js), and keeps the player's record of what
+// the game judged (record.js, card.js, tally.js).
 //
 // Nothing runs on a timer while the program waits for input: painting is
 // one animation frame per screen change, the live region is brought up to
 // date at most once a second after a change, and the only other timers are
 // a touch's.
 import { setUpBackup } from './backup.js';
+import { setUpCard } from './card.js';
 import { setUpEditor, startEditor } from './editor.js';
 import { setUpInput } from './input.js';
 import { session, startModule } from './module.js';
@@ -18,10 +20,12 @@ import { commandTail, setUpStartPanel } from './options.js';
 import { setUpPanel, showOwnCollections } from './panel.js';
 import { onFolderChanged, openPlayFolder, saveFiles } from './play-folder.js';
 import { printSheet, setUpWorksheets } from './print.js';
+import { forgetUnfinishedGame, gameEnded, questionJudged, setUpRecord } from './record.js';
 import { onPainted, queuePaint, setUpScreen, startPainting } from './screen.js';
 import { openSetLink, setUpSetLink } from './set-link.js';
 import { openLink, setUpShare } from './share.js';
 import { setUpSpeech, updateLiveRegion } from './speech.js';
+import { setUpTally } from './tally.js';
 import { publishTestHooks } from './test-hooks.js';
 import { $, notice } from './ui.js';
 
@@ -29,7 +33,12 @@ const host = {
   screenDirty: queuePaint,
   printPage: printSheet,
   syncFiles() { saveFiles(); },
-  programEnded(code) { session.exitCode = code; },
+  programEnded(code) {
+    session.exitCode = code;
+    forgetUnfinishedGame();
+  },
+  questionJudged,
+  gameEnded,
 };
 
 let offline = Promise.resolve(false);
@@ -48,6 +57,8 @@ async function start() {
   setUpWorksheets();
   setUpSetLink();
   setUpScreen();
+  setUpCard();
+  setUpTally();
   onPainted(updateLiveRegion);
   await startModule(host);
   await openPlayFolder();
@@ -56,6 +67,7 @@ async function start() {
   offline = registerServiceWorker();
   showOwnCollections();
   onFolderChanged(showOwnCollections);
+  setUpRecord();
   session.args = commandTail();
   session.running = true;
   startEditor();

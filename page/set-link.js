@@ -14,9 +14,10 @@
 import { session } from './module.js';
 import { showOwnCollections } from './panel.js';
 import { saveFiles } from './play-folder.js';
+import { drawQrCode } from './qr.js';
 import {
   FAILURE_TEXT, LinkError, MAX_COLLECTION_BYTES, MAX_LINK_CHARACTERS,
-  checkedPayload, drawQrCode, forgetLink, linkAddress, readCheckedPayload,
+  checkedPayload, forgetLink, linkAddress, readCheckedPayload,
 } from './share.js';
 import { $, listFindings, saying } from './ui.js';
 

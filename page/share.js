@@ -3,10 +3,8 @@
 // browser's own CompressionStream (deflate-raw) after the link's check, the
 // first 8 bytes of the compressed file's SHA-256 (which covers every bit of
 // the link, also the last byte's padding that inflating passes over). It
-// never reaches a server. The page
-// draws the link's QR code (qrcode.js, the qrcode-generator package's
-// module). A page opened from the disk (kesimo.html) has no address worth
-// handing on: it offers the link's code (the part after "#") with how to
+// never reaches a server. The page draws the link's QR code (qr.js). A
+// page opened from the disk (kesimo.html) has no address worth handing on: it offers the link's code (the part after "#") with how to
 // open it, or a link on the hosted page's address the teacher sets once.
 //
 // Opening such an address shows the collection's title, author and first
@@ -17,9 +15,9 @@
 // link whose collection does not match its check (one character changed).
 // A link of the earlier form "#vex1=" (without the check) is still offered,
 // saying that it cannot be checked.
-import qrcode from './qrcode.js';
 import { session } from './module.js';
 import { saveFiles } from './play-folder.js';
+import { drawQrCode } from './qr.js';
 import { drawScreenPart } from './screen.js';
 import { readSetting, writeSetting } from './storage.js';
 import { $, listFindings, saying } from './ui.js';
@@ -179,29 +177,6 @@ function hostedAddress(text) {
 }
 
 // ---- making a link ------------------------------------------------------
-
-export function drawQrCode(canvas, text) {
-  const code = qrcode(0, 'L');
-  code.addData(text, 'Byte');
-  code.make();
-  const modules = code.getModuleCount();
-  const quiet = 4;
-  const scale = Math.max(2, Math.floor(360 / (modules + 2 * quiet)));
-  const size = (modules + 2 * quiet) * scale;
-  canvas.width = size;
-  canvas.height = size;
-  canvas.style.width = size + 'px';
-  canvas.style.height = size + 'px';
-  const context = canvas.getContext('2d');
-  context.fillStyle = '#fff';
-  context.fillRect(0, 0, size, size);
-  context.fillStyle = '#000';
-  for (let r = 0; r < modules; r++) {
-    for (let c = 0; c < modules; c++) {
-      if (code.isDark(r, c)) context.fillRect((c + quiet) * scale, (r + quiet) * scale, scale, scale);
-    }
-  }
-}
 
 let linkShown = null;  // {bytes, title} of the link the dialog shows
 

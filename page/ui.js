@@ -33,6 +33,13 @@ export function notice(text, err) {
   if (err !== undefined) console.warn('KESIMO:', text, err);
 }
 
+// A notice said beside the one already shown (both stay to be read).
+export function addNotice(text, err) {
+  const line = $('page-notice');
+  const shown = line.hidden ? '' : line.textContent;
+  notice(shown && !shown.includes(text) ? shown + ' ' + text : text, err);
+}
+
 // An action of a control whose failure (an exception, a refused promise) is
 // said on the status line given, so that nothing fails unsaid.
 export function saying(status, action) {

@@ -13,6 +13,11 @@ double emscripten_get_now(void);
 void kesimo_screen_dirty();
 void kesimo_print_page();
 void kesimo_sync_files();
+// The game's record for the page: texts in UTF-8.
+void kesimo_question_judged(const char* title, const char* author, int step, const char* question,
+                            const char* choice1, const char* choice2, const char* choice3, int answer, int choice,
+                            int right);
+void kesimo_game_ended(const char* title, const char* author, int goal, int points);
 // Yields to the browser until input arrives (kesimo_input_arrived) or, when
 // milliseconds >= 0, that time has passed.
 void kesimo_wait_input(int milliseconds);
@@ -63,6 +68,18 @@ void WebHost::writePrinter(std::string_view bytes) {
 }
 
 void WebHost::syncFiles() { kesimo_sync_files(); }
+
+void WebHost::questionJudged(const JudgedQuestion& q) {
+  kesimo_question_judged(sjis::toUtf8(q.collection.title).c_str(), sjis::toUtf8(q.collection.author).c_str(), q.step,
+                         sjis::toUtf8(q.texts[0]).c_str(), sjis::toUtf8(q.texts[1]).c_str(),
+                         sjis::toUtf8(q.texts[2]).c_str(), sjis::toUtf8(q.texts[3]).c_str(), q.answer, q.choice,
+                         q.right ? 1 : 0);
+}
+
+void WebHost::gameEnded(const GameEnd& end) {
+  kesimo_game_ended(sjis::toUtf8(end.collection.title).c_str(), sjis::toUtf8(end.collection.author).c_str(),
+                    end.goal ? 1 : 0, end.points);
+}
 
 void WebHost::pushKeyBytes(std::string_view bytes) {
   if (bytes.empty()) return;

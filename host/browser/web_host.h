@@ -51,6 +51,11 @@ class WebHost final : public Platform {
 
   void setEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
 
+  // The game's judgements and ends go to the page, which keeps the player's
+  // record (texts in UTF-8).
+  void questionJudged(const JudgedQuestion& question) override;
+  void gameEnded(const GameEnd& end) override;
+
   // Input from the page: console bytes of a key, and pointer events
   // (kind 0 press, 1 release, 2 move; button 0 left, 1 middle, 2 right;
   // the 1-based cell).

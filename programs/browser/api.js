@@ -269,5 +269,29 @@
     return withString(String(id), function (p) { return json(_kesimo_worksheet(p)); });
   };
 
+  // ---- the player's record (record.cpp)
+  // The questions got wrong ([{step, texts: [question, 3 choices], answer}])
+  // stored as the own collection "まちがい": {ok, name, findings}.
+  api.storeQuestionsGotWrong = function (questions) {
+    var lines = [];
+    questions.forEach(function (q) {
+      lines.push(String(q.step));
+      q.texts.forEach(function (t) { lines.push(String(t).replace(/[\r\n]/g, ' ')); });
+      lines.push(String(q.answer));
+    });
+    return withString(lines.join('\n'), function (p) { return json(_kesimo_store_questions_got_wrong(p)); });
+  };
+  // A result card's code: {ok, code} or {ok: false, problem}. date: {year, month, day}.
+  api.cardCode = function (name, title, right, asked, goal, date) {
+    return withStrings(String(name), String(title), function (a, b) {
+      return json(_kesimo_card_code(a, b, right | 0, asked | 0, goal ? 1 : 0, date.year | 0, date.month | 0, date.day | 0));
+    });
+  };
+  // What a card's code says ({ok, code, name, title, right, asked, goal,
+  // date: "YYYY-MM-DD"}), or {ok: false} for no card's code.
+  api.readCardCode = function (code) {
+    return withString(String(code), function (p) { return json(_kesimo_read_card_code(p)); });
+  };
+
   Module['kesimo'] = api;
 })();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -29,6 +30,7 @@
 #include "game/game.h"
 #include "programs/browser/json_writer.h"
 #include "programs/browser/module_files.h"
+#include "programs/browser/own_collections.h"
 
 extern "C" void kesimo_program_ended(int code);
 
@@ -339,6 +341,64 @@ const char* tookAnswer(const web::Findings& findings) {
 }  // namespace
 }  // namespace kesimo
 
+namespace kesimo::web {
+
+std::string ownCollectionName(const char* nameUtf8) {
+  const std::string base = dosBaseName(nameUtf8);
+  return base.empty() ? std::string() : hostName(base + ".VEX");
+}
+
+bool ownCollectionThere(const std::string& name) { return ownCollectionExists(name.c_str()); }
+
+const char* storeOwnCollection(std::optional<std::string_view> bytes, const char* nameUtf8, const char* overUtf8) {
+  std::string name;
+  std::string taken;
+  bool ok = false;
+  bool already = false;
+  bool namesUsedUp = false;
+  web::CheckedUpload upload;
+  const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
+  if (!bytes || bytes->size() > collection::kFileLimit) {
+    upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
+  } else if (over && !ownCollectionExists(overUtf8)) {
+    upload.addError(0, "その もんだいは ありません (no such collection)");
+  } else {
+    upload = web::CheckedUpload(*bytes);
+    std::string problem;
+    const std::string same = upload.passes() && !over ? ownCollectionHolding(upload.bytes()) : std::string();
+    if (!same.empty()) {
+      ok = true;
+      already = true;
+      name = same;
+    } else if (upload.passes() && listOwnGenre(problem)) {
+      std::error_code error;
+      fs::create_directories(kOwnDirectory, error);
+      std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
+      if (stored.empty()) {
+        namesUsedUp = true;
+        upload.addError(0, "なまえが もう ありません。つかわない もんだいを けして ください (every name this collection could get is taken: remove collections you no longer use)");
+      } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+        ok = true;
+        name = stored;
+        forgetOwnFacts(stored);
+        WebHost::syncFiles();
+      } else {
+        upload.addError(0, "保存できません (the collection cannot be stored)");
+      }
+    } else if (!problem.empty()) {
+      upload.addError(0, problem);
+    }
+  }
+  if (!ok) taken.clear();
+  JsonWriter json;
+  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken);
+  json.key("already").value(already).key("namesUsedUp").value(namesUsedUp).key("findings");
+  upload.writeFindings(json);
+  return answer(json.endObject());
+}
+
+}  // namespace kesimo::web
+
 using namespace kesimo;
 
 extern "C" {
@@ -395,50 +455,8 @@ EMSCRIPTEN_KEEPALIVE int kesimo_calibration() {
 // JSON: {ok, name, taken, already, namesUsedUp, findings}.
 EMSCRIPTEN_KEEPALIVE const char* kesimo_store_collection(const unsigned char* bytes, int length, const char* nameUtf8,
                                                          const char* overUtf8) {
-  std::string name;
-  std::string taken;
-  bool ok = false;
-  bool already = false;
-  bool namesUsedUp = false;
-  web::CheckedUpload upload;
-  const bool over = overUtf8 != nullptr && *overUtf8 != '\0';
-  if (length < 0 || static_cast<std::size_t>(length) > collection::kFileLimit) {
-    upload.addError(0, "ファイルを読めないか、大きすぎます (the file cannot be read or is too large)");
-  } else if (over && !ownCollectionExists(overUtf8)) {
-    upload.addError(0, "その もんだいは ありません (no such collection)");
-  } else {
-    upload = web::CheckedUpload(web::bytesOf(bytes, length));
-    std::string problem;
-    const std::string same = upload.passes() && !over ? ownCollectionHolding(upload.bytes()) : std::string();
-    if (!same.empty()) {
-      ok = true;
-      already = true;
-      name = same;
-    } else if (upload.passes() && listOwnGenre(problem)) {
-      std::error_code error;
-      fs::create_directories(kOwnDirectory, error);
-      std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
-      if (stored.empty()) {
-        namesUsedUp = true;
-        upload.addError(0, "なまえが もう ありません。つかわない もんだいを けして ください (every name this collection could get is taken: remove collections you no longer use)");
-      } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
-        ok = true;
-        name = stored;
-        forgetOwnFacts(stored);
-        WebHost::syncFiles();
-      } else {
-        upload.addError(0, "保存できません (the collection cannot be stored)");
-      }
-    } else if (!problem.empty()) {
-      upload.addError(0, problem);
-    }
-  }
-  if (!ok) taken.clear();
-  JsonWriter json;
-  json.beginObject().key("ok").value(ok).key("name").value(name).key("taken").value(taken);
-  json.key("already").value(already).key("namesUsedUp").value(namesUsedUp).key("findings");
-  upload.writeFindings(json);
-  return answer(json.endObject());
+  return web::storeOwnCollection(length < 0 ? std::nullopt : std::optional(web::bytesOf(bytes, length)), nameUtf8,
+                                 overUtf8);
 }
 
 // The name a collection (bytes, length) would have in the own genre under

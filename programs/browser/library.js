@@ -32,6 +32,32 @@ mergeInto(LibraryManager.library, {
     kesimoNotify('syncFiles', []);
   },
 
+  // The game's record (texts in UTF-8): each judged question and each
+  // game's end, told to the page in their order, after the call (a failing
+  // handler of the page must not stop the program).
+  kesimo_question_judged__deps: ['$kesimoNotify'],
+  kesimo_question_judged: function (title, author, step, question, choice1, choice2, choice3, answer, choice, right) {
+    var judged = {
+      collection: { title: UTF8ToString(title), author: UTF8ToString(author) },
+      step: step,
+      texts: [UTF8ToString(question), UTF8ToString(choice1), UTF8ToString(choice2), UTF8ToString(choice3)],
+      answer: answer,
+      choice: choice,
+      right: right === 1,
+    };
+    setTimeout(function () { kesimoNotify('questionJudged', [judged]); }, 0);
+  },
+
+  kesimo_game_ended__deps: ['$kesimoNotify'],
+  kesimo_game_ended: function (title, author, goal, points) {
+    var end = {
+      collection: { title: UTF8ToString(title), author: UTF8ToString(author) },
+      goal: goal === 1,
+      points: points,
+    };
+    setTimeout(function () { kesimoNotify('gameEnded', [end]); }, 0);
+  },
+
   kesimo_program_ended__deps: ['$kesimoNotify'],
   kesimo_program_ended: function (code) {
     kesimoNotify('programEnded', [code]);

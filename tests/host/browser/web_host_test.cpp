@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
+
 namespace {
 
 struct FakePage {
@@ -26,6 +28,8 @@ struct FakePage {
   // Runs during a wait for input (the page's events arriving meanwhile).
   std::function<void()> duringWait;
   std::vector<std::string> programsRun;
+  // What the game told for the record, as the page gets it.
+  std::vector<std::string> record;
 };
 
 FakePage* page = nullptr;
@@ -38,6 +42,16 @@ void kesimo_screen_dirty() { ++page->screenDirty; }
 void kesimo_print_page() { page->pages.push_back(page->sheetOf()); }
 void kesimo_sync_files() { ++page->syncs; }
 void kesimo_input_arrived() { ++page->inputArrived; }
+void kesimo_question_judged(const char* title, const char* author, int step, const char* question,
+                            const char* choice1, const char* choice2, const char* choice3, int answer, int choice,
+                            int right) {
+  page->record.push_back(std::string(title) + "|" + author + "|" + std::to_string(step) + "|" + question + "|" +
+                         choice1 + "|" + choice2 + "|" + choice3 + "|" + std::to_string(answer) + "|" +
+                         std::to_string(choice) + "|" + std::to_string(right));
+}
+void kesimo_game_ended(const char* title, const char* author, int goal, int points) {
+  page->record.push_back(std::string(title) + "|" + author + "|" + std::to_string(goal) + "|" + std::to_string(points));
+}
 void kesimo_wait_input(int milliseconds) {
   page->inputWaits.push_back(milliseconds);
   if (page->duringWait) page->duringWait();
@@ -221,6 +235,29 @@ TEST_F(WebHostTest, EnvironmentIsItsOwnSmallMap) {
   EXPECT_FALSE(host.environment("PATH").has_value());
   host.setEnvironment("MDELAY", "600");
   EXPECT_EQ(host.environment("MDELAY").value_or(""), "600");
+}
+
+// The game's judgements and ends go to the page in UTF-8.
+TEST_F(WebHostTest, TellsThePageWhatTheGameJudged) {
+  const std::string title = kesimo::sjis::fromUtf8("さんすう");
+  const std::string author = kesimo::sjis::fromUtf8("やまだ");
+  const std::string texts[4] = {kesimo::sjis::fromUtf8("１たす１は？"), "1", kesimo::sjis::fromUtf8("に"), "3"};
+  JudgedQuestion q;
+  q.collection = {title, author};
+  q.step = 7;
+  for (int k = 0; k < 4; ++k) q.texts[static_cast<std::size_t>(k)] = texts[k];
+  q.answer = 2;
+  q.choice = 3;
+  q.right = false;
+  host.questionJudged(q);
+  GameEnd end;
+  end.collection = {title, author};
+  end.goal = false;
+  end.points = -2;
+  host.gameEnded(end);
+  EXPECT_EQ(fake.record, (std::vector<std::string>{"さんすう|やまだ|7|１たす１は？|1|に|3|2|3|0", "さんすう|やまだ|0|-2"}));
+  // Nothing of it is on the screen.
+  EXPECT_EQ(fake.screenDirty, 0);
 }
 
 TEST_F(WebHostTest, ThePointersPositionIsReal) { EXPECT_TRUE(host.pointerPositionIsReal()); }
