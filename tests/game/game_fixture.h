@@ -14,24 +14,11 @@
 #include "game/game.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wide_digits.h"
 
 namespace kesimo::testing {
 
 
-// Full-width digits (and minus) of a number, as the game writes its counts.
-inline std::string wide(int n) {
-  std::string plain = std::to_string(n);
-  std::string out;
-  for (char c : plain) {
-    if (c == '-') {
-      out += "\x81\x7c";
-    } else {
-      out += '\x82';
-      out += static_cast<char>(0x4F + (c - '0'));
-    }
-  }
-  return out;
-}
 
 inline std::string esc(const char* sequence) { return std::string("\x1b") + sequence; }
 

@@ -22,6 +22,7 @@
 #include "tests/support/console_screen.h"
 #include "tests/support/scripted_platform.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wide_digits.h"
 
 namespace kesimo::testing {
 
@@ -58,19 +59,6 @@ inline std::string repeat(std::string_view piece, int times) {
   return out;
 }
 
-// Full-width digits of a number, as the game writes its counts.
-inline std::string wide(int n) {
-  std::string out;
-  for (char c : std::to_string(n)) {
-    if (c == '-') {
-      out += "\x81\x7c";
-    } else {
-      out += '\x82';
-      out += static_cast<char>(0x4F + (c - '0'));
-    }
-  }
-  return out;
-}
 
 // The lines of a record, in Shift-JIS.
 inline std::vector<std::string> record(std::string_view question, std::string_view c1, std::string_view c2,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/terminal/terminal_charset.h"
+#include "tests/support/built_program.h"
 #include "tests/support/pty_process.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using testing::CommandResult;
 using testing::runCommand;
 
-std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "/" + name; }
+std::string program(const char* name) { return testing::builtProgram(name); }
 
 // ---- An unknown --word ------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_terminal.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using testing::TmuxOptions;
 using testing::TmuxTerminal;
 
-std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "/" + name; }
+std::string program(const char* name) { return testing::builtProgram(name); }
 
 // The shell's prompt as the screen is read back (without trailing blanks).
 constexpr const char* kPrompt = "JOBSHELL$";

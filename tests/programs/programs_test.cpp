@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_program.h"
 #include "tests/support/deadline.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -24,7 +25,7 @@ using testing::columnOf;
 using testing::TmuxOptions;
 using testing::TmuxTerminal;
 
-std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "/" + name; }
+std::string program(const char* name) { return testing::builtProgram(name); }
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_program.h"
 #include "tests/support/deadline.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/pdf_tools.h"
@@ -29,7 +30,7 @@ using testing::runCommand;
 using testing::TmuxOptions;
 using testing::TmuxTerminal;
 
-std::string program(const char* name) { return std::string(KESIMO_BUILD_DIR) + "/" + name; }
+std::string program(const char* name) { return testing::builtProgram(name); }
 
 constexpr const char* kNotice = "画面が小さすぎます";
 
