@@ -29,6 +29,8 @@ let limits = null;
 // The own collection being changed (its file name), or '' for a new one.
 let fileName = '';
 const fields = [];  // every text field with its kind and row
+const fieldsOfRows = [];  // each row's four text fields, in order
+const fieldOfInput = new Map();  // each text field by its input
 const answers = [];  // the 25 selects of the right choice
 let previewRow = 0;
 let previewQueued = false;
@@ -50,13 +52,21 @@ function makeField(container, id, labelText, kind, row) {
   note.id = id + '-note';
   input.setAttribute('aria-describedby', count.id + ' ' + note.id);
   container.append(label, input, count, note);
-  fields.push({ input, kind, row, count, note });
+  addField({ input, kind, row, count, note });
+}
+
+function addField(field) {
+  fields.push(field);
+  fieldOfInput.set(field.input, field);
+  if (field.row < 0) return;
+  if (!fieldsOfRows[field.row]) fieldsOfRows[field.row] = [];
+  fieldsOfRows[field.row].push(field);
 }
 
 function buildRows() {
   const rows = $('editor-rows');
-  fields.push({ input: $('editor-title'), kind: 'title', row: -1, count: $('editor-title-count'), note: $('editor-title-note') });
-  fields.push({ input: $('editor-author'), kind: 'author', row: -1, count: $('editor-author-count'), note: $('editor-author-note') });
+  addField({ input: $('editor-title'), kind: 'title', row: -1, count: $('editor-title-count'), note: $('editor-title-note') });
+  addField({ input: $('editor-author'), kind: 'author', row: -1, count: $('editor-author-count'), note: $('editor-author-note') });
   for (let q = 0; q < RECORDS; q++) {
     const set = document.createElement('fieldset');
     set.className = 'editor-row';
@@ -79,12 +89,17 @@ function buildRows() {
     }
     set.append(label, select);
     answers.push(select);
-    rows.appendChild(set);
+    // Each row is a form of its own: a browser's form filling looks at
+    // every field of a changed field's form (all the page's fields outside
+    // any form) on each key, which over 25 rows cost more than the editor.
+    const form = document.createElement('form');
+    form.appendChild(set);
+    rows.appendChild(form);
   }
 }
 
 function rowFields(q) {
-  return fields.filter((f) => f.row === q);
+  return fieldsOfRows[q];
 }
 
 function draftOf() {
@@ -169,11 +184,23 @@ function measure(field) {
   if (m.bytes > limit) notes.push('ながすぎます (' + limit + ' バイト まで)。');
   if ((field.kind === 'title' || field.kind === 'author') && m.separator) notes.push('くうはく や 「、」「,」は つかえません。');
   if (field.kind === 'question' && field.row === 0 && m.headerMark) notes.push('1もんめの もんだいは 「※」で はじめられません。');
-  field.count.textContent = m.bytes + ' / ' + limit + ' バイト';
+  showText(field.count, m.bytes + ' / ' + limit + ' バイト');
   field.count.classList.toggle('over', m.bytes > limit);
-  field.note.textContent = notes.join(' ');
-  field.input.setAttribute('aria-invalid', notes.length ? 'true' : 'false');
+  showText(field.note, notes.join(' '));
+  if (field.input.getAttribute('aria-invalid') !== (notes.length ? 'true' : 'false')) field.input.setAttribute('aria-invalid', notes.length ? 'true' : 'false');
   return notes.join(' ');
+}
+
+// An element's text set to `text`, touching the page only when it changes
+// (the text itself changed in place): a key in a field changes its count
+// and seldom more.
+function showText(element, text) {
+  const node = element.firstChild;
+  if (node && !node.nextSibling && node.nodeType === Node.TEXT_NODE) {
+    if (node.data !== text) node.data = text;
+  } else if (text !== '' || node) {
+    element.textContent = text;
+  }
 }
 
 // Text pasted or typed in a decomposed form (か and U+3099, as a Mac
@@ -223,8 +250,8 @@ function drawPreview() {
   const lines = rowFields(previewRow).map((f) => f.input.value);
   const cells = session.api.previewQuestion(lines, session.args);
   drawScreenPart($('editor-preview'), cells, 3, 13);
-  $('editor-preview-label').textContent = 'がめんの みほん (' + (previewRow + 1) + ' もんめ)';
-  $('editor-preview').dataset.row = String(previewRow + 1);
+  showText($('editor-preview-label'), 'がめんの みほん (' + (previewRow + 1) + ' もんめ)');
+  if ($('editor-preview').dataset.row !== String(previewRow + 1)) $('editor-preview').dataset.row = String(previewRow + 1);
 }
 
 // ---- the collection's text -------------------------------------------
@@ -498,8 +525,9 @@ function importPaste() {
 export function setUpEditor() {
   buildRows();
   dialog.addEventListener('keydown', (event) => event.stopPropagation());
+  dialog.addEventListener('submit', (event) => event.preventDefault());
   dialog.addEventListener('input', (event) => {
-    const field = fields.find((f) => f.input === event.target);
+    const field = fieldOfInput.get(event.target);
     if (field) {
       composeField(field.input);
       measure(field);

@@ -78,13 +78,13 @@ function paint() {
 
 // Cells (4 numbers each, as the module gives them) of rows first..last
 // drawn with the console's font and palette, w x h device pixels a cell,
-// the first row at the top of the context.
-function drawCells(context, cells, w, h, first, last) {
+// row `top` (first unless told) at the top of the context.
+function drawCells(context, cells, w, h, first, last, top = first) {
   context.textAlign = 'center';
   context.textBaseline = 'middle';
   context.font = Math.floor(h * 0.92) + 'px ' + FONT;
   for (let r = first - 1; r < last; r++) {
-    const y = (r - first + 1) * h;
+    const y = (r - top + 1) * h;
     // Backgrounds first, in runs of one colour.
     let c = 0;
     while (c < COLUMNS) {
@@ -106,17 +106,49 @@ function drawCells(context, cells, w, h, first, last) {
   }
 }
 
+// What each canvas of drawScreenPart shows (its cells, rows and cell
+// size), so that drawing it again paints only what changed.
+const drawnParts = new WeakMap();
+
+function rowDiffers(a, b, r) {
+  for (let i = r * COLUMNS * 4, end = i + COLUMNS * 4; i < end; i++) if (a[i] !== b[i]) return true;
+  return false;
+}
+
 // Draws rows first..last of cells on a canvas of its own, its cells as
-// large as the screen's.
+// large as the screen's. Drawn again with the same rows and size, it
+// paints again only the rows whose cells changed and the rows above them
+// (a glyph may reach into the row above, as the rows below it are drawn
+// after it), clipped to those rows: the same pixels as a whole drawing.
 export function drawScreenPart(target, cells, first, last) {
   const rows = last - first + 1;
   const ratio = window.devicePixelRatio || 1;
   const cssCell = Math.max(4, cellWidth / ratio);
-  target.style.width = cssCell * COLUMNS + 'px';
-  target.style.height = cssCell * 2 * rows + 'px';
-  target.width = cellWidth * COLUMNS;
-  target.height = cellHeight * rows;
-  drawCells(target.getContext('2d', { alpha: false }), cells, cellWidth, cellHeight, first, last);
+  const context = target.getContext('2d', { alpha: false });
+  const before = drawnParts.get(target);
+  drawnParts.set(target, { cells: Uint32Array.from(cells), first, last, cellWidth, palette });
+  if (!before || before.first !== first || before.last !== last || before.cellWidth !== cellWidth ||
+      before.palette !== palette || target.width !== cellWidth * COLUMNS || target.height !== cellHeight * rows) {
+    target.style.width = cssCell * COLUMNS + 'px';
+    target.style.height = cssCell * 2 * rows + 'px';
+    target.width = cellWidth * COLUMNS;
+    target.height = cellHeight * rows;
+    drawCells(context, cells, cellWidth, cellHeight, first, last);
+    return;
+  }
+  const dirty = [];
+  for (let r = first - 1; r < last; r++) {
+    if (!rowDiffers(cells, before.cells, r)) continue;
+    if (r > first - 1 && dirty[dirty.length - 1] !== r - 1) dirty.push(r - 1);
+    dirty.push(r);
+  }
+  if (dirty.length === 0) return;
+  context.save();
+  context.beginPath();
+  for (const r of dirty) context.rect(0, (r - first + 1) * cellHeight, cellWidth * COLUMNS, cellHeight);
+  context.clip();
+  drawCells(context, cells, cellWidth, cellHeight, dirty[0] + 1, Math.min(dirty[dirty.length - 1] + 2, last), first);
+  context.restore();
 }
 
 // The screen's 25 rows of text.

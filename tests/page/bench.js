@@ -17,6 +17,7 @@ const zlib = require('node:zlib');
 const { pathToFileURL } = require('node:url');
 const s = require('./support');
 const { walk } = require('./walking');
+const e = require('./editing');
 
 const quick = process.argv.includes('--quick');
 const median = (values) => { const v = [...values].sort((a, b) => a - b); return v[Math.floor(v.length / 2)]; };
@@ -101,6 +102,77 @@ async function uploadAmongThousand(browser, url) {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }
+// Main-thread work of keys typed into a field, from a Chromium trace: for
+// each key (100 ms apart), every task of the page's main thread from the
+// key's arrival to the next key's, summed (work: the key's handling, the
+// frame it paints, what it leaves for later), and the end of the first
+// frame painted after the key (latency); medians over the keys.
+const KEY_TRACE = ['devtools.timeline', 'disabled-by-default-devtools.timeline'];
+
+function mainThreadTasks(events) {
+  const byThread = new Map();
+  for (const e of events) {
+    if (e.ph !== 'X' || typeof e.dur !== 'number') continue;
+    const key = e.pid + ':' + e.tid;
+    if (!byThread.has(key)) byThread.set(key, []);
+    byThread.get(key).push(e);
+  }
+  for (const list of byThread.values()) {
+    if (!list.some((e) => e.name === 'EventDispatch' && e.args && e.args.data && e.args.data.type === 'keydown')) continue;
+    list.sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+    const tasks = [];
+    for (const e of list) {
+      const top = tasks[tasks.length - 1];
+      if (top && e.ts < top.ts + top.dur) { top.names.add(e.name); if (e.name === 'EventDispatch') top.types.add(e.args.data.type); continue; }
+      tasks.push({ ts: e.ts, dur: e.dur, cpu: typeof e.tdur === 'number' ? e.tdur : e.dur, names: new Set([e.name]), types: new Set() });
+    }
+    return tasks;
+  }
+  throw new Error('no thread dispatched the keys');
+}
+
+async function keyWork(page, selector, keys) {
+  await page.focus(selector);
+  await page.tracing.start({ categories: KEY_TRACE });
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString('utf8'));
+  const tasks = mainThreadTasks(trace.traceEvents);
+  const work = [];
+  const wall = [];
+  const latency = [];
+  const starts = tasks.map((t, i) => i).filter((i) => tasks[i].types.has('keydown'));
+  for (let n = 0; n < starts.length; n++) {
+    const first = starts[n];
+    const next = n + 1 < starts.length ? starts[n + 1] : tasks.length;
+    const frame = tasks.slice(first, next).find((t) => t.names.has('Paint'));
+    if (!frame) continue;
+    work.push(tasks.slice(first, next).reduce((sum, t) => sum + t.cpu, 0) / 1000);
+    wall.push(tasks.slice(first, next).reduce((sum, t) => sum + t.dur, 0) / 1000);
+    latency.push((frame.ts + frame.dur - tasks[first].ts) / 1000);
+  }
+  if (work.length < keys.length / 2) throw new Error(`only ${work.length} of ${keys.length} keys painted`);
+  return { work: median(work), wall: median(wall), latency: median(latency) };
+}
+
+// The editor's work per key in a question field of a 25-question
+// collection, and the same keys in a plain page with one plain field.
+async function editorKeys(browser, url) {
+  const keys = Array.from({ length: quick ? 10 : 60 }, (_, i) => (i % 2 ? 'Backspace' : 'a'));
+  const page = await s.openGame(browser, url, '/L20');
+  await s.waitForScreen(page, 'なんばんのケシモ');
+  await e.openEditor(page, '#editor-new');
+  await e.fillRows(page, 1);
+  const editor = await keyWork(page, '#editor-q13', keys);
+  await page.close();
+  const plain = await browser.newPage();
+  await plain.setContent('<!DOCTYPE html><meta charset="utf-8"><label>もんだい <input id="plain"></label>');
+  const field = await keyWork(plain, '#plain', keys);
+  await plain.close();
+  return { editor, field };
+}
 
 async function main() {
   // Sizes.
@@ -183,6 +255,13 @@ async function main() {
     const upload = await uploadAmongThousand(browser, url);
     row('An upload\'s work with 1,000 own collections (stored by the module, the list shown again)', `${upload.work.toFixed(1)} ms`, '< 50 ms', upload.work < 50);
     row('The same upload from the file chosen to the panel\'s answer (with the browser\'s storage)', `${upload.whole.toFixed(1)} ms`, '< 250 ms', upload.whole < 250);
+  });
+
+  await s.withGame(async ({ browser, url }) => {
+    const keys = await editorKeys(browser, url);
+    row('A key in a question field of the editor with 25 questions: main-thread work to the next frame', `${keys.editor.work.toFixed(1)} ms`, '< 8 ms', keys.editor.work < 8);
+    row('The same key in a plain page with one plain field', `${keys.field.work.toFixed(1)} ms`, '(for comparison)', true);
+    row('The editor\'s next frame ends after the key (main thread)', `${keys.editor.latency.toFixed(1)} ms`, '(plain field: ' + keys.field.latency.toFixed(1) + ' ms)', true);
   });
 
   console.log('Files (gzip -9): ' + sizes.join(', '));
