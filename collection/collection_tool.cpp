@@ -762,6 +762,17 @@ std::string showHostText(std::string_view s) {
 
 CheckResult checkCollection(std::string_view bytes) { return Checker(bytes).run(); }
 
+std::string collectionTitle(std::string_view bytes) {
+  Reader reader;
+  TextLines source(bytes);
+  while (reader.wantsLine()) {
+    TextLine line = source.next();
+    reader.take(line.kept, !line.present);
+    if (reader.lastTaken().kind != Reader::Taken::Kind::Header) break;
+  }
+  return reader.reading().title;
+}
+
 SettingsCheck checkSettingsFile(std::string_view bytes) {
   SettingsCheck check;
   ConvertResult converted = convertCollection(bytes);

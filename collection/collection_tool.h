@@ -111,6 +111,10 @@ struct CheckResult {
 // reports every problem, not only the first one the game would stop at.
 CheckResult checkCollection(std::string_view bytes);
 
+// The title a collection file's header lines give (Shift-JIS), read as the
+// check and the game's loader read it, without reading its records.
+std::string collectionTitle(std::string_view bytes);
+
 // The report of one file: one line per problem ("NAME:LINE: text"), then a
 // summary line; UTF-8, each line ending in LF.
 std::string formatCheck(std::string_view fileName, const CheckResult& result);

@@ -63,7 +63,11 @@ function addField(field) {
   fieldsOfRows[field.row].push(field);
 }
 
+// The rows are made when the editor first opens: 25 rows of fields in the
+// page from its start cost every load (the browser's form filling looks at
+// every field of a page once it is read).
 function buildRows() {
+  if (fields.length > 0) return;
   const rows = $('editor-rows');
   addField({ input: $('editor-title'), kind: 'title', row: -1, count: $('editor-title-count'), note: $('editor-title-note') });
   addField({ input: $('editor-author'), kind: 'author', row: -1, count: $('editor-author-count'), note: $('editor-author-note') });
@@ -401,6 +405,7 @@ async function tryOut() {
 }
 
 function open(draft) {
+  buildRows();
   fill(draft);
   $('editor-draft').hidden = storedDraft() === null;
   if (!dialog.open) dialog.showModal();
@@ -523,7 +528,6 @@ function importPaste() {
 }
 
 export function setUpEditor() {
-  buildRows();
   dialog.addEventListener('keydown', (event) => event.stopPropagation());
   dialog.addEventListener('submit', (event) => event.preventDefault());
   dialog.addEventListener('input', (event) => {

@@ -66,6 +66,13 @@ self.addEventListener('activate', (event) => {
     Promise.all(keys.filter((key) => key.startsWith('kesimo-') && key !== CACHE).map((key) => caches.delete(key)))));
 });
 
+// The build's cache, opened once for all the requests of a page's start.
+let opened = null;
+function buildCache() {
+  if (!opened) opened = caches.open(CACHE).catch((err) => { opened = null; throw err; });
+  return opened;
+}
+
 // A build's file comes from its cache, and so does index.html for the
 // folder's own address; anything else (kesimo.html, the page in one file,
 // is no part of the offline copy) goes to the server.
@@ -74,8 +81,8 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   const folder = request.mode === 'navigate' && url.pathname === new URL(self.registration.scope).pathname;
-  event.respondWith(caches.open(CACHE).then(async (cache) => {
-    const hit = await cache.match(request, { ignoreSearch: true }) || (folder ? await cache.match('index.html') : undefined);
+  event.respondWith(buildCache().then(async (cache) => {
+    const hit = await cache.match(request, { ignoreSearch: url.search !== '' }) || (folder ? await cache.match('index.html') : undefined);
     return hit || fetch(request);
   }));
 });

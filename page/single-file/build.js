@@ -187,7 +187,8 @@ function build() {
     const a = attributes(tag);
     const rel = (a.rel || '').toLowerCase().split(/\s+/);
     if (a.href === undefined || !isLocal(a.href)) return whole;
-    if (rel.includes('manifest')) return '';
+    // The page in one file carries its module and scripts: nothing to ask for early.
+    if (rel.includes('manifest') || rel.includes('preload') || rel.includes('modulepreload')) return '';
     return replaceLink(tag, a, rel) + newline;
   });
   // A classic script is written in as it is; a module script becomes its

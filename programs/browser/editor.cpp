@@ -127,7 +127,7 @@ std::vector<Sample> samplesBelow(const fs::path& folder) {
       std::string bytes;
       if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
       inGenre.push_back({entry.path().string(), genreName, entry.path().filename().string(),
-                         utf8Of(collection::checkCollection(bytes).title)});
+                         utf8Of(collection::collectionTitle(bytes))});
     }
     std::sort(inGenre.begin(), inGenre.end());
     samples.insert(samples.end(), inGenre.begin(), inGenre.end());

@@ -162,14 +162,9 @@ var kesimoPlayStorage = (function () {
         base = after;
         resolve({ pulled: fetched.length + dropped.length });
       };
-      var cursor = store.index('timestamp').openKeyCursor();
-      cursor.onsuccess = function () {
-        var at = cursor.result;
-        if (at) {
-          remote[at.primaryKey] = at.key instanceof Date ? at.key.getTime() : at.key;
-          at.continue();
-          return;
-        }
+      // What the storage holds, then the plan; `records` holds the records
+      // themselves when they were read whole.
+      function planned(records) {
         try {
           var local = localSet();
           var steps = plan(local, remote);
@@ -177,6 +172,7 @@ var kesimoPlayStorage = (function () {
           steps.pull.forEach(function (path) {
             after[path] = remote[path];
             var seen = local[path];
+            if (records) { fetched.push([path, records[path], seen]); return; }
             var request = store.get(path);
             request.onsuccess = function () { if (request.result) fetched.push([path, request.result, seen]); };
           });
@@ -189,6 +185,36 @@ var kesimoPlayStorage = (function () {
         } catch (err) {
           fail(err);
         }
+      }
+      function timeOf(key) { return key instanceof Date ? key.getTime() : key; }
+      if (Object.keys(base).length === 0) {
+        // The page's first sync takes in all the storage holds: read whole
+        // in two requests rather than a key and a record for each file.
+        var paths = store.getAllKeys();
+        var all = store.getAll();
+        all.onsuccess = function () {
+          var records = {};
+          paths.result.forEach(function (path, i) {
+            // As the index holds them: records with a timestamp that is a key.
+            var entry = all.result[i];
+            var time = entry ? timeOf(entry.timestamp) : undefined;
+            if (!((typeof time === 'number' && !isNaN(time)) || typeof time === 'string')) return;
+            remote[path] = time;
+            records[path] = entry;
+          });
+          planned(records);
+        };
+        return;
+      }
+      var cursor = store.index('timestamp').openKeyCursor();
+      cursor.onsuccess = function () {
+        var at = cursor.result;
+        if (at) {
+          remote[at.primaryKey] = timeOf(at.key);
+          at.continue();
+          return;
+        }
+        planned(null);
       };
     });
   }
@@ -209,6 +235,12 @@ var kesimoPlayStorage = (function () {
   }
 
   function stop() { stopped = true; }
+
+  // The database opens as the module starts, beside the module's own
+  // loading; the first sync (the reading of the play folder) waits for it
+  // and meets its failure, if any.
+  database = openDatabase();
+  database.catch(function () {});
 
   return { sync: sync, stop: stop };
 })();

@@ -236,6 +236,25 @@ TEST(CollectionCheck, FaultyFilesAreReportedWithTheirLines) {
   }
 }
 
+// The title without the records is the title the whole check reads.
+TEST(CollectionTitle, IsTheChecksTitle) {
+  const std::vector<std::string> files = {
+      file(withHeader("※1 どうぶつ わたし", records(25))),
+      file(withHeader("※1 どうぶつ", records(3))),
+      file(records(25)),
+      file(withHeader("※2 よこ", withHeader("※1 たて せんせい", records(25)))),
+      file(withHeader("※1 " + std::string(40, 'x') + " わたし", records(25))),
+      file(withHeader("※1 どうぶつ わたし", records(25)), "\n"),
+      file({"※1 だけ"}),
+      "",
+  };
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes.substr(0, 40));
+    EXPECT_EQ(collectionTitle(bytes), checkCollection(bytes).title);
+  }
+  EXPECT_EQ(collectionTitle(file(withHeader("※1 どうぶつ わたし", records(25)))), sj("どうぶつ"));
+}
+
 TEST(CollectionCheck, ABlankLineIsPointedAtItself) {
   // Records 1 and 2, a blank line (line 11), then the rest: record 3 takes
   // the blank line for its question, and its answer line is the choice "う".

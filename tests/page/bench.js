@@ -31,14 +31,16 @@ function buildFiles() {
   return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
 }
 
-// The median time from navigation start to the title screen over reloads
-// of the page.
-async function titleOnReloads(page) {
+const titleShown = () => window.kesimoTest && window.kesimoTest.module &&
+  window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ');
+
+// The median time from navigation start to the title screen (or what
+// `shown` waits for) over reloads of the page.
+async function titleOnReloads(page, shown = titleShown) {
   const times = [];
   for (let i = 0; i < (quick ? 3 : 9); i++) {
     await page.reload({ waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
-      window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+    await page.waitForFunction(shown, { timeout: s.WAIT_MS, polling: 'raf' });
     times.push(await page.evaluate(() => performance.now()));
   }
   return median(times);
@@ -157,6 +159,30 @@ async function keyWork(page, selector, keys) {
   return { work: median(work), wall: median(wall), latency: median(latency) };
 }
 
+// A plain page of the title screen's 25 rows of 80 columns in a <pre>
+// (the rows as the game shows them), served the same way, and its later
+// visits timed as the game's are.
+async function plainTitleOnReloads(browser, rows) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-bench-pre-'));
+  const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+  fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><html lang="ja"><meta charset="utf-8"><title>KESIMO</title>' +
+    '<body style="background:#000;color:#aaa"><pre id="title">' + rows.map(escape).join('\n') + '</pre></body></html>\n');
+  const server = await s.startServer(dir);
+  try {
+    const page = await browser.newPage();
+    await page.goto(server.url, { waitUntil: 'load' });
+    const time = await titleOnReloads(page, () => {
+      const pre = document.getElementById('title');
+      return pre !== null && pre.textContent.includes('なんばんのケシモ');
+    });
+    await page.close();
+    return time;
+  } finally {
+    await server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 // The editor's work per key in a question field of a 25-question
 // collection, and the same keys in a plain page with one plain field.
 async function editorKeys(browser, url) {
@@ -216,6 +242,8 @@ async function main() {
     // Later visits.
     const title = await titleOnReloads(page);
     row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    const plainTitle = await plainTitleOnReloads(browser, await page.evaluate(() => window.kesimoTest.screenRows()));
+    row('A plain page with the title\'s 25 × 80 characters in a <pre>, a later visit the same way', `${plainTitle.toFixed(0)} ms`, '(for comparison)', true);
     // kesimo.html from the disk: the module's files unpacked from the page
     // itself at every visit.
     await page.goto(`${pathToFileURL(s.WEB).href}/kesimo.html`, { waitUntil: 'domcontentloaded' });
