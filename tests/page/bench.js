@@ -31,18 +31,44 @@ function buildFiles() {
   return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
 }
 
-const titleShown = () => window.kesimoTest && window.kesimoTest.module &&
-  window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ');
+// In the page from its start: on every animation frame, whether the title
+// is on the screen (the game's screen, or the text of the element `id`); the
+// end of the first frame that shows it (the first task after it) is kept as
+// window.__kesimoTitleAt, from navigation start. The page times itself, so
+// the driver's round trips and its own scripts are no part of the figure.
+function watchTitle(id) {
+  const text = () => (id ? (document.getElementById(id) || {}).textContent
+    : window.kesimoTest && window.kesimoTest.module && window.kesimoTest.screenRows().join('\n'));
+  const look = () => {
+    if (!String(text() || '').includes('なんばんのケシモ')) { window.requestAnimationFrame(look); return; }
+    const after = new MessageChannel();
+    after.port1.onmessage = () => { window.__kesimoTitleAt = performance.now(); };
+    after.port2.postMessage(0);
+  };
+  window.requestAnimationFrame(look);
+}
 
-// The median time from navigation start to the title screen (or what
-// `shown` waits for) over reloads of the page.
-async function titleOnReloads(page, shown = titleShown) {
+// Watches a page for its title (watchTitle) from its next load on.
+function watchTitleOf(page, id) {
+  return page.evaluateOnNewDocument(watchTitle, id || '');
+}
+
+async function titleTime(page) {
+  await page.waitForFunction(() => window.__kesimoTitleAt !== undefined, { timeout: s.WAIT_MS });
+  return page.evaluate(() => window.__kesimoTitleAt);
+}
+
+// The median time from navigation start to the end of the first frame
+// showing the title screen (or the element `id` holding its text) over
+// reloads of the page.
+async function titleOnReloads(page, id) {
+  const watch = await watchTitleOf(page, id);
   const times = [];
   for (let i = 0; i < (quick ? 3 : 9); i++) {
     await page.reload({ waitUntil: 'domcontentloaded' });
-    await page.waitForFunction(shown, { timeout: s.WAIT_MS, polling: 'raf' });
-    times.push(await page.evaluate(() => performance.now()));
+    times.push(await titleTime(page));
   }
+  await page.removeScriptToEvaluateOnNewDocument(watch.identifier);
   return median(times);
 }
 
@@ -171,10 +197,7 @@ async function plainTitleOnReloads(browser, rows) {
   try {
     const page = await browser.newPage();
     await page.goto(server.url, { waitUntil: 'load' });
-    const time = await titleOnReloads(page, () => {
-      const pre = document.getElementById('title');
-      return pre !== null && pre.textContent.includes('なんばんのケシモ');
-    });
+    const time = await titleOnReloads(page, 'title');
     await page.close();
     return time;
   } finally {
@@ -222,10 +245,9 @@ async function main() {
       const browser = await s.launchBrowser();
       try {
         const page = await browser.newPage();
+        await watchTitleOf(page);
         await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-        await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
-          window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
-        firsts.push(await page.evaluate(() => performance.now()));
+        firsts.push(await titleTime(page));
       } finally {
         await browser.close();
       }
