@@ -159,7 +159,26 @@ function keepDraft() {
   $('editor-draft').hidden = false;
 }
 
+// Typing keeps the draft at most once a second (DRAFT_DELAY_MS after the
+// first change not kept yet), and at once when the editor closes or the
+// page goes away, rather than at every key.
+const DRAFT_DELAY_MS = 1000;
+let draftTimer = 0;
+
+function keepDraftSoon() {
+  if (!draftTimer) draftTimer = window.setTimeout(keepDraftNow, DRAFT_DELAY_MS);
+}
+
+function keepDraftNow() {
+  if (!draftTimer) return;
+  window.clearTimeout(draftTimer);
+  draftTimer = 0;
+  keepDraft();
+}
+
 function dropDraft() {
+  window.clearTimeout(draftTimer);
+  draftTimer = 0;
   removeSetting(DRAFT_KEY);
   $('editor-draft').hidden = true;
 }
@@ -537,9 +556,11 @@ export function setUpEditor() {
       measure(field);
       if (field.row >= 0) queuePreview(field.row);
     }
-    keepDraft();
+    keepDraftSoon();
   });
-  dialog.addEventListener('change', () => keepDraft());
+  dialog.addEventListener('change', () => keepDraftSoon());
+  window.addEventListener('pagehide', keepDraftNow);
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') keepDraftNow(); });
   dialog.addEventListener('focusin', (event) => {
     const set = event.target.closest && event.target.closest('.editor-row');
     if (set && Number(set.dataset.row) !== previewRow) queuePreview(Number(set.dataset.row));
@@ -551,7 +572,7 @@ export function setUpEditor() {
     if (select.value) openInstead(collectionDraft(session.api.readSample(select.value), select.selectedOptions[0].textContent));
   });
   $('editor-close').addEventListener('click', () => dialog.close());
-  dialog.addEventListener('close', () => settleTaken(null));
+  dialog.addEventListener('close', () => { keepDraftNow(); settleTaken(null); });
   $('editor-taken-replace').addEventListener('click', () => settleTaken('replace'));
   $('editor-taken-keep').addEventListener('click', () => settleTaken('keep'));
   $('editor-taken-cancel').addEventListener('click', () => settleTaken(null));
