@@ -35,6 +35,20 @@ kesimo_folder_library(collection)
 kesimo_folder_library(game)
 kesimo_folder_library(chooser)
 
+# Exceptions here end a program (and begin a game again): the console
+# layer, the game and the module's program runner throw and catch them, and
+# they pass only through code that talks to the console. The text and
+# collection code and the module's operations on collections (all of
+# programs/browser but its program runner, kesimo_web.cpp, and the question
+# screen the game draws, question_preview.cpp) are built without exception
+# handling, which takes their landing pads (and their calls through
+# JavaScript) out of the module: an exception could pass through them only
+# when memory runs out. The genre list's reader, which calls back into a
+# program line by line, keeps it.
+target_compile_options(kesimo_text PRIVATE -fno-exceptions)
+target_compile_options(kesimo_collection PRIVATE -fno-exceptions)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/collection/genre_config.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+
 if(NOT KESIMO_WEB_OUTPUT)
   set(KESIMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/out)
 endif()
@@ -42,6 +56,12 @@ endif()
 file(GLOB KESIMO_WEB_MODULE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs/browser/*.cpp)
 add_executable(kesimo_web ${KESIMO_WEB_MODULE_SOURCES})
 kesimo_link_layers(kesimo_web programs/browser)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/programs/browser/editor.cpp
+  ${CMAKE_SOURCE_DIR}/programs/browser/module_files.cpp
+  ${CMAKE_SOURCE_DIR}/programs/browser/question_files.cpp
+  ${CMAKE_SOURCE_DIR}/programs/browser/record.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 set_target_properties(kesimo_web PROPERTIES
   OUTPUT_NAME kesimo
   SUFFIX .js
