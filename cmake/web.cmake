@@ -85,8 +85,22 @@ target_link_options(kesimo_web PRIVATE
   "SHELL:-s ASYNCIFY_REMOVE=[std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*]"
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8,HEAPU8,HEAPU32]"
-  "SHELL:-s ENVIRONMENT=web,worker,node"
+  # Only the page loads the module (not a worker, not node).
+  "SHELL:-s ENVIRONMENT=web"
   "SHELL:--js-library ${KESIMO_WEB_LIBRARY}"
   "SHELL:--post-js ${KESIMO_WEB_STORAGE}"
   "SHELL:--post-js ${KESIMO_WEB_API}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/samples@/samples")
+
+# After the link: one more size pass over the whole module (emcc's own pass
+# runs before Asyncify's instrumentation, this one after it), and the glue
+# (kesimo.js with the module's own scripts) minified by esbuild, as
+# Debian's emscripten has no closure compiler. esbuild is the project's
+# pinned npm package, installed before the web build (make web).
+find_program(KESIMO_WASM_OPT wasm-opt REQUIRED)
+set(KESIMO_ESBUILD ${CMAKE_SOURCE_DIR}/node_modules/.bin/esbuild)
+add_custom_command(TARGET kesimo_web POST_BUILD
+  COMMAND ${KESIMO_WASM_OPT} -Oz ${KESIMO_WEB_OUTPUT}/kesimo.wasm -o ${KESIMO_WEB_OUTPUT}/kesimo.wasm
+  COMMAND ${KESIMO_ESBUILD} --log-level=warning --minify --allow-overwrite ${KESIMO_WEB_OUTPUT}/kesimo.js
+          --outfile=${KESIMO_WEB_OUTPUT}/kesimo.js
+  COMMENT "Optimising kesimo.wasm once more and minifying kesimo.js")
