@@ -90,14 +90,16 @@ set(KESIMO_WEB_LINK_OPTIONS
 # C library's fd_sync), as tools/asyncify/waiting_functions.py finds them in
 # the module linked once without instrumentation (the probe). Code that
 # never waits is left out of the search besides (its indirect calls would
-# count as waits): the C++ library, the C library, and the console layer's
-# pure conversions. After the link, the same search over the module as built
+# count as waits): the C++ library, the C library (allocation, whose only
+# indirect call is the new-handler, and formatting and closing files,
+# which call their stream's writer), and the console layer's pure
+# conversions. After the link, the same search over the module as built
 # fails the build unless every function it finds is instrumented.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(KESIMO_WASM_DIS wasm-dis REQUIRED)
 set(KESIMO_WAITING_TOOL ${CMAKE_SOURCE_DIR}/tools/asyncify/waiting_functions.py)
 set(KESIMO_WAITS kesimo_wait_input,kesimo_sleep_ms,__wasi_fd_sync)
-set(KESIMO_NEVER_WAIT "std::*,__*,*printf*,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*")
+set(KESIMO_NEVER_WAIT "std::*,__*,*printf*,operator new*,*std::__2::__libcpp_operator_new<*,fclose,fflush,fmt_fp,out,pad,pop_arg,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*")
 set(KESIMO_WAITING_LIST ${CMAKE_BINARY_DIR}/waiting_functions.txt)
 
 add_executable(kesimo_web_probe $<TARGET_OBJECTS:kesimo_web_objects>)
@@ -115,7 +117,8 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${KESIMO_WAITING_TOOL} ${CMAKE_BINARY_DIR}/probe/kesimo_probe.wasm
           ${KESIMO_WAITING_LIST} ${KESIMO_WAITS} "${KESIMO_NEVER_WAIT}"
   DEPENDS kesimo_web_probe ${KESIMO_WAITING_TOOL}
-  COMMENT "Finding the functions that can wait")
+  COMMENT "Finding the functions that can wait"
+  VERBATIM)
 add_custom_target(kesimo_web_waiting DEPENDS ${KESIMO_WAITING_LIST})
 
 add_executable(kesimo_web $<TARGET_OBJECTS:kesimo_web_objects>)
@@ -143,4 +146,5 @@ add_custom_command(TARGET kesimo_web POST_BUILD
   COMMAND ${KESIMO_WASM_OPT} -Oz --strip-debug ${KESIMO_WEB_OUTPUT}/kesimo.wasm -o ${KESIMO_WEB_OUTPUT}/kesimo.wasm
   COMMAND ${KESIMO_ESBUILD} --log-level=warning --minify --allow-overwrite ${KESIMO_WEB_OUTPUT}/kesimo.js
           --outfile=${KESIMO_WEB_OUTPUT}/kesimo.js
-  COMMENT "Checking the instrumented functions, optimising kesimo.wasm once more and minifying kesimo.js")
+  COMMENT "Checking the instrumented functions, optimising kesimo.wasm once more and minifying kesimo.js"
+  VERBATIM)
