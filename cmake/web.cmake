@@ -41,13 +41,23 @@ kesimo_folder_library(chooser)
 # collection code and the module's operations on collections (all of
 # programs/browser but its program runner, kesimo_web.cpp, and the question
 # screen the game draws, question_preview.cpp) are built without exception
-# handling, which takes their landing pads (and their calls through
-# JavaScript) out of the module: an exception could pass through them only
-# when memory runs out. The genre list's reader, which calls back into a
-# program line by line, keeps it.
+# handling, and so are the console layer's parts that call nothing back
+# (the command tail, file error texts, options, the screen model, the usage
+# text) and the browser host's key table. That takes their landing pads (and
+# their calls through JavaScript) out of the module: an exception could pass
+# through them only when memory runs out. The genre list's reader, which
+# calls back into a program line by line, keeps it.
 target_compile_options(kesimo_text PRIVATE -fno-exceptions)
 target_compile_options(kesimo_collection PRIVATE -fno-exceptions)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/collection/genre_config.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/dos/command_tail.cpp
+  ${CMAKE_SOURCE_DIR}/dos/file_errors.cpp
+  ${CMAKE_SOURCE_DIR}/dos/options.cpp
+  ${CMAKE_SOURCE_DIR}/dos/screen_model.cpp
+  ${CMAKE_SOURCE_DIR}/dos/usage.cpp
+  ${CMAKE_SOURCE_DIR}/host/browser/web_keys.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-exceptions)
 
 if(NOT KESIMO_WEB_OUTPUT)
   set(KESIMO_WEB_OUTPUT ${CMAKE_BINARY_DIR}/out)
