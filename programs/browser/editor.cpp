@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "collection/character_names.h"
@@ -26,8 +24,6 @@
 
 namespace kesimo {
 namespace {
-
-namespace fs = std::filesystem;
 
 using web::answer;
 
@@ -73,35 +69,34 @@ struct Sample {
 
 // The folder below `folder` that a genre line's directory names (written in
 // any case, with or without the closing backslash); empty when there is none.
-fs::path genreFolder(const fs::path& folder, std::string directory) {
+std::string genreFolder(const std::string& folder, std::string directory) {
   while (!directory.empty() && directory.back() == '\\') directory.pop_back();
   if (directory.empty()) return {};
   const std::string wanted = dos::foldCase(directory);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_directory(error) && dos::foldCase(entry.path().filename().string()) == wanted) return entry.path();
+  for (const std::string& name : web::namesIn(folder)) {
+    const std::string path = web::pathIn(folder, name);
+    if (dos::foldCase(name) == wanted && web::isFolder(path)) return path;
   }
   return {};
 }
 
 // The sample collections of the genres VEX.CFG in `folder` lists, genre by
 // genre in its order (each genre by its name there), by file name within one.
-std::vector<Sample> samplesBelow(const fs::path& folder) {
+std::vector<Sample> samplesBelow(const std::string& folder) {
   std::vector<Sample> samples;
   std::string config;
-  if (!web::readFile(folder / "VEX.CFG", config, collection::kFileLimit)) return samples;
+  if (!web::readFile(web::pathIn(folder, "VEX.CFG"), config, collection::kFileLimit)) return samples;
   for (const collection::GenreLine& genre : collection::readGenreLines(config)) {
-    const fs::path directory = genreFolder(folder, genre.path);
+    const std::string directory = genreFolder(folder, genre.path);
     if (directory.empty()) continue;
     const std::string genreName = utf8Of(genre.name.empty() ? genre.path : genre.name);
     std::vector<Sample> inGenre;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(directory, error)) {
-      if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
+    for (const std::string& name : web::namesIn(directory)) {
+      const std::string path = web::pathIn(directory, name);
+      if (!collection::meantForCollection(name) || !web::isFile(path)) continue;
       std::string bytes;
-      if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
-      inGenre.push_back({entry.path().string(), genreName, entry.path().filename().string(),
-                         utf8Of(collection::checkCollection(bytes).title)});
+      if (!web::readFile(path, bytes, collection::kFileLimit)) continue;
+      inGenre.push_back({path, genreName, name, utf8Of(collection::checkCollection(bytes).title)});
     }
     std::sort(inGenre.begin(), inGenre.end());
     samples.insert(samples.end(), inGenre.begin(), inGenre.end());
