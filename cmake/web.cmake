@@ -101,15 +101,14 @@ set(KESIMO_WEB_LINK_OPTIONS
 # the module linked once without instrumentation (the probe). Code that
 # never waits is left out of the search besides (its indirect calls would
 # count as waits): the C++ library, the C library (allocation, whose only
-# indirect call is the new-handler, and formatting and closing files,
-# which call their stream's writer), and the console layer's pure
-# conversions. After the link, the same search over the module as built
+# indirect call is the new-handler, and flushing and closing files, which
+# call their stream's writer), and the console layer's pure conversions. After the link, the same search over the module as built
 # fails the build unless every function it finds is instrumented.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(KESIMO_WASM_DIS wasm-dis REQUIRED)
 set(KESIMO_WAITING_TOOL ${CMAKE_SOURCE_DIR}/tools/asyncify/waiting_functions.py)
 set(KESIMO_WAITS kesimo_wait_input,kesimo_sleep_ms,__wasi_fd_sync)
-set(KESIMO_NEVER_WAIT "std::*,__*,*printf*,operator new*,*std::__2::__libcpp_operator_new<*,fclose,fflush,fmt_fp,out,pad,pop_arg,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*")
+set(KESIMO_NEVER_WAIT "std::*,__*,*printf*,operator new*,*std::__2::__libcpp_operator_new<*,fclose,fflush,kesimo::collection::*,kesimo::cp932::*,kesimo::ScreenModel::*,kesimo::dos::*,kesimo::sjis::*,kesimo::web::*")
 set(KESIMO_WAITING_LIST ${CMAKE_BINARY_DIR}/waiting_functions.txt)
 
 add_executable(kesimo_web_probe $<TARGET_OBJECTS:kesimo_web_objects>)

@@ -56,6 +56,8 @@ file    /usr/share/i18n/charmaps/SHIFT_JIS.gz   locales
 command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
 command emcc                                    emscripten
+command wasm-opt                                binaryen
+command wasm-dis                                binaryen
 command chromium                                chromium
 command node                                    nodejs
 command npm                                     npm
