@@ -92,8 +92,7 @@ set(KESIMO_WEB_LINK_OPTIONS
   --profiling-funcs
   "SHELL:--js-library ${KESIMO_WEB_LIBRARY}"
   "SHELL:--post-js ${KESIMO_WEB_STORAGE}"
-  "SHELL:--post-js ${KESIMO_WEB_API}"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/samples@/samples")
+  "SHELL:--post-js ${KESIMO_WEB_API}")
 
 # Asyncify instruments only the functions that can be on the stack while a
 # program waits (the imports kesimo_wait_input and kesimo_sleep_ms, and the
@@ -102,8 +101,9 @@ set(KESIMO_WEB_LINK_OPTIONS
 # never waits is left out of the search besides (its indirect calls would
 # count as waits): the C++ library, the C library (allocation, whose only
 # indirect call is the new-handler, and flushing and closing files, which
-# call their stream's writer), and the console layer's pure conversions. After the link, the same search over the module as built
-# fails the build unless every function it finds is instrumented.
+# call their stream's writer), and the console layer's pure conversions.
+# After the link, the same search over the module as built fails the build
+# unless every function it finds is instrumented.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(KESIMO_WASM_DIS wasm-dis REQUIRED)
 set(KESIMO_WAITING_TOOL ${CMAKE_SOURCE_DIR}/tools/asyncify/waiting_functions.py)
@@ -139,7 +139,8 @@ set_target_properties(kesimo_web PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${KESIMO_WEB_OUTPUT})
 set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_API}
                                                      ${KESIMO_SAMPLE_FILES} ${KESIMO_WAITING_LIST})
-target_link_options(kesimo_web PRIVATE ${KESIMO_WEB_LINK_OPTIONS} "SHELL:-s ASYNCIFY_ONLY=@${KESIMO_WAITING_LIST}")
+target_link_options(kesimo_web PRIVATE ${KESIMO_WEB_LINK_OPTIONS} "SHELL:-s ASYNCIFY_ONLY=@${KESIMO_WAITING_LIST}"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/samples@/samples")
 
 # After the link: the check above, one more size pass over the whole module
 # (emcc's own pass runs before Asyncify's instrumentation, this one after
