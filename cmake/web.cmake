@@ -24,9 +24,11 @@ add_custom_command(
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 # The page loads the module over the network: optimised for size before
-# speed (after the build type's -Os, so this one holds).
-add_compile_options(-Oz)
-add_link_options(-Oz)
+# speed (after the build type's -Os, so this one holds), over the whole
+# module at its link (-flto: code of one folder inlined into another, and
+# what no program calls left out).
+add_compile_options(-Oz -flto)
+add_link_options(-Oz -flto)
 
 kesimo_folder_library(text ${KESIMO_CP932_TABLE})
 kesimo_folder_library(dos)
