@@ -45,14 +45,15 @@ def matches(name, wildcard):
 
 
 def waiting(lines, roots, leave):
+    """The functions of the disassembled module that can reach roots.
+    Names in wasm-dis's text have no space or ')' of their own (it writes
+    them as \\20 and \\29)."""
     imports = set()
     table = []
     calls = collections.defaultdict(set)
     current = None
-    body = []
-    functions = []
     for line in lines:
-        m = re.match(r' \(import "[^"]*" "[^"]*" \(func \$(\S+)', line)
+        m = re.match(r' \(import "[^"]*" "[^"]*" \(func \$([^\s)]+)', line)
         if m:
             imports.add(m.group(1))
             continue
@@ -62,30 +63,27 @@ def waiting(lines, roots, leave):
             table.extend([None] * (base - len(table)))
             table[base:] = [n[1:] for n in m.group(2).split(' ')]
             continue
-        m = re.match(r' \(func \$(\S+)', line)
+        m = re.match(r' \(func \$([^\s)]+)', line)
         if m:
             current = m.group(1)
-            functions.append(current)
-            body = []
             continue
         if line.startswith(' ('):
             current = None
             continue
         if current is None:
             continue
-        body.append(line)
         if re.search(r'\((return_call|call_ref|return_call_indirect)\b', line):
             sys.exit('waiting_functions.py: a kind of call this analysis does not know: ' + line.strip())
         if re.search(r'\(call_indirect\b', line):
             calls[current].add(None)
-        m = re.search(r'\(call \$(\S+)$', line) or re.search(r'\(call \$(\S+)[ )]', line)
+        m = re.search(r'\(call \$([^\s)]+)', line)
         if m:
             calls[current].add(m.group(1))
     # A wrapper's first operand is the line after its call.
     current = None
     wrapped = collections.defaultdict(set)
     for i, line in enumerate(lines):
-        m = re.match(r' \(func \$(\S+)', line)
+        m = re.match(r' \(func \$([^\s)]+)', line)
         if m:
             current = m.group(1)
             continue
@@ -123,7 +121,7 @@ def instrumented(lines):
     current = None
     result = set()
     for line in lines:
-        m = re.match(r' \(func \$(\S+)', line)
+        m = re.match(r' \(func \$([^\s)]+)', line)
         if m:
             current = m.group(1)
             continue
@@ -135,7 +133,7 @@ def instrumented(lines):
         sys.exit('waiting_functions.py: the module has no Asyncify state')
     current = None
     for line in lines:
-        m = re.match(r' \(func \$(\S+)', line)
+        m = re.match(r' \(func \$([^\s)]+)', line)
         if m:
             current = m.group(1)
         elif current and '(global.get ' + state + ')' in line:
