@@ -58,6 +58,7 @@ file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libc
 command emcc                                    emscripten
 command wasm-opt                                binaryen
 command wasm-dis                                binaryen
+command wasm-as                                 binaryen
 command chromium                                chromium
 command node                                    nodejs
 command npm                                     npm
