@@ -34,7 +34,6 @@ extern "C" void kesimo_program_ended(int code);
 namespace kesimo {
 namespace {
 
-
 WebHost& host() {
   static WebHost instance;
   return instance;
