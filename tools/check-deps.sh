@@ -57,11 +57,12 @@ command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
 command emcc                                    emscripten
 command chromium                                chromium
+command zopflipng                               zopfli
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
 node    axe-core                                npm
-node    qrcode-generator                        npm
+node    lean-qr                                 npm
 node    esbuild                                 npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
