@@ -120,17 +120,18 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
-# The page's scripts (with the lean-qr package, npm, pinned in
+# The page's index.html, scripts (with the lean-qr package, npm, pinned in
 # package-lock.json, that draws a link's QR code) and style sheets are
 # bundled and minified by page/hosted/build.js with esbuild; build-page.sh
 # bundles them again for kesimo.html.
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	# The page's scripts of an earlier build go first (a module since removed
-	# would stay in the offline copy's list); kesimo.js is the module's.
-	find $(WEB) -maxdepth 1 -name '*.js' ! -name kesimo.js -delete
-	find page -mindepth 1 -maxdepth 1 ! -name '*.js' ! -name '*.css' ! -name single-file ! -name hosted ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	# The page's scripts and style sheets of an earlier build go first (a
+	# file since removed would stay in the offline copy's list); kesimo.js is
+	# the module's.
+	find $(WEB) -maxdepth 1 \( -name '*.js' ! -name kesimo.js -o -name '*.css' \) -delete
+	find page -mindepth 1 -maxdepth 1 ! -name '*.js' ! -name '*.css' ! -name index.html ! -name single-file ! -name hosted ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
 	node page/hosted/build.js $(WEB)
 	sh page/build-page.sh $(WEB)
 

@@ -1,6 +1,8 @@
 // QR codes drawn on a canvas (the lean-qr package, bundled in by the page's
 // build): a link's, a result card's, the text's UTF-8 bytes in byte mode at
 // the lowest error correction. Throws when the text is too long for one.
+// The package's notice below stays in the minified bundles.
+/*! lean-qr: Copyright (c) 2021-2025 David Evans, MIT License */
 import { correction, generate, mode } from 'lean-qr';
 
 export function drawQrCode(canvas, text, largest = 360) {

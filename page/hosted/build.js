@@ -1,10 +1,11 @@
-// Writes the hosted page's scripts and style sheets into a web folder, made
-// small for the wire with esbuild (npm, pinned in package-lock.json); the
-// sources in page/ stay as they are written.
+// Writes the hosted page's index.html, scripts and style sheets into a web
+// folder, made small for the wire with esbuild (npm, pinned in
+// package-lock.json); the sources in page/ stay as they are written.
 //   - The page's ES modules, from its entry main.js, bundled and minified
 //     into main.js, with the code it shares with the modules that stay
 //     importable by their own names in chunk-*.js beside it.
-//   - Each style sheet minified under its own name.
+//   - The style sheets index.html links, in its order, as one minified
+//     sheet under the first one's name, which index.html then links alone.
 // Runs before build-page.sh, which lists the folder's files for the
 // offline copy.
 //   node page/hosted/build.js build-web
@@ -19,7 +20,9 @@ const PAGE = path.join(__dirname, '..');
 // (`import('./panel.js')`: the browser tests and the benchmark do), sharing
 // the page's state with main.js.
 const ENTRIES = ['main.js', 'panel.js', 'record-store.js'];
-const STYLE_SHEETS = ['style.css', 'editor.css', 'record.css'];
+const STYLE_LINK = /<link rel="stylesheet" href="([^"]+\.css)">\n?/g;
+
+class BuildError extends Error {}
 
 const out = process.argv[2];
 if (!out) {
@@ -27,7 +30,7 @@ if (!out) {
   process.exit(2);
 }
 
-try {
+function writeScripts() {
   const scripts = esbuild.buildSync({
     entryPoints: ENTRIES.map((name) => path.join(PAGE, name)),
     outdir: out,
@@ -41,16 +44,43 @@ try {
     logLevel: 'silent',
     metafile: true,
   });
-  for (const name of STYLE_SHEETS) {
-    const css = esbuild.transformSync(fs.readFileSync(path.join(PAGE, name), 'utf8'), {
-      loader: 'css', minify: true, charset: 'utf8', logLevel: 'silent', sourcefile: name,
-    });
-    fs.writeFileSync(path.join(out, name), css.code);
-  }
-  const written = Object.keys(scripts.metafile.outputs).map((file) => path.basename(file));
-  console.log(`hosted/build.js: ${written.join(', ')}, ${STYLE_SHEETS.join(', ')}`);
+  return Object.keys(scripts.metafile.outputs).map((file) => path.basename(file));
+}
+
+// index.html with one link to the page's one style sheet.
+function writeStyleAndPage() {
+  const html = fs.readFileSync(path.join(PAGE, 'index.html'), 'utf8');
+  const sheets = [...html.matchAll(STYLE_LINK)].map((m) => m[1]);
+  if (sheets.length === 0) throw new BuildError('index.html links no style sheet');
+  const style = esbuild.buildSync({
+    stdin: { contents: sheets.map((name) => `@import "./${name}";\n`).join(''), resolveDir: PAGE, loader: 'css', sourcefile: 'index.html' },
+    bundle: true,
+    minify: true,
+    charset: 'utf8',
+    write: false,
+    logLevel: 'silent',
+    external: ['*.png', '*.svg'],
+  });
+  fs.writeFileSync(path.join(out, sheets[0]), style.outputFiles[0].contents);
+  let first = true;
+  fs.writeFileSync(path.join(out, 'index.html'), html.replace(STYLE_LINK, (link) => {
+    const kept = first ? link : '';
+    first = false;
+    return kept;
+  }));
+  return sheets;
+}
+
+try {
+  const scripts = writeScripts();
+  const sheets = writeStyleAndPage();
+  console.log(`hosted/build.js: ${scripts.join(', ')}; ${sheets.join(' + ')} as ${sheets[0]}`);
 } catch (err) {
-  if (!err.errors) throw err;
-  console.error(`hosted/build.js: ${err.errors.map((e) => (e.location ? e.location.file + ': ' : '') + e.text).join('; ')}`);
+  if (err instanceof BuildError) {
+    console.error(`hosted/build.js: ${err.message}`);
+  } else {
+    if (!err.errors) throw err;
+    console.error(`hosted/build.js: ${err.errors.map((e) => (e.location ? e.location.file + ': ' : '') + e.text).join('; ')}`);
+  }
   process.exit(1);
 }
