@@ -2,8 +2,9 @@
 // folder, made small for the wire with esbuild (npm, pinned in
 // package-lock.json); the sources in page/ stay as they are written.
 //   - The page's ES modules, from its entry main.js, bundled and minified
-//     into main.js, with the code it shares with the modules that stay
-//     importable by their own names in chunk-*.js beside it.
+//     into main.js, which also exports the operations of the modules that
+//     stay importable by their own names: each of those is a one-line module
+//     that takes its names from main.js.
 //   - The style sheets index.html links, in its order, as one minified
 //     sheet under the first one's name, which index.html then links alone.
 // Runs before build-page.sh, which lists the folder's files for the
@@ -18,8 +19,9 @@ const PAGE = path.join(__dirname, '..');
 // main.js is the page's (index.html loads it). The others stay modules of
 // their own that a script in the running page can import by name
 // (`import('./panel.js')`: the browser tests and the benchmark do), sharing
-// the page's state with main.js.
-const ENTRIES = ['main.js', 'panel.js', 'record-store.js'];
+// the page's state, as they are the bundle's own.
+const ENTRY = 'main.js';
+const OWN_MODULES = ['panel.js', 'record-store.js'];
 const STYLE_LINK = /<link rel="stylesheet" href="([^"]+\.css)">\n?/g;
 
 class BuildError extends Error {}
@@ -30,21 +32,30 @@ if (!out) {
   process.exit(2);
 }
 
+const exportsOf = (result) => Object.values(result.metafile.outputs)[0].exports;
+
 function writeScripts() {
-  const scripts = esbuild.buildSync({
-    entryPoints: ENTRIES.map((name) => path.join(PAGE, name)),
-    outdir: out,
+  const entry = [`import './${ENTRY}';`, ...OWN_MODULES.map((name) => `export * from './${name}';`)].join('\n');
+  const bundle = esbuild.buildSync({
+    stdin: { contents: entry, resolveDir: PAGE, sourcefile: 'page-entry.js' },
+    outfile: path.join(out, ENTRY),
     bundle: true,
-    splitting: true,
     format: 'esm',
     minify: true,
     charset: 'utf8',
     target: 'es2020',
-    chunkNames: 'chunk-[hash]',
     logLevel: 'silent',
     metafile: true,
   });
-  return Object.keys(scripts.metafile.outputs).map((file) => path.basename(file));
+  const exported = new Set(exportsOf(bundle));
+  for (const name of OWN_MODULES) {
+    const names = exportsOf(esbuild.buildSync({ entryPoints: [path.join(PAGE, name)], format: 'esm', write: false, metafile: true, logLevel: 'silent' }));
+    // A name that two of them export is exported by neither.
+    const missing = names.filter((n) => !exported.has(n));
+    if (missing.length > 0) throw new BuildError(`${name}: ${missing.join(', ')} not exported by the bundle (exported by another of ${OWN_MODULES.join(', ')} too)`);
+    fs.writeFileSync(path.join(out, name), `export{${names.join(',')}}from"./${ENTRY}";\n`);
+  }
+  return [ENTRY, ...OWN_MODULES];
 }
 
 // index.html with one link to the page's one style sheet.
