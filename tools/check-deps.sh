@@ -60,11 +60,12 @@ command wasm-opt                                binaryen
 command wasm-dis                                binaryen
 command wasm-as                                 binaryen
 command chromium                                chromium
+command zopflipng                               zopfli
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
 node    axe-core                                npm
-node    qrcode-generator                        npm
+node    lean-qr                                 npm
 node    esbuild                                 npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev

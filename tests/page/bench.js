@@ -25,7 +25,7 @@ const row = (figure, measured, target, met) => rows.push({ figure, measured, tar
 
 function buildFiles() {
   const sw = fs.readFileSync(path.join(s.WEB, 'sw.js'), 'utf8');
-  const list = /const FILES = (\[.*\]);/.exec(sw);
+  const list = /\bFILES\s*=\s*(\[.*?\]\])/.exec(sw);
   if (!list) throw new Error('sw.js has no file list: run make web');
   return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
 }
