@@ -56,12 +56,16 @@ file    /usr/share/i18n/charmaps/SHIFT_JIS.gz   locales
 command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
 command emcc                                    emscripten
+command wasm-opt                                binaryen
+command wasm-dis                                binaryen
+command wasm-as                                 binaryen
 command chromium                                chromium
+command zopflipng                               zopfli
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
 node    axe-core                                npm
-node    qrcode-generator                        npm
+node    lean-qr                                 npm
 node    esbuild                                 npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
