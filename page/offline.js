@@ -3,12 +3,30 @@
 // page is always served from one build. The page in one file has no worker
 // beside it (and needs none: it is its own offline copy). Resolves with
 // whether the offline copy is ready; a page that gets none says so.
-import { carriesModuleFiles } from './module-files.js';
+import { carriesModuleFiles, loadedCopies } from './module-files.js';
 import { notice } from './ui.js';
+
+// On a first visit the page hands the worker the files it fetched itself
+// (module-files.js) in the cache PAGE_COPIES, which the worker's install
+// takes them from (checked like any other copy) and then drops.
+const PAGE_COPIES = 'kesimo.page-copies';
+
+async function handOverCopies() {
+  const copies = loadedCopies();
+  if (copies.length === 0) return;
+  try {
+    const cache = await caches.open(PAGE_COPIES);
+    await Promise.all(copies.map(([file, response]) => cache.put(new URL(file, document.baseURI).href, response)));
+  } catch (err) {
+    // The worker fetches them itself.
+    console.info('KESIMO: the loaded files not handed to the offline copy', err.message);
+  }
+}
 
 export async function registerServiceWorker() {
   if (carriesModuleFiles || !('serviceWorker' in navigator) || window.location.protocol === 'file:') return false;
   let registration;
+  if (!navigator.serviceWorker.controller) await handOverCopies();
   try {
     registration = await navigator.serviceWorker.register('sw.js');
   } catch (err) {
