@@ -57,12 +57,15 @@ command clang++                                 clang
 file    /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a   libclang-rt-14-dev
 command emcc                                    emscripten
 command chromium                                chromium
+command WebKitWebDriver                         webkit2gtk-driver
+command Xvfb                                    xvfb
 command node                                    nodejs
 command npm                                     npm
 node    puppeteer-core                          npm
 node    axe-core                                npm
 node    qrcode-generator                        npm
 node    esbuild                                 npm
+node    selenium-webdriver                      npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
 command dpkg-shlibdeps                          dpkg-dev
