@@ -11,8 +11,8 @@
 // build's (FILES holds every file's SHA-256), so the first visit costs each
 // file once. (Where the browser keeps no HTTP cache for the worker, as
 // WebKit in private and automated sessions, or for files that a server
-// marks no-cache without an ETag, the page's scripts and styles
-// still come twice.) A copy of another build, or none, is fetched from the
+// marks no-cache without an ETag or a Last-Modified date, the page's
+// scripts and styles still come twice.) A copy of another build, or none, is fetched from the
 // server, and checked the same way: a file whose SHA-256 differs
 // from the list (changed on the server, or on its way) makes the whole
 // install fail, and this build's cache is dropped again: nothing unchecked

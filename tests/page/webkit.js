@@ -75,8 +75,8 @@ function waitForScreen(driver, text) {
     'return !!(window.kesimoTest && window.kesimoTest.module) && window.kesimoTest.screenRows().join("\\n").includes(arguments[0])', text);
 }
 
-// What a promise made in the page (by `body`, an async function's body with
-// `args`) resolves to; a rejection fails with its message.
+// What a promise made in the page (by `body`, an async function's body that
+// reads `args`) resolves to; a rejection fails with its message.
 async function inPage(driver, body, ...args) {
   const answer = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))

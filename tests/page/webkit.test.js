@@ -19,9 +19,11 @@ test('WebKit, first visit: each file the page fetches itself comes once, the off
     await driver.get(`${server.url}index.html?args=${encodeURIComponent('/L20')}`);
     await wk.waitForScreen(driver, 'なんばんのケシモ');
     assert.strictEqual(await wk.inPage(driver, 'return window.kesimoTest.offlineReady();'), true);
+    // One cache, the build's: the page's hand-over is gone.
+    const names = await wk.inPage(driver, 'return caches.keys();');
+    assert.strictEqual(names.length, 1, JSON.stringify(names));
     const cached = await wk.inPage(driver, `
-      const key = (await caches.keys()).find((k) => k.startsWith('kesimo-'));
-      return (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname);`);
+      return (await (await caches.open(args[0])).keys()).map((r) => new URL(r.url).pathname);`, names[0]);
     const counts = {};
     for (const request of server.requests) counts[request] = (counts[request] || 0) + 1;
     const seen = JSON.stringify(counts);
@@ -48,7 +50,7 @@ test('WebKit: kesimo.html opened after another file:// copy in the same tab reac
   const { driver, close } = await wk.launchWebKit();
   const fileIn = (name) => wk.inPage(driver, `
     await window.kesimoTest.saved();
-    try { return window.kesimoTest.module.FS.readFile('/play/' + arguments[0], { encoding: 'utf8' }); } catch (e) { return null; }`, name);
+    try { return window.kesimoTest.module.FS.readFile('/play/' + args[0], { encoding: 'utf8' }); } catch (e) { return null; }`, name);
   try {
     const pages = folders.map((folder) => {
       fs.copyFileSync(path.join(s.WEB, 'kesimo.html'), path.join(folder, 'kesimo.html'));
