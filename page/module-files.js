@@ -21,12 +21,35 @@ async function fetched(file) {
   return response;
 }
 
-// The module's options that take the place of its own fetching (as the
-// page in one file gives them).
+// The module's WebAssembly, compiled while it arrives (the browser may keep
+// the compiled code beside the file), or from its bytes where the server
+// does not call it application/wasm.
+async function compiled(response) {
+  if (typeof WebAssembly.compileStreaming !== 'function') return WebAssembly.compile(await response.arrayBuffer());
+  const spare = response.clone();
+  try {
+    return await WebAssembly.compileStreaming(response);
+  } catch (err) {
+    console.info('KESIMO: kesimo.wasm compiled from its bytes (' + err.message + ')');
+    return WebAssembly.compile(await spare.arrayBuffer());
+  }
+}
+
+// The module's options that take the place of its own fetching; the start
+// also fails by startFailed (the compiled module not instantiated).
 export async function moduleFileOptions() {
-  const [wasm, data] = await Promise.all(['kesimo.wasm', 'kesimo.data'].map((file) => fetched(file).then((r) => r.arrayBuffer())));
-  // kesimo.data is the module's one package.
-  return { wasmBinary: wasm, getPreloadedPackage: () => data };
+  const [wasm, data] = await Promise.all([fetched('kesimo.wasm').then(compiled), fetched('kesimo.data').then((r) => r.arrayBuffer())]);
+  let fail;
+  const startFailed = new Promise((resolve, reject) => { fail = reject; });
+  return {
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => receive(instance, wasm), fail);
+      return {};
+    },
+    // kesimo.data is the module's one package.
+    getPreloadedPackage: () => data,
+    startFailed,
+  };
 }
 
 // The responses this page fetched itself on a first visit, [file, Response],
