@@ -228,10 +228,19 @@ var kesimoPlayStorage = (function () {
       if (local[path] !== base[path]) (local[path] === undefined ? drop : put).push(path);
     });
     if (put.length === 0 && drop.length === 0) return false;
-    var transaction = opened.transaction([STORE], 'readwrite');
-    var store = transaction.objectStore(STORE);
-    put.forEach(function (path) { store.put(record(path, FS.stat(path)), path); });
-    drop.reverse().forEach(function (path) { store.delete(path); });
+    var transaction;
+    try {
+      transaction = opened.transaction([STORE], 'readwrite');
+      var store = transaction.objectStore(STORE);
+      put.forEach(function (path) { store.put(record(path, FS.stat(path)), path); });
+      drop.slice().reverse().forEach(function (path) { store.delete(path); });
+    } catch (err) {
+      // A database the browser closed: the next sync opens it again.
+      if (transaction) try { transaction.abort(); } catch (e) { /* over already */ }
+      database = null;
+      opened = null;
+      return false;
+    }
     transaction.onerror = function (event) { event.preventDefault(); };
     transaction.oncomplete = function () {
       put.forEach(function (path) { base[path] = local[path]; });
