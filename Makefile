@@ -120,23 +120,25 @@ $(WEBOBJ)/build.ninja $(WEBOBJ)/Makefile:
 	$(EMENV) emcmake cmake -S . -B $(WEBOBJ) $(GENERATOR) $(WERROR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DKESIMO_WEB_OUTPUT=$(abspath $(WEB))
 
-# The page draws a shared link's QR code with the qrcode-generator package
-# (npm, pinned in package-lock.json), its ES module copied in beside the
-# page's modules; build-page.sh bundles them for kesimo.html with esbuild.
+# The page's index.html, scripts (with the lean-qr package, npm, pinned in
+# package-lock.json, that draws a link's QR code) and style sheets are
+# bundled and minified by page/hosted/build.js with esbuild; build-page.sh
+# bundles them again for kesimo.html.
 web: $(WEBOBJ)/build.ninja node_modules/.package-lock.json
 	mkdir -p $(WEB)
 	$(EMENV) cmake --build $(WEBOBJ) -j $(JOBS)
-	# The page's scripts of an earlier build go first (a module since removed
-	# would stay in the offline copy's list); kesimo.js is the module's.
-	find $(WEB) -maxdepth 1 -name '*.js' ! -name kesimo.js -delete
-	find page -mindepth 1 -maxdepth 1 ! -name single-file ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
-	cp node_modules/qrcode-generator/dist/qrcode.mjs $(WEB)/qrcode.js
+	# The page's scripts and style sheets of an earlier build go first (a
+	# file since removed would stay in the offline copy's list); kesimo.js is
+	# the module's.
+	find $(WEB) -maxdepth 1 \( -name '*.js' ! -name kesimo.js -o -name '*.css' \) -delete
+	find page -mindepth 1 -maxdepth 1 ! -name '*.js' ! -name '*.css' ! -name index.html ! -name single-file ! -name hosted ! -name build-page.sh -exec cp -r {} $(WEB)/ \;
+	node page/hosted/build.js $(WEB)
 	sh page/build-page.sh $(WEB)
 
 # The npm packages, pinned in package-lock.json: puppeteer-core for the
 # browser tests (it drives the system's Chromium and downloads no browser),
-# axe-core for their accessibility checks, qrcode-generator for the page and
-# esbuild for bundling the page's modules into kesimo.html.
+# axe-core for their accessibility checks, lean-qr for the page and
+# esbuild for bundling and minifying the page's scripts.
 node_modules/.package-lock.json: package.json package-lock.json
 	PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund
 

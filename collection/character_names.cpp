@@ -2,8 +2,10 @@
 #include "collection/character_names.h"
 
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <string_view>
+
+#include "text/text.h"
 
 namespace kesimo::collection {
 namespace {
@@ -81,11 +83,7 @@ bool isInvisible(char32_t cp) {
          cp == 0xFEFF;
 }
 
-std::string codePoint(char32_t cp) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-  return buffer;
-}
+std::string codePoint(char32_t cp) { return "U+" + ascii::hexDigits(static_cast<std::uint32_t>(cp), 4); }
 
 // " (Ctrl-Z)" for a control a Ctrl key types that has no key of its own
 // (a tab, a line end, a backspace have theirs).

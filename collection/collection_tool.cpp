@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "collection/character_names.h"
@@ -18,11 +17,7 @@ namespace {
 unsigned char byteAt(std::string_view s, std::size_t i) { return static_cast<unsigned char>(s[i]); }
 
 
-std::string hexByte(unsigned char b) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "\\x%02X", b);
-  return buffer;
-}
+std::string hexByte(unsigned char b) { return "\\x" + ascii::hexDigits(b, 2); }
 
 std::string hexBytes(std::string_view s) {
   std::string out;
@@ -483,9 +478,7 @@ struct Converter {
   static std::string showCodePoint(char32_t cp) {
     std::string name = invisibleCharacterName(cp);
     if (!name.empty()) return name;
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-    return "\"" + utf8::encode(cp) + "\" (" + buffer + ")";
+    return "\"" + utf8::encode(cp) + "\" (U+" + ascii::hexDigits(static_cast<std::uint32_t>(cp), 4) + ")";
   }
 
   void convertUtf8Line(std::string_view line, int lineNumber, std::string& out) {

@@ -1,8 +1,9 @@
 #!/bin/sh
-# After the module and the page's files are in the build folder (make web):
-# draws the icons from the game's tree tile, writes the service worker's
-# list of the build's files and the build's content hash, then kesimo.html,
-# the same page in one file (page/single-file/build.js).
+# After the module and the page's files are in the build folder (make web,
+# page/hosted/build.js for the scripts and style sheets): draws the icons
+# from the game's tree tile, writes the service worker's list of the build's
+# files and the build's content hash, then kesimo.html, the same page in one
+# file (page/single-file/build.js).
 #   sh page/build-page.sh build-web
 set -eu
 out=${1:?usage: build-page.sh BUILD-FOLDER}
@@ -34,6 +35,12 @@ for size in 192 512; do
   if [ ! -s "$out/icon-$size.png" ]; then
     echo "build-page.sh: no Chromium to draw icon-$size.png; the manifest keeps icon.svg" >&2
     sed -i "/icon-$size.png/d" "$out/manifest.webmanifest"
+  elif command -v zopflipng >/dev/null 2>&1; then
+    # Chromium's PNG is about three times what the same pixels need:
+    # zopflipng (Debian's zopfli) packs them again, losing nothing.
+    zopflipng -y -m "$out/icon-$size.png" "$work/icon-$size.png" >/dev/null && mv "$work/icon-$size.png" "$out/icon-$size.png"
+  else
+    echo "build-page.sh: no zopflipng (apt-get install zopfli): icon-$size.png stays as Chromium drew it" >&2
   fi
 done
 
@@ -44,7 +51,9 @@ done
 (cd "$out" && while read -r f; do sha256sum "$f"; done < "$work/files") > "$work/sums"
 hash=$(sha256sum < "$work/sums" | cut -c1-16)
 list=$(sed 's/^\([0-9a-f]*\)  \(.*\)$/["\2","\1"]/' "$work/sums" | paste -sd, -)
-sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[$list]|" "$src/page/sw.js" > "$out/sw.js"
+sed -e "s|@BUILD_HASH@|$hash|" -e "s|@BUILD_FILES@|[$list]|" "$src/page/sw.js" > "$work/sw.js"
+# Minified, as the page's scripts are (page/hosted/build.js).
+"$src/node_modules/.bin/esbuild" "$work/sw.js" --minify --charset=utf8 --target=es2020 --log-level=warning --outfile="$out/sw.js"
 echo "build-page.sh: $(wc -l < "$work/files") files, build $hash"
 
 # ---- The page in one file, for playing without a server.

@@ -3,11 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace kesimo::cp932 {
 namespace {
 
 constexpr std::uint16_t kNone = 0xFFFF;
+constexpr std::size_t kTrailBytes = 188;
+
+// The character of every lead byte + second byte, 256 a lead byte, unpacked
+// from the table on first use.
+class Pairs {
+ public:
+  Pairs() : characters_(table::kLeadCount * 256, kNone) {
+    const std::size_t count = table::kLeadCount * kTrailBytes;
+    std::uint16_t character = 0;
+    std::size_t at = 0;
+    for (std::size_t row = 0; row < table::kLeadCount; ++row) {
+      for (std::size_t trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        character = static_cast<std::uint16_t>(
+            character + (table::kPairDifferences[at] << 8 | table::kPairDifferences[count + at]));
+        ++at;
+        characters_[row * 256 + trail] = character;
+      }
+    }
+  }
+  std::uint16_t of(std::uint16_t row, std::uint8_t trail) const {
+    return characters_[static_cast<std::size_t>(row) * 256 + trail];
+  }
+
+ private:
+  std::vector<std::uint16_t> characters_;
+};
+
+const Pairs& pairs() {
+  static const Pairs instance;
+  return instance;
+}
 
 // The code of every character of the Basic Multilingual Plane, made from
 // the table on first use.
@@ -19,11 +52,12 @@ class Encoder {
       std::uint16_t c = table::kSingle[b];
       if (c != kNone && codes_[c] == kNone) codes_[c] = static_cast<std::uint16_t>(b);
     }
+    const Pairs& p = pairs();
     for (int lead = 0; lead < 256; ++lead) {
       std::uint16_t row = table::kLeadIndex[lead];
       if (row == kNone) continue;
       for (int trail = 0; trail < 256; ++trail) {
-        std::uint16_t c = table::kPairs[static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(trail)];
+        std::uint16_t c = p.of(row, static_cast<std::uint8_t>(trail));
         if (c != kNone && codes_[c] == kNone) codes_[c] = static_cast<std::uint16_t>(lead << 8 | trail);
       }
     }
@@ -42,7 +76,7 @@ std::uint16_t characterOf(std::uint16_t code) {
   if (code <= 0xFF) return table::kSingle[code];
   std::uint16_t row = table::kLeadIndex[code >> 8];
   if (row == kNone) return kNone;
-  return table::kPairs[static_cast<std::size_t>(row) * 256 + (code & 0xFF)];
+  return pairs().of(row, static_cast<std::uint8_t>(code & 0xFF));
 }
 
 const Encoder& encoder() {

@@ -32,11 +32,14 @@ void appendUtf8(std::uint32_t c, std::string& out);
 namespace table {
 // Unicode character of each single byte (0xFFFF: none or a lead byte).
 extern const std::uint16_t kSingle[256];
-// Row of each lead byte in kPairs (0xFFFF: no lead byte).
+// Row of each lead byte among the pairs (0xFFFF: no lead byte).
 extern const std::uint16_t kLeadIndex[256];
 extern const std::size_t kLeadCount;
-// 256 entries per lead byte: the character of lead byte + trail byte.
-extern const std::uint16_t kPairs[];
+// The character of each lead byte + trail byte (0x40-0xFC but 0x7F; 188 a
+// lead byte, 0xFFFF: none), lead byte by lead byte, each as its difference
+// from the one before (the first from 0, modulo 0x10000): the differences'
+// high bytes, then their low bytes.
+extern const std::uint8_t kPairDifferences[];
 // Pairs of Unicode character and code (0xFFFF: not encodable) where the
 // encoding is not the lowest code that decodes to the character.
 extern const std::size_t kOverrideCount;

@@ -65,8 +65,10 @@ bool toUtf8(std::string_view sjisText, std::string& out) {
 std::string fromUtf8(std::string_view utf8) {
   std::string out;
   if (!fromUtf8(utf8, out)) {
-    std::fprintf(stderr, "internal error: text has no Shift-JIS form: %.*s\n", static_cast<int>(utf8.size()),
-                 utf8.data());
+    const std::string_view shown = utf8.substr(0, utf8.find('\0'));
+    std::fputs("internal error: text has no Shift-JIS form: ", stderr);
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    std::fputc('\n', stderr);
     std::abort();
   }
   return out;

@@ -81,6 +81,20 @@ inline bool equalIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// value in hexadecimal digits, capitals (small letters when small), at
+// least width of them: what the C library writes for "%0<width>X" ("%x"),
+// without its formatting machinery in the web module.
+inline std::string hexDigits(std::uint32_t value, std::size_t width, bool small = false) {
+  const char* digits = small ? "0123456789abcdef" : "0123456789ABCDEF";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (out.size() < width) out.insert(0, width - out.size(), '0');
+  return out;
+}
+
 }  // namespace ascii
 
 namespace sjis {

@@ -21,6 +21,7 @@ const crypto = require('node:crypto');
 const esbuild = require('esbuild');
 
 const OUTPUT = 'kesimo.html';
+const PAGE = path.join(__dirname, '..');
 // What the module (kesimo.js) would fetch beside itself.
 const MODULE_FILES = ['kesimo.wasm', 'kesimo.data'];
 const TYPES = {
@@ -109,26 +110,29 @@ function embeddedFiles() {
   return template.replace('@EMBEDDED_FILES@', () => JSON.stringify(files));
 }
 
-// The entry module `name` of the built folder and all it imports as one
-// classic script (an immediately called function), embedded-files.js in the
-// place of module-files.js: bundled from a copy of the build's scripts. An
-// import that is not a script of the build stops the build.
+// The entry module `name` of the page's sources (page/) and all it imports
+// as one classic script (an immediately called function), minified,
+// embedded-files.js in the place of module-files.js: bundled from a copy of
+// the page's scripts. An import that is neither a script of the page nor a
+// package (node_modules) stops the build.
 function bundle(name) {
-  read(name);
-  read(MODULE_FILES_MODULE);
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-single-file-'));
   try {
-    for (const file of fs.readdirSync(out).filter((f) => f.endsWith('.js'))) fs.copyFileSync(path.join(out, file), path.join(work, file));
+    for (const file of fs.readdirSync(PAGE).filter((f) => f.endsWith('.js'))) fs.copyFileSync(path.join(PAGE, file), path.join(work, file));
+    if (!fs.existsSync(path.join(work, name))) throw new BuildError(`page/${name} is missing`);
+    if (!fs.existsSync(path.join(work, MODULE_FILES_MODULE))) throw new BuildError(`page/${MODULE_FILES_MODULE} is missing`);
     fs.writeFileSync(path.join(work, MODULE_FILES_MODULE), embeddedFiles());
     const result = esbuild.buildSync({
       entryPoints: [path.join(work, name)],
       bundle: true,
       format: 'iife',
+      minify: true,
       write: false,
       charset: 'utf8',
       target: 'es2020',
       logLevel: 'silent',
       external: [],
+      nodePaths: [path.join(PAGE, '..', 'node_modules')],
       absWorkingDir: work,
     });
     const text = result.outputFiles[0].text;

@@ -1,16 +1,14 @@
 // The module's functions for the page's collection editor and for shared
 // links: the length of a field in Shift-JIS as the conversion writes it, a
 // collection converted and checked as an upload is, a collection read back
-// for editing, the sample collections to start from, and the question screen
-// of one record drawn by the game itself on a screen of its own.
+// for editing, and the sample collections to start from (the question screen
+// of one record is question_preview.cpp).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "collection/character_names.h"
@@ -18,42 +16,14 @@
 #include "collection/collection_reading.h"
 #include "collection/collection_tool.h"
 #include "collection/genre_config.h"
-#include "dos/console.h"
-#include "dos/terminal.h"
-#include "game/game.h"
-#include "dos/screen_model.h"
 #include "programs/browser/json_writer.h"
 #include "programs/browser/module_files.h"
 #include "text/dos_names.h"
 #include "text/text.h"
+#include "text/words.h"
 
 namespace kesimo {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The four lines of a record (question, three choices) as the game holds
-// them once loaded: each converted as the conversion does, a character
-// without a Shift-JIS form shown as "〓" (the collection cannot be saved
-// with it), then read through the game's own reading, which cuts a line to
-// its limit.
-std::array<std::string, 4> heldLines(std::string_view joinedUtf8) {
-  std::array<std::string, 4> lines;
-  collection::Reader reader;
-  // Read as record 2, after an empty record 1: a question beginning with
-  // the header mark is then a text line (the editor flags it in record 1).
-  for (std::string_view line : {"", "", "", "", "0"}) reader.take(line, false);
-  for (int k = 0; k < 4; ++k) {
-    std::size_t end = joinedUtf8.find('\n');
-    std::string_view line = joinedUtf8.substr(0, end);
-    joinedUtf8 = end == std::string_view::npos ? std::string_view() : joinedUtf8.substr(end + 1);
-    reader.take(collection::convertLine(line, "〓"_sj).bytes, false);
-  }
-  reader.take("1", false);
-  const auto& texts = reader.reading().texts[1];
-  for (int k = 0; k < 4; ++k) lines[static_cast<std::size_t>(k)] = texts[static_cast<std::size_t>(k)];
-  return lines;
-}
 
 using web::answer;
 
@@ -99,35 +69,34 @@ struct Sample {
 
 // The folder below `folder` that a genre line's directory names (written in
 // any case, with or without the closing backslash); empty when there is none.
-fs::path genreFolder(const fs::path& folder, std::string directory) {
+std::string genreFolder(const std::string& folder, std::string directory) {
   while (!directory.empty() && directory.back() == '\\') directory.pop_back();
   if (directory.empty()) return {};
   const std::string wanted = dos::foldCase(directory);
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_directory(error) && dos::foldCase(entry.path().filename().string()) == wanted) return entry.path();
+  for (const std::string& name : web::namesIn(folder)) {
+    const std::string path = web::pathIn(folder, name);
+    if (dos::foldCase(name) == wanted && web::isFolder(path)) return path;
   }
   return {};
 }
 
 // The sample collections of the genres VEX.CFG in `folder` lists, genre by
 // genre in its order (each genre by its name there), by file name within one.
-std::vector<Sample> samplesBelow(const fs::path& folder) {
+std::vector<Sample> samplesBelow(const std::string& folder) {
   std::vector<Sample> samples;
   std::string config;
-  if (!web::readFile(folder / "VEX.CFG", config, collection::kFileLimit)) return samples;
+  if (!web::readFile(web::pathIn(folder, "VEX.CFG"), config, collection::kFileLimit)) return samples;
   for (const collection::GenreLine& genre : collection::readGenreLines(config)) {
-    const fs::path directory = genreFolder(folder, genre.path);
+    const std::string directory = genreFolder(folder, genre.path);
     if (directory.empty()) continue;
     const std::string genreName = utf8Of(genre.name.empty() ? genre.path : genre.name);
     std::vector<Sample> inGenre;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(directory, error)) {
-      if (!entry.is_regular_file(error) || !collection::meantForCollection(entry.path().filename().string())) continue;
+    for (const std::string& name : web::namesIn(directory)) {
+      const std::string path = web::pathIn(directory, name);
+      if (!collection::meantForCollection(name) || !web::isFile(path)) continue;
       std::string bytes;
-      if (!web::readFile(entry.path(), bytes, collection::kFileLimit)) continue;
-      inGenre.push_back({entry.path().string(), genreName, entry.path().filename().string(),
-                         utf8Of(collection::checkCollection(bytes).title)});
+      if (!web::readFile(path, bytes, collection::kFileLimit)) continue;
+      inGenre.push_back({path, genreName, name, utf8Of(collection::checkCollection(bytes).title)});
     }
     std::sort(inGenre.begin(), inGenre.end());
     samples.insert(samples.end(), inGenre.begin(), inGenre.end());
@@ -222,32 +191,6 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_samples(const char* folder) {
     }
   }
   return answer(json.endArray());
-}
-
-// The question screen of one record, drawn by the game's own question
-// screen on a screen of its own with the game's options (commandTail, as
-// the page starts the game with): the four lines (question and choices,
-// UTF-8) joined by LF. Returns the screen's 80 x 25 cells of four numbers
-// each (code point, width, foreground, background), as kesimo_screen_cells.
-EMSCRIPTEN_KEEPALIVE std::uint32_t* kesimo_preview_question(const unsigned char* linesUtf8, int length,
-                                                             const char* commandTailUtf8) {
-  static std::uint32_t cells[ScreenModel::kRows * ScreenModel::kColumns * 4];
-  std::array<std::string, 4> lines = heldLines(web::bytesOf(linesUtf8, length));
-  std::string commandTail;
-  if (commandTailUtf8 == nullptr || !sjis::fromUtf8(commandTailUtf8, commandTail)) commandTail.clear();
-  web::QuietPlatform platform;
-  {
-    Console console(platform, commandTail);
-    Game game(console);
-    game.parseOptions();
-    game.pauses().setDelayCalibration(0);
-    game.questions().setQuestion(1, lines[0], lines[1], lines[2], lines[3], 1);
-    game.course().setStepNumber(1);
-    game.showQuestion();
-    console.terminal.flush();
-  }
-  web::fillCells(platform.screen(), cells);
-  return cells;
 }
 
 }  // extern "C"

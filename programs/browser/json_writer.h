@@ -4,7 +4,6 @@
 //   json.beginObject().key("ok").value(true).key("name").value(name).endObject();
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,9 +86,7 @@ class JsonWriter {
       } else if (c == '\n') {
         out_ += "\\n";
       } else if (sjis::isControlByte(c)) {
-        char buffer[8];
-        std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-        out_ += buffer;
+        out_ += "\\u" + ascii::hexDigits(c, 4, true);
       } else {
         out_ += ch;
       }

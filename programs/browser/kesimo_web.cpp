@@ -2,18 +2,15 @@
 // functions the page calls (keys, pointer, the screen's cells, own
 // collections). The page starts a program with kesimo_run_game (an
 // asynchronous call: the program yields to the browser at its waits).
-#include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "chooser/chooser.h"
 #include "collection/collection_names.h"
@@ -36,8 +33,6 @@ extern "C" void kesimo_program_ended(int code);
 
 namespace kesimo {
 namespace {
-
-namespace fs = std::filesystem;
 
 WebHost& host() {
   static WebHost instance;
@@ -110,17 +105,29 @@ constexpr const char* kOwnDirectory = "MINE";
 // Genre names are one word of VEX.CFG.
 constexpr const char* kOwnGenreName = "じぶんのもんだい";
 
+using web::isFile;
+using web::namesIn;
+using web::pathIn;
 using web::readFile;
 using web::writeFile;
 
 // The host name (UTF-8) of a DOS name (Shift-JIS).
 std::string hostName(std::string_view dosName) { return sjis::toUtf8(dosName); }
 
+// A file name without its folder and its extension (the part from its last
+// '.' on, unless that is its first character); "." and ".." as they are.
+std::string stemOf(std::string_view path) {
+  std::string_view name = path.substr(path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (name == "." || name == ".." || dot == std::string_view::npos || dot == 0) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
 // A DOS base name for an uploaded file: the allowed characters of its own
 // base name, letters in capitals, at most 8 bytes; "MINE" and a number when
 // nothing of it is left.
 std::string dosBaseName(const char* originalUtf8) {
-  std::string base = fs::path(originalUtf8 == nullptr ? "" : originalUtf8).stem().string();
+  std::string base = stemOf(originalUtf8 == nullptr ? "" : originalUtf8);
   std::string sjisBase = shiftJisOf(base.c_str());
   std::string kept;
   for (std::size_t pos = 0; pos < sjisBase.size();) {
@@ -139,8 +146,8 @@ std::string dosBaseName(const char* originalUtf8) {
 // number from 2 on, so that it stays a DOS name of at most 8 bytes. Empty
 // when every candidate is taken.
 bool ownNameTaken(const std::string& base) {
-  std::error_code error;
-  return fs::exists(fs::path(kOwnDirectory) / hostName(base + ".VEX"), error);
+  struct stat facts {};
+  return ::stat(pathIn(kOwnDirectory, hostName(base + ".VEX")).c_str(), &facts) == 0;
 }
 
 std::string freeBaseName(const std::string& base) {
@@ -226,16 +233,14 @@ void unlistOwnGenre() {
 
 // Only a plain name of a collection in the own folder.
 bool isOwnCollectionName(const char* name) {
-  if (name == nullptr) return false;
-  fs::path file(name);
-  return !file.has_parent_path() && collection::meantForCollection(file.string()) && file.filename() == file;
+  return name != nullptr && std::string_view(name).find('/') == std::string_view::npos &&
+         collection::meantForCollection(name);
 }
 
 using web::answer;
 
 bool ownCollectionExists(const char* name) {
-  std::error_code error;
-  return isOwnCollectionName(name) && fs::is_regular_file(fs::path(kOwnDirectory) / name, error);
+  return isOwnCollectionName(name) && isFile(pathIn(kOwnDirectory, name));
 }
 
 // A new own collection's name (host form, with .VEX) for nameUtf8: its DOS
@@ -271,17 +276,13 @@ struct OwnFile {
 // thousand is gone through at every upload).
 std::vector<OwnFile> ownFiles() {
   std::vector<OwnFile> files;
-  DIR* folder = ::opendir(kOwnDirectory);
-  if (folder == nullptr) return files;
-  while (const dirent* entry = ::readdir(folder)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : namesIn(kOwnDirectory)) {
     if (!collection::meantForCollection(name)) continue;
     struct stat facts {};
-    if (::stat((std::string(kOwnDirectory) + "/" + name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
+    if (::stat(pathIn(kOwnDirectory, name).c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) continue;
     files.push_back({name, static_cast<std::uintmax_t>(facts.st_size),
                      static_cast<std::int64_t>(facts.st_mtim.tv_sec) * 1000000000 + facts.st_mtim.tv_nsec});
   }
-  ::closedir(folder);
   return files;
 }
 
@@ -311,7 +312,7 @@ const OwnFacts& factsOf(const OwnFile& file) {
   if (known.size == file.size && known.changed == file.changed) return known;
   known = OwnFacts{file.size, file.changed, {}, 0};
   std::string bytes;
-  if (readFile(fs::path(kOwnDirectory) / file.name, bytes, collection::kFileLimit)) {
+  if (readFile(pathIn(kOwnDirectory, file.name), bytes, collection::kFileLimit)) {
     known.title = sjis::toUtf8(collection::checkCollection(bytes).title);
     known.digest = digestOf(bytes);
   }
@@ -325,7 +326,7 @@ std::string ownCollectionHolding(std::string_view bytes) {
     const OwnFacts& facts = factsOf(file);
     if (facts.size != bytes.size() || facts.digest != digest) continue;
     std::string stored;
-    if (readFile(fs::path(kOwnDirectory) / file.name, stored, collection::kFileLimit) && stored == bytes) return file.name;
+    if (readFile(pathIn(kOwnDirectory, file.name), stored, collection::kFileLimit) && stored == bytes) return file.name;
   }
   return {};
 }
@@ -371,13 +372,12 @@ const char* storeOwnCollection(std::optional<std::string_view> bytes, const char
       already = true;
       name = same;
     } else if (upload.passes() && listOwnGenre(problem)) {
-      std::error_code error;
-      fs::create_directories(kOwnDirectory, error);
+      ::mkdir(kOwnDirectory, 0777);
       std::string stored = over ? std::string(overUtf8) : newOwnName(nameUtf8, taken);
       if (stored.empty()) {
         namesUsedUp = true;
         upload.addError(0, "なまえが もう ありません。つかわない もんだいを けして ください (every name this collection could get is taken: remove collections you no longer use)");
-      } else if (writeFile(fs::path(kOwnDirectory) / stored, upload.bytes())) {
+      } else if (writeFile(pathIn(kOwnDirectory, stored), upload.bytes())) {
         ok = true;
         name = stored;
         forgetOwnFacts(stored);
@@ -470,7 +470,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int
   const std::string name = base.empty() ? std::string() : hostName(base + ".VEX");
   const bool taken = !base.empty() && ownNameTaken(base);
   std::string stored;
-  const bool same = taken && readFile(fs::path(kOwnDirectory) / name, stored, collection::kFileLimit) &&
+  const bool same = taken && readFile(pathIn(kOwnDirectory, name), stored, collection::kFileLimit) &&
                     stored == web::bytesOf(bytes, length);
   const std::string already = same ? name : ownCollectionHolding(web::bytesOf(bytes, length));
   JsonWriter json;
@@ -487,7 +487,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_own_name(const unsigned char* bytes, int
 EMSCRIPTEN_KEEPALIVE const char* kesimo_take_own_collection(const char* name) {
   web::Findings findings;
   std::string bytes;
-  if (!isOwnCollectionName(name) || !readFile(fs::path(kOwnDirectory) / name, bytes, collection::kFileLimit)) {
+  if (!isOwnCollectionName(name) || !readFile(pathIn(kOwnDirectory, name), bytes, collection::kFileLimit)) {
     findings.addError(0, "その もんだいは よめません (the collection cannot be read)");
   } else if (!writeFile("VEX.DAT", bytes)) {
     findings.addError(0, "VEX.DAT を書けません (VEX.DAT cannot be written)");
@@ -513,7 +513,7 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_take_collection(const unsigned char* byt
 // 1, or 0 when there is no such collection.
 EMSCRIPTEN_KEEPALIVE int kesimo_own_collection_bytes(const char* name) {
   std::string bytes;
-  if (!isOwnCollectionName(name) || !readFile(fs::path(kOwnDirectory) / name, bytes, collection::kFileLimit)) {
+  if (!isOwnCollectionName(name) || !readFile(pathIn(kOwnDirectory, name), bytes, collection::kFileLimit)) {
     web::keepBytes({});
     return 0;
   }
@@ -567,13 +567,11 @@ EMSCRIPTEN_KEEPALIVE const char* kesimo_list_own_collections() {
 
 EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!isOwnCollectionName(name)) return 0;
-  fs::path file(name);
-  std::error_code error;
-  forgetOwnFacts(file.string());
-  if (!fs::remove(fs::path(kOwnDirectory) / file, error) || error) return 0;
+  forgetOwnFacts(name);
+  if (std::remove(pathIn(kOwnDirectory, name).c_str()) != 0) return 0;
   bool anyLeft = false;
-  for (const auto& entry : fs::directory_iterator(kOwnDirectory, error)) {
-    if (entry.is_regular_file() && collection::meantForCollection(entry.path().filename().string())) anyLeft = true;
+  for (const std::string& left : namesIn(kOwnDirectory)) {
+    if (collection::meantForCollection(left) && isFile(pathIn(kOwnDirectory, left))) anyLeft = true;
   }
   // A genre without collections would only show that it has none.
   if (!anyLeft) unlistOwnGenre();
@@ -585,9 +583,7 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
 // the own folder): the page's answer to an upload whose name was taken.
 EMSCRIPTEN_KEEPALIVE int kesimo_replace_collection(const char* from, const char* to) {
   if (!isOwnCollectionName(from) || !isOwnCollectionName(to) || std::string_view(from) == to) return 0;
-  std::error_code error;
-  const fs::path source = fs::path(kOwnDirectory) / from;
-  if (!fs::is_regular_file(source, error)) return 0;
+  if (!isFile(pathIn(kOwnDirectory, from))) return 0;
   forgetOwnFacts(from);
   forgetOwnFacts(to);
   if (!moveFileOver(kOwnDirectory, from, to)) return 0;

@@ -1,9 +1,11 @@
 // Helpers of the module's functions for the page (module_files.h).
 #include "programs/browser/module_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "collection/collection_tool.h"
@@ -46,7 +48,7 @@ void writeFindings(JsonWriter& json, const std::vector<collection::Finding>& fin
   json.endArray();
 }
 
-bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit) {
+bool readFile(const std::string& path, std::string& bytes, std::size_t limit) {
   // The C library's reading: the C++ streams would bring their locale
   // machinery into the module, a large part of its size.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
@@ -58,13 +60,40 @@ bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t
   return !std::ferror(in.get()) && bytes.size() <= limit;
 }
 
-bool writeFile(const std::filesystem::path& path, std::string_view bytes) {
+bool writeFile(const std::string& path, std::string_view bytes) {
   // The page's calls cannot wait for the disk; the page keeps the play
   // folder in the browser's storage after each (WebHost::syncFiles).
   ReplaceOptions options;
   options.sync = false;
-  return replaceFileWhole(path.string(), bytes, options).done();
+  return replaceFileWhole(path, bytes, options).done();
 }
+
+std::string pathIn(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path.append(name);
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  return names;
+}
+
+namespace {
+bool hasMode(const std::string& path, mode_t type) {
+  struct stat facts {};
+  return ::stat(path.c_str(), &facts) == 0 && (facts.st_mode & S_IFMT) == type;
+}
+}  // namespace
+
+bool isFile(const std::string& path) { return hasMode(path, S_IFREG); }
+bool isFolder(const std::string& path) { return hasMode(path, S_IFDIR); }
 
 void fillCells(const ScreenModel& screen, std::uint32_t* cells) {
   std::size_t i = 0;

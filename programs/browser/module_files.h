@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,10 +23,20 @@ namespace kesimo::web {
 // before its next call.
 const char* answer(const JsonWriter& json);
 
+// The module's file system through the C library's calls (the C++
+// library's std::filesystem would bring its own error machinery into the
+// module).
 // False when the file cannot be read or is longer than limit.
-bool readFile(const std::filesystem::path& path, std::string& bytes, std::size_t limit);
+bool readFile(const std::string& path, std::string& bytes, std::size_t limit);
 // Writes the whole file under a temporary name first, then renames it.
-bool writeFile(const std::filesystem::path& path, std::string_view bytes);
+bool writeFile(const std::string& path, std::string_view bytes);
+// name in folder ("" for the current folder).
+std::string pathIn(std::string_view folder, std::string_view name);
+// The names in folder but "." and "..", in the file system's order; none
+// when it cannot be read.
+std::vector<std::string> namesIn(const std::string& folder);
+bool isFile(const std::string& path);
+bool isFolder(const std::string& path);
 
 // The screen's 80 x 25 cells, four numbers each (code point, width,
 // foreground, background), row by row, into cells.

@@ -159,11 +159,18 @@ bool readCard(std::string_view bytes, Card& card) {
   return sjis::toUtf8(card.name, utf8) && sjis::toUtf8(card.title, utf8);
 }
 
+// value in decimal, at least width digits (and a '-' before them when it
+// is negative), as "%0<width>d" writes it.
+std::string decimalDigits(long value, std::size_t width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return value < 0 ? "-" + digits : digits;
+}
+
 std::string dateText(const std::chrono::year_month_day& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
+  return decimalDigits(static_cast<int>(date.year()), 4) + "-" +
+         decimalDigits(static_cast<unsigned>(date.month()), 2) + "-" +
+         decimalDigits(static_cast<unsigned>(date.day()), 2);
 }
 
 // ---- the questions got wrong, as a collection

@@ -29,7 +29,7 @@ const row = (figure, measured, target, met) => rows.push({ figure, measured, tar
 
 function buildFiles() {
   const sw = fs.readFileSync(path.join(s.WEB, 'sw.js'), 'utf8');
-  const list = /const FILES = (\[.*\]);/.exec(sw);
+  const list = /\bFILES\s*=\s*(\[.*?\]\])/.exec(sw);
   if (!list) throw new Error('sw.js has no file list: run make web');
   return JSON.parse(list[1]).map(([file]) => file).concat(['sw.js']);
 }
@@ -197,7 +197,7 @@ async function main() {
     total += gz;
     sizes.push(`${file} ${(gz / 1024).toFixed(1)} KB`);
   }
-  row('Everything the page loads, gzip -9 (no fonts)', `${(total / 1024).toFixed(1)} KB`, '< 300 KB', total < 300 * 1024);
+  row('Everything the page loads, gzip -9 (no fonts)', `${(total / 1024).toFixed(1)} KB`, '< 250 KB', total < 250 * 1024);
   const single = fs.statSync(path.join(s.WEB, 'kesimo.html')).size;
   row('kesimo.html, the page in one file (as it is, not compressed)', `${single.toLocaleString('en')} bytes`, '< 1 MB (1,000,000 bytes)', single < 1000 * 1000);
 

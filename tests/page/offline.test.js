@@ -71,9 +71,9 @@ test('a server file that is not the build\'s (its SHA-256 differs): nothing is k
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-tampered-'));
   try {
     fs.cpSync(s.WEB, copy, { recursive: true });
-    // A module the page loads itself (its copy in the HTTP cache differs,
+    // The script the page loads itself (its copy in the HTTP cache differs,
     // and so does the server's afresh) and a file it never loads.
-    fs.appendFileSync(path.join(copy, 'print.js'), '\n// changed on the server\n');
+    fs.appendFileSync(path.join(copy, 'main.js'), '\n// changed on the server\n');
     fs.appendFileSync(path.join(copy, 'manifest.webmanifest'), '\n');
     await s.withGame(async ({ server, browser, url }) => {
       const page = await s.openGame(browser, url, '/L20');
@@ -88,7 +88,7 @@ test('a server file that is not the build\'s (its SHA-256 differs): nothing is k
       });
       assert.deepStrictEqual(cached, []);
       // The fallback asked the server again (the page's own load, then the worker's).
-      assert.ok(server.requests.filter((r) => r === '/print.js').length >= 2, JSON.stringify(server.requests));
+      assert.ok(server.requests.filter((r) => r === '/main.js').length >= 2, JSON.stringify(server.requests));
     }, { serve: copy });
   } finally {
     fs.rmSync(copy, { recursive: true, force: true });

@@ -4,8 +4,8 @@
 //
 //   generate_cp932_table OUTPUT.cpp
 //
-// The table holds, for every single byte and every lead byte followed by any
-// byte, the Unicode character iconv decodes (none when it refuses), and the
+// The table holds, for every single byte and every lead byte followed by a
+// trail byte, the Unicode character iconv decodes (none when it refuses), and the
 // encodings of Unicode characters that differ from the lowest code decoding
 // to them (code page 932 has several codes for some characters, and a few
 // characters that only encode).
@@ -70,6 +70,18 @@ void writeArray(std::FILE* f, const char* declaration, const std::vector<std::ui
   }
   std::fprintf(f, "\n};\n\n");
 }
+
+void writeBytes(std::FILE* f, const char* declaration, const std::vector<std::uint8_t>& values) {
+  std::fprintf(f, "%s = {", declaration);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::fprintf(f, "%s0x%02X,", i % 16 == 0 ? "\n    " : " ", values[i]);
+  }
+  std::fprintf(f, "\n};\n\n");
+}
+
+// Whether a byte can follow a lead byte (0x40-0xFC but 0x7F): no pair with
+// another second byte decodes.
+bool trailByte(int t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
 
 }  // namespace
 
@@ -140,6 +152,30 @@ int main(int argc, char** argv) {
   iconv_close(decoder);
   iconv_close(encoder);
 
+  // The pairs in a form that compresses well (the page loads this table
+  // with the module): only the trail bytes, each entry as its difference
+  // from the one before (the first from 0), the differences' high bytes
+  // first and then their low bytes, as neighbouring characters mostly lie
+  // close together.
+  std::vector<std::uint8_t> high;
+  std::vector<std::uint8_t> low;
+  std::uint16_t previous = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    int trail = static_cast<int>(i % 256);
+    if (!trailByte(trail)) {
+      if (pairs[i] != kNone) {
+        std::fprintf(stderr, "generate_cp932_table: a pair with second byte 0x%02X decodes\n", trail);
+        return 1;
+      }
+      continue;
+    }
+    std::uint16_t difference = static_cast<std::uint16_t>(pairs[i] - previous);
+    previous = pairs[i];
+    high.push_back(static_cast<std::uint8_t>(difference >> 8));
+    low.push_back(static_cast<std::uint8_t>(difference & 0xFF));
+  }
+  high.insert(high.end(), low.begin(), low.end());
+
   std::FILE* f = std::fopen(argv[1], "w");
   if (f == nullptr) {
     std::perror(argv[1]);
@@ -153,7 +189,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < leadBytes.size(); ++i) leadIndex[leadBytes[i]] = static_cast<std::uint16_t>(i);
   writeArray(f, "const std::uint16_t kLeadIndex[256]", leadIndex);
   std::fprintf(f, "const std::size_t kLeadCount = %zu;\n\n", leadBytes.size());
-  writeArray(f, ("const std::uint16_t kPairs[" + std::to_string(pairs.size()) + "]").c_str(), pairs);
+  writeBytes(f, ("const std::uint8_t kPairDifferences[" + std::to_string(high.size()) + "]").c_str(), high);
   std::fprintf(f, "const std::size_t kOverrideCount = %zu;\n\n", overrides.size() / 2);
   if (overrides.empty()) overrides = {kNone, kNone};
   writeArray(f, ("const std::uint16_t kOverrides[" + std::to_string(overrides.size()) + "]").c_str(), overrides);
