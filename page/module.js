@@ -18,7 +18,8 @@ export async function startModule(host) {
   // kesimo.js is a classic script: its only name is its factory.
   const create = globalThis.createKesimo;
   if (typeof create !== 'function') throw new Error('kesimo.js did not load');
-  const raw = await create(Object.assign({ kesimoHost: host }, await moduleFileOptions()));
+  const files = await moduleFileOptions();
+  const raw = await Promise.race([create(Object.assign({ kesimoHost: host }, files)), files.startFailed].filter(Boolean));
   session.raw = raw;
   session.api = raw.kesimo;
   return session.api;

@@ -111,6 +111,12 @@ export function saveFiles() {
   return saving;
 }
 
+// Saves what changed at once as the page is hidden or left (the browser
+// may freeze it right after: see the module's play-storage.js).
+export function saveBeforeLeaving() {
+  if (session.api && keeping) session.api.savePlayFolderNow();
+}
+
 // The save that runs now, or a settled promise.
 export function saved() {
   return saving || Promise.resolve(null);

@@ -5,10 +5,15 @@
 // served from one build's files.
 //
 // On a first visit the page has just loaded most of these files itself: the
-// worker takes them from the browser's HTTP cache and keeps each copy whose
-// content is this build's (FILES holds every file's SHA-256), so the first
-// visit costs each file once. A copy of another build, or none, is fetched
-// from the server, and checked the same way: a file whose SHA-256 differs
+// worker takes the ones the page fetched itself (the module's) from the
+// cache PAGE_COPIES, where the page put them (offline.js), and the others
+// from the browser's HTTP cache, and keeps each copy whose content is this
+// build's (FILES holds every file's SHA-256), so the first visit costs each
+// file once. (Where the browser keeps no HTTP cache for the worker, as
+// WebKit in private and automated sessions, or for files that a server
+// marks no-cache without an ETag or a Last-Modified date, the page's
+// scripts and styles still come twice.) A copy of another build, or none, is fetched from the
+// server, and checked the same way: a file whose SHA-256 differs
 // from the list (changed on the server, or on its way) makes the whole
 // install fail, and this build's cache is dropped again: nothing unchecked
 // ever runs offline, and the page stays without an offline copy (or with
@@ -17,6 +22,7 @@
 const BUILD = '@BUILD_HASH@';
 const FILES = @BUILD_FILES@;
 const CACHE = 'kesimo-' + BUILD;
+const PAGE_COPIES = 'kesimo.page-copies';
 
 async function sha256Of(response) {
   const digest = await crypto.subtle.digest('SHA-256', await response.arrayBuffer());
@@ -35,7 +41,9 @@ async function addressesOf(file) {
   return [...new Set([...own, file])];
 }
 
-async function cacheFile(cache, file, sha256) {
+async function cacheFile(cache, copies, file, sha256) {
+  const handed = await copies.match(file);
+  if (handed && (await sha256Of(handed.clone())) === sha256) return cache.put(file, handed);
   for (const address of await addressesOf(file)) {
     // A copy the browser cannot give is fetched afresh below.
     const copy = await fetch(address, { cache: 'force-cache' }).catch(() => null);
@@ -49,7 +57,9 @@ async function cacheFile(cache, file, sha256) {
 
 async function install() {
   const cache = await caches.open(CACHE);
-  const results = await Promise.allSettled(FILES.map(([file, sha256]) => cacheFile(cache, file, sha256)));
+  const copies = await caches.open(PAGE_COPIES);
+  const results = await Promise.allSettled(FILES.map(([file, sha256]) => cacheFile(cache, copies, file, sha256)));
+  await caches.delete(PAGE_COPIES);
   const failed = results.find((result) => result.status === 'rejected');
   if (failed) {
     await caches.delete(CACHE);

@@ -60,6 +60,8 @@ command wasm-opt                                binaryen
 command wasm-dis                                binaryen
 command wasm-as                                 binaryen
 command chromium                                chromium
+command WebKitWebDriver                         webkit2gtk-driver
+command Xvfb                                    xvfb
 command zopflipng                               zopfli
 command node                                    nodejs
 command npm                                     npm
@@ -67,6 +69,7 @@ node    puppeteer-core                          npm
 node    axe-core                                npm
 node    lean-qr                                 npm
 node    esbuild                                 npm
+node    selenium-webdriver                      npm
 command lintian                                 lintian
 command dpkg-buildflags                         dpkg-dev
 command dpkg-shlibdeps                          dpkg-dev

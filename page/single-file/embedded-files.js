@@ -27,3 +27,8 @@ export async function moduleFileOptions() {
     getPreloadedPackage: (name) => (baseName(name) === 'kesimo.data' ? data : null),
   };
 }
+
+// This page has no offline copy to hand anything on to.
+export function loadedCopies() {
+  return [];
+}

@@ -135,6 +135,9 @@
   // this page's changes go out); resolves with {pulled}, the number of
   // files other pages had changed; rejects when the storage refuses.
   api.savePlayFolder = function () { return kesimoPlayStorage.sync(); };
+  // Writes this page's changes at once, for a page being left (nothing
+  // changed: nothing is written); returns whether a write was asked for.
+  api.savePlayFolderNow = function () { return kesimoPlayStorage.writeChanges(); };
   // Plays on without the storage: nothing more is read or kept; the folder
   // is set up from the samples if the reading never finished.
   api.stopKeeping = function () {

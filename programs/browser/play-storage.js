@@ -14,7 +14,8 @@
 // memory. The syncs of one page run one after another, never two at once.
 //
 // kesimoPlayStorage.sync() resolves with {pulled} (how many files it took in
-// from the storage) or rejects with the storage's error; stop() ends the
+// from the storage) or rejects with the storage's error; writeChanges()
+// writes this page's changes at once, for a page being left; stop() ends the
 // keeping for good (a sync still running takes nothing in).
 var kesimoPlayStorage = (function () {
   var ROOT = '/play';
@@ -24,6 +25,7 @@ var kesimoPlayStorage = (function () {
   var DIR = 'dir';
 
   var database = null;    // a promise of the open database
+  var opened = null;      // the open database itself, once it is open
   var base = {};          // path -> timestamp (ms) or DIR, as of the last sync
   var queue = Promise.resolve();
   var stopped = false;
@@ -48,7 +50,8 @@ var kesimoPlayStorage = (function () {
         var db = request.result;
         // A newer build asking for another version gets it; this page
         // opens the database again for its next sync.
-        db.onversionchange = function () { db.close(); database = null; };
+        db.onversionchange = function () { db.close(); database = null; opened = null; };
+        opened = db;
         resolve(db);
       };
       request.onerror = function (event) {
@@ -226,12 +229,51 @@ var kesimoPlayStorage = (function () {
       return database.then(syncWith).catch(function (err) {
         // A database that failed to open, or was closed, is opened afresh
         // by the next sync.
-        if (!err || err.name !== 'QuotaExceededError') database = null;
+        if (!err || err.name !== 'QuotaExceededError') { database = null; opened = null; }
         throw err;
       });
     });
     queue = run.catch(function () {});
     return run;
+  }
+
+  // This page's changes since its last sync, written in one transaction that
+  // needs nothing more of the page once asked for: for a page being left,
+  // which a browser may freeze at once and keep frozen in its history
+  // (WebKit does); a sync frozen halfway would hold the storage from every
+  // other page of the origin (another copy of kesimo.html opened in the same
+  // tab waited for it for good). Nothing changed, nothing is asked of the
+  // storage. A write that fails is written again by the next sync, should
+  // the page come back. Returns whether a write was asked for.
+  function writeChanges() {
+    if (stopped || !opened) return false;
+    var local = localSet();
+    var put = [];
+    var drop = [];
+    Object.keys(Object.assign({}, base, local)).sort().forEach(function (path) {
+      if (local[path] !== base[path]) (local[path] === undefined ? drop : put).push(path);
+    });
+    if (put.length === 0 && drop.length === 0) return false;
+    var transaction;
+    try {
+      transaction = opened.transaction([STORE], 'readwrite');
+      var store = transaction.objectStore(STORE);
+      put.forEach(function (path) { store.put(record(path, FS.stat(path)), path); });
+      drop.slice().reverse().forEach(function (path) { store.delete(path); });
+    } catch (err) {
+      // A database the browser closed: the next sync opens it again.
+      if (transaction) try { transaction.abort(); } catch (e) { /* over already */ }
+      database = null;
+      opened = null;
+      return false;
+    }
+    transaction.onerror = function (event) { event.preventDefault(); };
+    transaction.oncomplete = function () {
+      put.forEach(function (path) { base[path] = local[path]; });
+      drop.forEach(function (path) { delete base[path]; });
+    };
+    if (typeof transaction.commit === 'function') transaction.commit();
+    return true;
   }
 
   function stop() { stopped = true; }
@@ -242,5 +284,5 @@ var kesimoPlayStorage = (function () {
   database = openDatabase();
   database.catch(function () {});
 
-  return { sync: sync, stop: stop };
+  return { sync: sync, writeChanges: writeChanges, stop: stop };
 })();

@@ -7,7 +7,11 @@
 //   - kesimo.html, the page in one file: its size as it lies on a disk, and
 //     its title screen opened by its file:// address;
 //   - an upload of a collection in the panel with 1,000 own collections
-//     there, from the file chosen to the panel's answer.
+//     there, from the file chosen to the panel's answer;
+//   - the title screen on a first visit in WebKit (WebKitGTK's MiniBrowser
+//     over WebDriver, webkit.js) and in Firefox (firefox-esr through
+//     puppeteer-core's WebDriver BiDi), where they are installed, and what
+//     WebKit's first visit asks of the server.
 //   node tests/page/bench.js [--quick]
 'use strict';
 const fs = require('node:fs');
@@ -236,6 +240,87 @@ async function editorKeys(browser, url) {
   return { editor, field };
 }
 
+// The first visit in the other engines, each in a fresh profile: the title
+// screen's time from navigation start (medians), and WebKit's requests on
+// its first visit until the offline copy is ready.
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
+
+async function firstVisitWebKit(server, files) {
+  if (!fs.existsSync(process.env.WEBKIT_WEBDRIVER || '/usr/bin/WebKitWebDriver')) {
+    row('Title screen on a first visit in WebKit', 'not measured (no WebKitWebDriver)', '< 500 ms', false);
+    return;
+  }
+  const wk = require('./webkit');
+  const times = [];
+  let asked = null;
+  let version = '';
+  for (let i = 0; i < (quick ? 1 : 3); i++) {
+    const { driver, close } = await wk.launchWebKit();
+    try {
+      version = (await driver.getCapabilities()).get('browserVersion');
+      const from = server.requests.length;
+      await driver.get(server.url);
+      // Polled in the page on each frame; a title there before the first
+      // look gives that look's time (late by at most the page's load).
+      times.push(await wk.inPage(driver, `return new Promise((resolve) => {
+        const look = () => (window.kesimoTest && window.kesimoTest.module &&
+          window.kesimoTest.screenRows().join('\\n').includes('なんばんのケシモ') ? resolve(performance.now()) : requestAnimationFrame(look));
+        look();
+      });`));
+      if (!asked && await wk.inPage(driver, 'return window.kesimoTest.offlineReady();')) asked = server.requests.slice(from);
+    } finally {
+      await close();
+    }
+  }
+  const time = median(times);
+  row(`Title screen on a first visit in WebKit (WebKitGTK ${version}), from navigation start`, `${time.toFixed(0)} ms`, '< 500 ms', time < 500);
+  if (asked) {
+    const sizeOf = (address) => {
+      const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);
+      return fs.existsSync(file) ? fs.statSync(file).size : 0;
+    };
+    const bytes = asked.reduce((sum, address) => sum + sizeOf(address), 0);
+    const twice = new Set(asked.filter((file, at) => asked.indexOf(file) !== at)).size;
+    row('What WebKit asks of the server on a first visit (an automated session: no HTTP cache)',
+      `${asked.length} requests, ${(bytes / 1048576).toFixed(2)} MB; ${twice} files twice`, `each file once (${files.length})`, twice === 0);
+  }
+}
+
+async function firstVisitFirefox(server) {
+  if (!fs.existsSync(FIREFOX)) {
+    row('Title screen on a first visit in Firefox', `not measured (no ${FIREFOX})`, '< 500 ms', false);
+    return;
+  }
+  const puppeteer = require('puppeteer-core');
+  const times = [];
+  let version = '';
+  for (let i = 0; i < (quick ? 1 : 3); i++) {
+    const browser = await puppeteer.launch({ browser: 'firefox', executablePath: FIREFOX, headless: true });
+    try {
+      version = await browser.version();
+      const page = await browser.newPage();
+      await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
+        window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
+      times.push(await page.evaluate(() => performance.now()));
+    } finally {
+      await browser.close();
+    }
+  }
+  const time = median(times);
+  row(`Title screen on a first visit in Firefox (${version}), from navigation start`, `${time.toFixed(0)} ms`, '< 500 ms', time < 500);
+}
+
+async function firstVisitsElsewhere() {
+  const server = await s.startServer(s.WEB);
+  try {
+    await firstVisitWebKit(server, buildFiles());
+    await firstVisitFirefox(server);
+  } finally {
+    await server.close();
+  }
+}
+
 async function main() {
   // Sizes.
   let total = 0;
@@ -328,6 +413,7 @@ async function main() {
     row('The same key in a plain page with one plain field', `${keys.field.work.toFixed(1)} ms`, '(for comparison)', true);
     row('The editor\'s next frame ends after the key (main thread)', `${keys.editor.latency.toFixed(1)} ms`, '(plain field: ' + keys.field.latency.toFixed(1) + ' ms)', true);
   });
+  await firstVisitsElsewhere();
 
   console.log('Files (gzip -9): ' + sizes.join(', '));
   console.log('');

@@ -3,6 +3,7 @@
 //   node tests/page/static-server.js build-web 8000
 'use strict';
 const http = require('node:http');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -14,6 +15,9 @@ const TYPES = {
 
 // Serves `root` on 127.0.0.1:`port` (0: any free port); resolves to
 // { url, port, close(), requests } (requests: the path of every request, in order).
+// As a hosting server does, it gives each file an ETag (its content's hash)
+// and answers a request that already holds that copy with 304; every file
+// is to be asked for again before use (no-cache).
 function startServer(root, port = 0) {
   const base = path.resolve(root);
   const sockets = new Set();
@@ -31,9 +35,14 @@ function startServer(root, port = 0) {
     try { if (fs.statSync(target).isDirectory()) target = path.join(target, 'index.html'); } catch (e) { /* 404 below */ }
     fs.readFile(target, (err, data) => {
       if (err) { res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found'); return; }
+      const tag = `"${crypto.createHash('sha256').update(data).digest('base64url').slice(0, 22)}"`;
+      if (req.headers['if-none-match'] === tag) {
+        res.writeHead(304, { ETag: tag, 'Cache-Control': 'no-cache' }).end();
+        return;
+      }
       const headers = {
         'Content-Type': TYPES[path.extname(target).toLowerCase()] || 'application/octet-stream',
-        'Content-Length': data.length, 'Cache-Control': 'no-cache',
+        'Content-Length': data.length, 'Cache-Control': 'no-cache', ETag: tag,
       };
       // The hosted page's Content-Security-Policy as a header too: the one
       // its meta tag names (kesimo.html carries its own).

@@ -148,3 +148,35 @@ test('two tabs keep each other\'s files, and a later save of one keeps the other
     assert.strictEqual((await ownNames(fourth)).length, 3);
   });
 });
+
+test('a page left asks nothing of the storage when nothing changed, and otherwise writes its change at once, in one transaction', async () => {
+  await s.withGame(async ({ browser, url }) => {
+    const page = await s.openGame(browser, url, '/L20', {
+      beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+        window.__writes = 0;
+        const open = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function (...args) {
+          if (args[1] === 'readwrite' && this.name === '/play') window.__writes++;
+          return open.apply(this, args);
+        };
+      }),
+    });
+    await s.waitForScreen(page, '問題:たしざん');
+    const leave = () => page.evaluate(async () => {
+      await window.kesimoTest.saved();
+      const before = window.__writes;
+      window.dispatchEvent(new PageTransitionEvent('pagehide', { persisted: true }));
+      return window.__writes - before;
+    });
+    assert.strictEqual(await leave(), 0);
+    await page.evaluate(() => window.kesimoTest.module.FS.writeFile('/play/LEFT.TXT', 'left'));
+    assert.strictEqual(await leave(), 1);
+    // Another page reads it from the storage (after that write, which the
+    // storage ran first).
+    const other = await s.openGame(browser, url, '/L20');
+    await s.waitForScreen(other, '問題:たしざん');
+    assert.strictEqual(await other.evaluate(() => window.kesimoTest.module.FS.readFile('/play/LEFT.TXT', { encoding: 'utf8' })), 'left');
+    await page.bringToFront();
+    assert.strictEqual(await leave(), 0, 'the change was written once');
+  });
+});
