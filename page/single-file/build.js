@@ -191,8 +191,7 @@ function build() {
     const a = attributes(tag);
     const rel = (a.rel || '').toLowerCase().split(/\s+/);
     if (a.href === undefined || !isLocal(a.href)) return whole;
-    // The page in one file carries its module and scripts: nothing to ask for early.
-    if (rel.includes('manifest') || rel.includes('preload') || rel.includes('modulepreload')) return '';
+    if (rel.includes('manifest')) return '';
     return replaceLink(tag, a, rel) + newline;
   });
   // A classic script is written in as it is; a module script becomes its

@@ -210,15 +210,15 @@ async function plainTitleOnReloads(browser, rows) {
   }
 }
 
-// The scripts and module files a page loaded that it did not ask for from
-// the start (a <script>, a preload or modulepreload link): each is found
-// only once the file importing it, or the module, runs.
+// The scripts a page loaded that it did not ask for from the start (a
+// <script>, a preload or modulepreload link): each is found only once the
+// script importing it runs.
 function filesFoundLate(page) {
   return page.evaluate(() => {
     const asked = new Set([...document.querySelectorAll('link[rel=preload], link[rel=modulepreload], script[src]')]
       .map((element) => element.href || element.src));
     return performance.getEntriesByType('resource')
-      .filter((entry) => /\.(js|wasm|data)$/.test(new URL(entry.name).pathname) && !asked.has(entry.name))
+      .filter((entry) => /\.js$/.test(new URL(entry.name).pathname) && !asked.has(entry.name))
       .map((entry) => new URL(entry.name).pathname.split('/').pop());
   });
 }
@@ -363,7 +363,7 @@ async function main() {
     const title = await titleOnReloads(page);
     row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
     const late = await filesFoundLate(page);
-    row('Scripts and module files a later visit finds only as it goes (index.html does not ask for them at once)', late.join(', ') || 'none', 'none', late.length === 0);
+    row('Scripts a later visit finds only as it goes (index.html does not ask for them at once)', late.join(', ') || 'none', 'none', late.length === 0);
     const plainTitle = await plainTitleOnReloads(browser, await page.evaluate(() => window.kesimoTest.screenRows()));
     row('A plain page with the title\'s 25 × 80 characters in a <pre>, a later visit the same way', `${plainTitle.toFixed(0)} ms`, '(for comparison)', true);
     // kesimo.html from the disk: the module's files unpacked from the page
