@@ -91,12 +91,14 @@ install: all
 # The Debian packages in $(DEB)/: kesimo (the game, the chooser, the samples)
 # and kesimo-pdf (drawing PDF pages, the one that needs cairo and pango),
 # the programs stripped, their debug information in $(DEB)/debug/. Built
-# with Debian's hardening flags (dpkg-buildflags), the programs in
+# with Debian's hardening flags (dpkg-buildflags; fortified to level 3, as
+# newer Debian builds by default, so that reads into buffers whose size is
+# known only at run time are checked too), the programs in
 # /usr/games; MAINTAINER="Name <address>" names who packaged them
 # (cmake/package.cmake). Needs dpkg-dev.
 DEB        ?= build-deb
 MAINTAINER ?=
-BUILDFLAGS  = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags
+BUILDFLAGS  = DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CPPFLAGS_MAINT_APPEND='-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3' dpkg-buildflags
 deb:
 	@command -v dpkg-buildflags >/dev/null 2>&1 || { echo "make deb needs dpkg-dev: apt-get install dpkg-dev" >&2; exit 1; }
 	$(call CONFIGURE,$(DEB)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr -DKESIMO_PROGRAM_DIR=games \
