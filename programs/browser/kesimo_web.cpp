@@ -313,7 +313,7 @@ const OwnFacts& factsOf(const OwnFile& file) {
   known = OwnFacts{file.size, file.changed, {}, 0};
   std::string bytes;
   if (readFile(pathIn(kOwnDirectory, file.name), bytes, collection::kFileLimit)) {
-    known.title = sjis::toUtf8(collection::checkCollection(bytes).title);
+    known.title = sjis::toUtf8(collection::collectionTitle(bytes));
     known.digest = digestOf(bytes);
   }
   return known;
@@ -569,12 +569,8 @@ EMSCRIPTEN_KEEPALIVE int kesimo_remove_collection(const char* name) {
   if (!isOwnCollectionName(name)) return 0;
   forgetOwnFacts(name);
   if (std::remove(pathIn(kOwnDirectory, name).c_str()) != 0) return 0;
-  bool anyLeft = false;
-  for (const std::string& left : namesIn(kOwnDirectory)) {
-    if (collection::meantForCollection(left) && isFile(pathIn(kOwnDirectory, left))) anyLeft = true;
-  }
   // A genre without collections would only show that it has none.
-  if (!anyLeft) unlistOwnGenre();
+  if (ownFiles().empty()) unlistOwnGenre();
   WebHost::syncFiles();
   return 1;
 }
