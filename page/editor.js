@@ -51,8 +51,18 @@ function makeField(container, id, labelText, kind, row) {
   note.className = 'note';
   note.id = id + '-note';
   input.setAttribute('aria-describedby', count.id + ' ' + note.id);
-  container.append(label, input, count, note);
+  container.append(label, cellOf(input), cellOf(count), note);
   addField({ input, kind, row, count, note });
+}
+
+// A row's field or count in a block of its own in the row's grid: the
+// focused field and its count are laid out on their own as a key changes
+// them (editor.css), which a grid's own item cannot be.
+function cellOf(element) {
+  const cell = document.createElement('span');
+  cell.className = 'editor-cell';
+  cell.appendChild(element);
+  return cell;
 }
 
 function addField(field) {
