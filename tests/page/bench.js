@@ -62,18 +62,23 @@ async function titleTime(page) {
   return page.evaluate(() => window.__kesimoTitleAt);
 }
 
-// The median time from navigation start to the end of the first frame
-// showing the title screen (or the element `id` holding its text) over
+// The times from navigation start to the end of the first frame showing
+// the title screen (or the element `id` holding its text) over `count`
 // reloads of the page.
-async function titleOnReloads(page, id) {
+async function titleTimesOnReloads(page, count, id) {
   const watch = await watchTitleOf(page, id);
   const times = [];
-  for (let i = 0; i < (quick ? 3 : 9); i++) {
+  for (let i = 0; i < count; i++) {
     await page.reload({ waitUntil: 'domcontentloaded' });
     times.push(await titleTime(page));
   }
   await page.removeScriptToEvaluateOnNewDocument(watch.identifier);
-  return median(times);
+  return times;
+}
+
+// Their median over the bench's reloads.
+async function titleOnReloads(page, id) {
+  return median(await titleTimesOnReloads(page, quick ? 3 : 9, id));
 }
 
 // An upload with 1,000 own collections stored, two ways (medians): its
@@ -422,4 +427,7 @@ async function main() {
   for (const r of rows) console.log(`| ${r.figure} | ${r.measured} | ${r.target} | ${r.met} |`);
 }
 
-main().catch((err) => { console.error(err); process.exit(1); });
+// tests/page/later-visit.js times later visits with these.
+module.exports = { median, titleTimesOnReloads };
+
+if (require.main === module) main().catch((err) => { console.error(err); process.exit(1); });
