@@ -11,7 +11,8 @@
 //   - the title screen on a first visit in WebKit (WebKitGTK's MiniBrowser
 //     over WebDriver, webkit.js) and in Firefox (firefox-esr through
 //     puppeteer-core's WebDriver BiDi), where they are installed, and what
-//     WebKit's first visit asks of the server.
+//     WebKit's first visit asks of the server, with a fresh profile kept on
+//     disk and in an automated session (no HTTP cache).
 //   node tests/page/bench.js [--quick]
 'use strict';
 const fs = require('node:fs');
@@ -247,7 +248,8 @@ async function editorKeys(browser, url) {
 
 // The first visit in the other engines, each in a fresh profile: the title
 // screen's time from navigation start (medians), and WebKit's requests on
-// its first visit until the offline copy is ready.
+// its first visit until the offline copy is ready (in a profile kept on disk
+// and in an automated session).
 const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 async function firstVisitWebKit(server, files) {
@@ -279,16 +281,39 @@ async function firstVisitWebKit(server, files) {
   }
   const time = median(times);
   row(`Title screen on a first visit in WebKit (WebKitGTK ${version}), from navigation start`, `${time.toFixed(0)} ms`, '< 500 ms', time < 500);
-  if (asked) {
-    const sizeOf = (address) => {
-      const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);
-      return fs.existsSync(file) ? fs.statSync(file).size : 0;
-    };
-    const bytes = asked.reduce((sum, address) => sum + sizeOf(address), 0);
-    const twice = new Set(asked.filter((file, at) => asked.indexOf(file) !== at)).size;
-    row('What WebKit asks of the server on a first visit (an automated session: no HTTP cache)',
-      `${asked.length} requests, ${(bytes / 1048576).toFixed(2)} MB; ${twice} files twice`, `each file once (${files.length})`, twice === 0);
+  // The first visit as a browser on a phone or tablet makes it: a fresh
+  // profile kept on disk (an HTTP cache), the server sending ETags.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-bench-wk-'));
+  let kept = null;
+  try {
+    const { driver, close } = await wk.launchWebKit({ profile });
+    try {
+      const from = server.requests.length;
+      await driver.get(server.url);
+      await wk.waitForScreen(driver, 'なんばんのケシモ');
+      if (await wk.inPage(driver, 'return window.kesimoTest.offlineReady();')) kept = server.requests.slice(from);
+    } finally {
+      await close();
+    }
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
   }
+  const sizeOf = (address) => {
+    const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);
+    return fs.existsSync(file) ? fs.statSync(file).size : 0;
+  };
+  const askedRow = (kind, requests) => {
+    if (!requests) {
+      row(`What WebKit asks of the server on a first visit (${kind})`, 'not measured (no offline copy made)', `each file once (${files.length})`, false);
+      return;
+    }
+    const bytes = requests.reduce((sum, address) => sum + sizeOf(address), 0);
+    const twice = new Set(requests.filter((file, at) => requests.indexOf(file) !== at)).size;
+    row(`What WebKit asks of the server on a first visit (${kind})`,
+      `${requests.length} requests, ${(bytes / 1048576).toFixed(2)} MB; ${twice} files twice`, `each file once (${files.length})`, twice === 0);
+  };
+  askedRow('a fresh profile kept on disk, as on an iPad', kept);
+  askedRow('an automated session: no HTTP cache', asked);
 }
 
 async function firstVisitFirefox(server) {
