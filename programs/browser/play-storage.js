@@ -63,16 +63,18 @@ var kesimoPlayStorage = (function () {
   }
 
   // Everything the storage holds, in one readonly transaction:
-  // {paths, records}.
+  // {paths, records}, as soon as the second request has its answer (a
+  // readonly transaction's answers are final; its end is one more turn of
+  // the page's busy thread).
   function readWhole(db) {
     return new Promise(function (resolve, reject) {
       var transaction = db.transaction([STORE], 'readonly');
       var store = transaction.objectStore(STORE);
       var paths = store.getAllKeys();
       var all = store.getAll();
+      all.onsuccess = function () { resolve({ paths: paths.result, records: all.result }); };
       transaction.onerror = function (event) { event.preventDefault(); };
       transaction.onabort = function () { reject(transaction.error || new Error('the storage was not read')); };
-      transaction.oncomplete = function () { resolve({ paths: paths.result, records: all.result }); };
     });
   }
 
@@ -101,20 +103,22 @@ var kesimoPlayStorage = (function () {
     }
 
     // path -> timestamp or DIR for everything under ROOT now.
+    // (Each entry is looked up in its folder's node, not by its whole path
+    // again: a page being left walks the folder up to three times.)
     function localSet() {
       var entries = {};
-      var folders = [ROOT];
+      var folders = [[ROOT, FS.lookupPath(ROOT).node]];
       while (folders.length) {
         var folder = folders.pop();
-        FS.readdir(folder).forEach(function (name) {
+        folder[1].node_ops.readdir(folder[1]).forEach(function (name) {
           if (name === '.' || name === '..') return;
-          var path = folder + '/' + name;
-          var stat = FS.stat(path);
-          if (FS.isDir(stat.mode)) {
+          var path = folder[0] + '/' + name;
+          var node = FS.lookupNode(folder[1], name);
+          if (FS.isDir(node.mode)) {
             entries[path] = DIR;
-            folders.push(path);
-          } else if (FS.isFile(stat.mode)) {
-            entries[path] = stat.mtime.getTime();
+            folders.push([path, node]);
+          } else if (FS.isFile(node.mode)) {
+            entries[path] = node.node_ops.getattr(node).mtime.getTime();
           }
         });
       }
