@@ -53,6 +53,12 @@ function watchTitle(id) {
   window.requestAnimationFrame(look);
 }
 
+// The later visit's reference: the page as it was built at that commit
+// (the one its later visit was first found slow on), its later visits
+// timed by tests/page/later-visit.js alternately with this build's on an
+// idle machine (median). The target is half of it.
+const LATER_VISIT_REFERENCE = { build: 'e63e1b2', ms: 182 };
+
 // Watches a page for its title (watchTitle) from its next load on.
 function watchTitleOf(page, id) {
   return page.evaluateOnNewDocument(watchTitle, id || '');
@@ -391,7 +397,9 @@ async function main() {
     await s.waitForScreen(page, 'なんばんのケシモ');
     // Later visits.
     const title = await titleOnReloads(page);
-    row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    const half = LATER_VISIT_REFERENCE.ms / 2;
+    row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`,
+      `≤ ${half.toFixed(0)} ms (half of ${LATER_VISIT_REFERENCE.ms} ms, the page of ${LATER_VISIT_REFERENCE.build} timed the same way)`, title <= half);
     const late = await filesFoundLate(page);
     row('Scripts a later visit finds only as it goes (index.html does not ask for them at once)', late.join(', ') || 'none', 'none', late.length === 0);
     const plainTitle = await plainTitleOnReloads(browser, await page.evaluate(() => window.kesimoTest.screenRows()));
