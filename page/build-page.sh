@@ -26,7 +26,6 @@ font:46vh "IPAGothic","Noto Sans Mono CJK JP",monospace;color:#00aa00;line-heigh
 <div><span>$tree</span><span>$tree</span><span>$tree</span><span>$tree</span></div>
 HTML
 browser=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || command -v google-chrome || true)}
-svg_kept=
 for size in 192 512; do
   if [ -n "$browser" ]; then
     "$browser" --headless=new --no-sandbox --disable-gpu --hide-scrollbars --no-first-run \
@@ -36,7 +35,6 @@ for size in 192 512; do
   if [ ! -s "$out/icon-$size.png" ]; then
     echo "build-page.sh: no Chromium to draw icon-$size.png; the manifest keeps icon.svg" >&2
     sed -i "/icon-$size.png/d" "$out/manifest.webmanifest"
-    svg_kept=yes
   elif command -v zopflipng >/dev/null 2>&1; then
     # Chromium's PNG is about three times what the same pixels need:
     # zopflipng (Debian's zopfli) packs them again, losing nothing.
@@ -45,18 +43,6 @@ for size in 192 512; do
     echo "build-page.sh: no zopflipng (apt-get install zopfli): icon-$size.png stays as Chromium drew it" >&2
   fi
 done
-
-# With both pictures drawn, the manifest names only them, and icon.svg goes:
-# the browser decodes the manifest's icon as the page starts, and a picture
-# in SVG is a document of its own to build (a few milliseconds of the page's
-# thread, often just before the title's first frame).
-if [ -z "$svg_kept" ]; then
-  rm -f "$out/icon.svg"
-  sed -i '/"icon\.svg"/d' "$out/manifest.webmanifest"
-  sed -i 's/\("icon-512\.png".*}\),$/\1/' "$out/manifest.webmanifest"
-fi
-node -e 'JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"))' "$out/manifest.webmanifest" ||
-  { echo "build-page.sh: $out/manifest.webmanifest is no longer JSON" >&2; exit 1; }
 
 # ---- The service worker: every file of the build except itself, the page
 # in one file and the tests' screenshots, each with its SHA-256, under a hash
