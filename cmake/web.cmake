@@ -79,6 +79,7 @@ file(GLOB_RECURSE KESIMO_SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/samp
 set(KESIMO_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/programs/browser/library.js)
 set(KESIMO_WEB_API ${CMAKE_SOURCE_DIR}/programs/browser/api.js)
 set(KESIMO_WEB_STORAGE ${CMAKE_SOURCE_DIR}/programs/browser/play-storage.js)
+set(KESIMO_WEB_EARLY_FILES ${CMAKE_SOURCE_DIR}/programs/browser/early-files.js)
 set(KESIMO_WEB_LINK_OPTIONS
   "SHELL:-s MODULARIZE=1"
   "SHELL:-s EXPORT_NAME=createKesimo"
@@ -93,7 +94,10 @@ set(KESIMO_WEB_LINK_OPTIONS
   # check); the last pass below takes them out.
   --profiling-funcs
   "SHELL:--js-library ${KESIMO_WEB_LIBRARY}"
-  "SHELL:--post-js ${KESIMO_WEB_STORAGE}"
+  # What kesimo.js begins as it loads, before the page creates the module:
+  # the play folder's storage read, and its two files asked for.
+  "SHELL:--extern-post-js ${KESIMO_WEB_STORAGE}"
+  "SHELL:--extern-post-js ${KESIMO_WEB_EARLY_FILES}"
   "SHELL:--post-js ${KESIMO_WEB_API}")
 
 # Asyncify instruments only the functions that can be on the stack while a
@@ -119,7 +123,7 @@ set_target_properties(kesimo_web_probe PROPERTIES
   OUTPUT_NAME kesimo_probe
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
-set_property(TARGET kesimo_web_probe PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_API})
+set_property(TARGET kesimo_web_probe PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_EARLY_FILES} ${KESIMO_WEB_API})
 # (The probe's only-list names one function that never waits: an empty
 # list would instrument everything.)
 target_link_options(kesimo_web_probe PRIVATE ${KESIMO_WEB_LINK_OPTIONS} "SHELL:-s ASYNCIFY_ONLY=[kesimo_fold_case]")
@@ -139,7 +143,7 @@ set_target_properties(kesimo_web PROPERTIES
   OUTPUT_NAME kesimo
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${KESIMO_WEB_OUTPUT})
-set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_API}
+set_property(TARGET kesimo_web PROPERTY LINK_DEPENDS ${KESIMO_WEB_LIBRARY} ${KESIMO_WEB_STORAGE} ${KESIMO_WEB_EARLY_FILES} ${KESIMO_WEB_API}
                                                      ${KESIMO_SAMPLE_FILES} ${KESIMO_WAITING_LIST})
 target_link_options(kesimo_web PRIVATE ${KESIMO_WEB_LINK_OPTIONS} "SHELL:-s ASYNCIFY_ONLY=@${KESIMO_WAITING_LIST}"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/samples@/samples")

@@ -1,5 +1,6 @@
 // The module's files for the hosted page: kesimo.wasm and kesimo.data,
-// fetched beside the page, here rather than by the module itself so that a
+// fetched beside the page (asked for by kesimo.js as it loads, beside the
+// page's scripts), taken here rather than by the module itself so that a
 // first visit can hand its copies on to the offline copy (loadedCopies,
 // offline.js): a browser whose service worker sees nothing of the page's
 // HTTP cache (WebKit in a private or automated session, or with a server
@@ -14,8 +15,15 @@ const copies = [];
 // A page served from the offline copy has nothing to hand on.
 const keepsCopies = () => 'serviceWorker' in navigator && !navigator.serviceWorker.controller;
 
+// The response to kesimo.js's asking (createKesimo.askedFile), or a fetch
+// of the file where kesimo.js asked for nothing.
+function asked(file) {
+  const create = globalThis.createKesimo;
+  return (create && typeof create.askedFile === 'function' && create.askedFile(file)) || fetch(file, { credentials: 'same-origin' });
+}
+
 async function fetched(file) {
-  const response = await fetch(file, { credentials: 'same-origin' });
+  const response = await asked(file);
   if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
   if (keepsCopies()) copies.push([file, response.clone()]);
   return response;

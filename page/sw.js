@@ -92,7 +92,7 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   const folder = request.mode === 'navigate' && url.pathname === new URL(self.registration.scope).pathname;
   event.respondWith(buildCache().then(async (cache) => {
-    const hit = await cache.match(request, { ignoreSearch: url.search !== '' }) || (folder ? await cache.match('index.html') : undefined);
+    const hit = await (folder ? cache.match('index.html') : cache.match(request, { ignoreSearch: url.search !== '' }));
     return hit || fetch(request);
   }));
 });

@@ -62,6 +62,8 @@ command wasm-as                                 binaryen
 command chromium                                chromium
 command WebKitWebDriver                         webkit2gtk-driver
 command Xvfb                                    xvfb
+file    /usr/lib/python3/dist-packages/gi/__init__.py   python3-gi
+file    /usr/lib/*/girepository-1.0/WebKit2-4.1.typelib gir1.2-webkit2-4.1
 command zopflipng                               zopfli
 command node                                    nodejs
 command npm                                     npm

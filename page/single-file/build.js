@@ -195,17 +195,27 @@ function build() {
     return replaceLink(tag, a, rel) + newline;
   });
   // A classic script is written in as it is; a module script becomes its
-  // bundle (embedded-files.js in it).
-  html = html.replace(/<script\b([^>]*)>\s*<\/script>/gi, (tag, rest) => {
+  // bundle (embedded-files.js in it). A script in the page runs where it
+  // stands, so one that would run once the page is parsed (a module, or
+  // deferred) moves to the end of the body, in its order.
+  const deferred = [];
+  html = html.replace(/<script\b([^>]*)>\s*<\/script>\n?/gi, (tag, rest) => {
     const a = attributes(`<script${rest}>`);
     if (a.src === undefined) return tag;
     if (!isLocal(a.src)) throw new BuildError(`index.html: the script ${a.src} would be fetched`);
     const name = localName(a.src, 'index.html');
     scripts++;
-    const text = (a.type || '').toLowerCase() === 'module' ? bundle(name) : read(name).toString('utf8');
-    return `<script>\n${inlineText(text, 'script', name)}</script>`;
+    const module = (a.type || '').toLowerCase() === 'module';
+    const inline = `<script>\n${inlineText(module ? bundle(name) : read(name).toString('utf8'), 'script', name)}</script>\n`;
+    if (!module && a.defer === undefined) return inline;
+    deferred.push(inline);
+    return '';
   });
   if (scripts === 0) throw new BuildError('index.html loads no script');
+  if (deferred.length > 0) {
+    if (!/<\/body>/i.test(html)) throw new BuildError('index.html has no </body> to put its deferred scripts before');
+    html = html.replace(/<\/body>/i, () => deferred.join('') + '</body>');
+  }
   html = ownPolicy(html);
   if (!embedded) throw new BuildError(`no module script of index.html imports ${MODULE_FILES_MODULE}`);
 

@@ -109,6 +109,7 @@
   api.printedSheet = function () { return json(_kesimo_printed_sheet()); };
 
   // ---- the play folder in the browser's storage (play-storage.js)
+  var playStorage = kesimoPlayStorage(FS);
   var folderReady = false;
   // The folder in memory from then on: the samples when nothing of it came
   // from the storage (a first visit, or a storage that failed).
@@ -125,7 +126,7 @@
   // when it was read).
   api.openPlayFolder = function () {
     FS.mkdir(PLAY);
-    return kesimoPlayStorage.sync().then(function () { return null; }, function (err) { return err; }).then(function (failure) {
+    return playStorage.sync().then(function () { return null; }, function (err) { return err; }).then(function (failure) {
       if (folderReady) return failure || new Error('the play folder is no longer kept');
       settleFolder();
       return failure;
@@ -134,14 +135,14 @@
   // Brings it and the storage together (what other pages stored comes in,
   // this page's changes go out); resolves with {pulled}, the number of
   // files other pages had changed; rejects when the storage refuses.
-  api.savePlayFolder = function () { return kesimoPlayStorage.sync(); };
+  api.savePlayFolder = function () { return playStorage.sync(); };
   // Writes this page's changes at once, for a page being left (nothing
   // changed: nothing is written); returns whether a write was asked for.
-  api.savePlayFolderNow = function () { return kesimoPlayStorage.writeChanges(); };
+  api.savePlayFolderNow = function () { return playStorage.writeChanges(); };
   // Plays on without the storage: nothing more is read or kept; the folder
   // is set up from the samples if the reading never finished.
   api.stopKeeping = function () {
-    kesimoPlayStorage.stop();
+    playStorage.stop();
     settleFolder();
   };
   // The play folder as a first visit has it: the samples only.

@@ -11,7 +11,8 @@
 //   - the title screen on a first visit in WebKit (WebKitGTK's MiniBrowser
 //     over WebDriver, webkit.js) and in Firefox (firefox-esr through
 //     puppeteer-core's WebDriver BiDi), where they are installed, and what
-//     WebKit's first visit asks of the server.
+//     WebKit's first visit asks of the server, with a fresh profile kept on
+//     disk and in an automated session (no HTTP cache).
 //   node tests/page/bench.js [--quick]
 'use strict';
 const fs = require('node:fs');
@@ -52,6 +53,12 @@ function watchTitle(id) {
   window.requestAnimationFrame(look);
 }
 
+// The later visit's reference: the page as it was built at that commit
+// (the one its later visit was first found slow on), its later visits
+// timed by tests/page/later-visit.js alternately with this build's on an
+// idle machine (median). The target is half of it.
+const LATER_VISIT_REFERENCE = { build: 'e63e1b2', ms: 182 };
+
 // Watches a page for its title (watchTitle) from its next load on.
 function watchTitleOf(page, id) {
   return page.evaluateOnNewDocument(watchTitle, id || '');
@@ -62,18 +69,23 @@ async function titleTime(page) {
   return page.evaluate(() => window.__kesimoTitleAt);
 }
 
-// The median time from navigation start to the end of the first frame
-// showing the title screen (or the element `id` holding its text) over
+// The times from navigation start to the end of the first frame showing
+// the title screen (or the element `id` holding its text) over `count`
 // reloads of the page.
-async function titleOnReloads(page, id) {
+async function titleTimesOnReloads(page, count, id) {
   const watch = await watchTitleOf(page, id);
   const times = [];
-  for (let i = 0; i < (quick ? 3 : 9); i++) {
+  for (let i = 0; i < count; i++) {
     await page.reload({ waitUntil: 'domcontentloaded' });
     times.push(await titleTime(page));
   }
   await page.removeScriptToEvaluateOnNewDocument(watch.identifier);
-  return median(times);
+  return times;
+}
+
+// Their median over the bench's reloads.
+async function titleOnReloads(page, id) {
+  return median(await titleTimesOnReloads(page, quick ? 3 : 9, id));
 }
 
 // An upload with 1,000 own collections stored, two ways (medians): its
@@ -242,7 +254,8 @@ async function editorKeys(browser, url) {
 
 // The first visit in the other engines, each in a fresh profile: the title
 // screen's time from navigation start (medians), and WebKit's requests on
-// its first visit until the offline copy is ready.
+// its first visit until the offline copy is ready (in a profile kept on disk
+// and in an automated session).
 const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
 
 async function firstVisitWebKit(server, files) {
@@ -274,16 +287,39 @@ async function firstVisitWebKit(server, files) {
   }
   const time = median(times);
   row(`Title screen on a first visit in WebKit (WebKitGTK ${version}), from navigation start`, `${time.toFixed(0)} ms`, '< 500 ms', time < 500);
-  if (asked) {
-    const sizeOf = (address) => {
-      const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);
-      return fs.existsSync(file) ? fs.statSync(file).size : 0;
-    };
-    const bytes = asked.reduce((sum, address) => sum + sizeOf(address), 0);
-    const twice = new Set(asked.filter((file, at) => asked.indexOf(file) !== at)).size;
-    row('What WebKit asks of the server on a first visit (an automated session: no HTTP cache)',
-      `${asked.length} requests, ${(bytes / 1048576).toFixed(2)} MB; ${twice} files twice`, `each file once (${files.length})`, twice === 0);
+  // The first visit as a browser on a phone or tablet makes it: a fresh
+  // profile kept on disk (an HTTP cache), the server sending ETags.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-bench-wk-'));
+  let kept = null;
+  try {
+    const { driver, close } = await wk.launchWebKit({ profile });
+    try {
+      const from = server.requests.length;
+      await driver.get(server.url);
+      await wk.waitForScreen(driver, 'なんばんのケシモ');
+      if (await wk.inPage(driver, 'return window.kesimoTest.offlineReady();')) kept = server.requests.slice(from);
+    } finally {
+      await close();
+    }
+  } finally {
+    fs.rmSync(profile, { recursive: true, force: true });
   }
+  const sizeOf = (address) => {
+    const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);
+    return fs.existsSync(file) ? fs.statSync(file).size : 0;
+  };
+  const askedRow = (kind, requests) => {
+    if (!requests) {
+      row(`What WebKit asks of the server on a first visit (${kind})`, 'not measured (no offline copy made)', `each file once (${files.length})`, false);
+      return;
+    }
+    const bytes = requests.reduce((sum, address) => sum + sizeOf(address), 0);
+    const twice = new Set(requests.filter((file, at) => requests.indexOf(file) !== at)).size;
+    row(`What WebKit asks of the server on a first visit (${kind})`,
+      `${requests.length} requests, ${(bytes / 1048576).toFixed(2)} MB; ${twice} files twice`, `each file once (${files.length})`, twice === 0);
+  };
+  askedRow('a fresh profile kept on disk, as on an iPad', kept);
+  askedRow('an automated session: no HTTP cache', asked);
 }
 
 async function firstVisitFirefox(server) {
@@ -361,7 +397,9 @@ async function main() {
     await s.waitForScreen(page, 'なんばんのケシモ');
     // Later visits.
     const title = await titleOnReloads(page);
-    row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`, '< 1000 ms', title < 1000);
+    const half = LATER_VISIT_REFERENCE.ms / 2;
+    row('Title screen on a later visit, from navigation start', `${title.toFixed(0)} ms`,
+      `≤ ${half.toFixed(0)} ms (half of ${LATER_VISIT_REFERENCE.ms} ms, the page of ${LATER_VISIT_REFERENCE.build} timed the same way)`, title <= half);
     const late = await filesFoundLate(page);
     row('Scripts a later visit finds only as it goes (index.html does not ask for them at once)', late.join(', ') || 'none', 'none', late.length === 0);
     const plainTitle = await plainTitleOnReloads(browser, await page.evaluate(() => window.kesimoTest.screenRows()));
@@ -422,4 +460,7 @@ async function main() {
   for (const r of rows) console.log(`| ${r.figure} | ${r.measured} | ${r.target} | ${r.met} |`);
 }
 
-main().catch((err) => { console.error(err); process.exit(1); });
+// tests/page/later-visit.js times later visits with these.
+module.exports = { median, titleTimesOnReloads };
+
+if (require.main === module) main().catch((err) => { console.error(err); process.exit(1); });

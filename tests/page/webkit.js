@@ -2,9 +2,12 @@
 // driven over WebDriver (WebKitWebDriver, selenium-webdriver as the client)
 // on a display of its own (Xvfb). Each launch is a fresh browser: WebKitGTK
 // runs an automated session without a disk (no HTTP cache, storage kept
-// only while the browser runs).
+// only while the browser runs). With a profile folder, the browser is
+// webkit-browser.py, the same engine keeping its HTTP cache, service workers
+// and storage in that folder, as a browser on a phone or tablet does.
 'use strict';
 const { spawn } = require('node:child_process');
+const path = require('node:path');
 const { Builder } = require('selenium-webdriver');
 const { DriverService } = require('selenium-webdriver/remote');
 const { WAIT_MS } = require('./support');
@@ -29,15 +32,21 @@ function startDisplay() {
   });
 }
 
-// A fresh WebKit: { driver, close() }.
-async function launchWebKit() {
+const PROFILE_BROWSER = path.join(__dirname, 'webkit-browser.py');
+
+// A fresh WebKit: { driver, close() }; with `profile` (an empty folder) one
+// that keeps its profile there.
+async function launchWebKit({ profile } = {}) {
   const display = await startDisplay();
   let service = null;
   try {
     service = new DriverService.Builder(DRIVER).setLoopback(true).setHostname('127.0.0.1')
       .setEnvironment({ ...process.env, DISPLAY: display.display }).build();
     const address = await service.start(WAIT_MS);
-    const driver = await new Builder().usingServer(address).withCapabilities({
+    const driver = await new Builder().usingServer(address).withCapabilities(profile ? {
+      browserName: 'kesimo-webkit',
+      'webkitgtk:browserOptions': { binary: PROFILE_BROWSER, args: [`--profile=${profile}`] },
+    } : {
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': { args: ['--automation'] },
     }).build();
