@@ -471,9 +471,15 @@ function openInstead(draft) {
 }
 
 // The samples under their genres' names, in the genres' order (the
-// module's, from VEX.CFG).
-function listSamples() {
+// module's, from VEX.CFG). Listed when first needed (the panel opened, a
+// sample asked for) or once the page is idle after its first frames: the
+// module reads every sample's header for it, which the title need not wait
+// for.
+let samplesListed = false;
+export function sampleList() {
   const select = $('editor-sample');
+  if (samplesListed || !session.api) return select;
+  samplesListed = true;
   select.textContent = '';
   let group = null;
   for (const sample of session.api.listSamples()) {
@@ -487,6 +493,7 @@ function listSamples() {
     option.textContent = sample.title || sample.name;
     group.appendChild(option);
   }
+  return select;
 }
 
 // ---- questions from elsewhere ------------------------------------------
@@ -578,7 +585,7 @@ export function setUpEditor() {
   $('editor-new').addEventListener('click', () => openInstead(emptyDraft()));
   $('editor-draft').addEventListener('click', () => { const draft = storedDraft(); if (draft) open(draft); });
   $('editor-copy').addEventListener('click', () => {
-    const select = $('editor-sample');
+    const select = sampleList();
     if (select.value) openInstead(collectionDraft(session.api.readSample(select.value), select.selectedOptions[0].textContent));
   });
   $('editor-close').addEventListener('click', () => dialog.close());
@@ -652,6 +659,12 @@ export function setUpEditor() {
   // The editor once the module runs: its limits and samples.
   export function startEditor() {
   limits = session.api.fieldLimits();
-  listSamples();
+  const panel = $('panel');
+  panel.addEventListener('toggle', () => { if (panel.open) sampleList(); });
+  panel.querySelector('summary').addEventListener('click', sampleList);
+  if (panel.open) sampleList();
+  // After the title's frame (two frames on), when the page is idle.
+  const later = () => (window.requestIdleCallback ? window.requestIdleCallback(sampleList, { timeout: 1000 }) : window.setTimeout(sampleList, 0));
+  window.requestAnimationFrame(() => window.requestAnimationFrame(later));
   $('editor-draft').hidden = storedDraft() === null;
   }

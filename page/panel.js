@@ -196,8 +196,5 @@ export function setUpPanel() {
     if (control && control.type !== 'file') control.blur();
   });
   document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') saveBeforeLeaving(); });
-  // Left in the same tab: a write asked for before the next page comes
-  // lands while this one still runs (WebKit freezes it at pagehide).
-  window.addEventListener('beforeunload', saveBeforeLeaving);
   window.addEventListener('pagehide', saveBeforeLeaving);
 }

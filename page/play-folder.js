@@ -72,6 +72,8 @@ export async function openPlayFolder() {
     stopKeeping(failure instanceof StorageSilent ? 'ほぞんしないで あそびます。ファイルは のこりません。' : NOT_KEPT, failure);
     return;
   }
+  session.api.onPlayFolderChange(askBeforeLeaving);
+  askBeforeLeaving();
   const again = () => { if (document.visibilityState === 'visible') saveFiles(); };
   document.addEventListener('visibilitychange', again);
   window.addEventListener('focus', again);
@@ -106,15 +108,29 @@ export function saveFiles() {
       failure = await syncOnce();
     } while (saveAgain && keeping);
     saving = null;
+    askBeforeLeaving();
     return failure;
   })();
   return saving;
 }
 
 // Saves what changed at once as the page is hidden or left (the browser
-// may freeze it right after: see the module's play-storage.js).
+// may freeze it right after: see the module's play-storage.js). A page left
+// writes once (beforeunload, pagehide and visibilitychange follow each
+// other): the module walks the folder only when it changed since.
 export function saveBeforeLeaving() {
-  if (session.api && keeping) session.api.savePlayFolderNow();
+  if (!session.api) return;
+  if (keeping) session.api.savePlayFolderNow();
+  askBeforeLeaving();
+}
+
+// Left in the same tab, a page writes before the next page comes (WebKit
+// freezes it at pagehide): asked at beforeunload, listened for only while
+// there is something to write, as the browser must ask the page before it
+// goes on.
+function askBeforeLeaving() {
+  if (keeping && session.api.playFolderChanged()) window.addEventListener('beforeunload', saveBeforeLeaving);
+  else window.removeEventListener('beforeunload', saveBeforeLeaving);
 }
 
 // The save that runs now, or a settled promise.

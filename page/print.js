@@ -3,6 +3,7 @@
 // the page draws that sheet into its print element and asks for the print
 // dialog.
 import { session } from './module.js';
+import { sampleList } from './editor.js';
 import { $ } from './ui.js';
 
 // The frame characters the sheet's paths are drawn with, by the arms each
@@ -77,7 +78,7 @@ export function printWorksheet(worksheet) {
 // "もんだいようしを いんさつ": the worksheet of the sample chosen to copy from.
 export function setUpWorksheets() {
   $('worksheet-print').addEventListener('click', () => {
-    const id = $('editor-sample').value;
+    const id = sampleList().value;
     if (!id) return;
     const worksheet = session.api.worksheet(id);
     if (worksheet.ok) printWorksheet(worksheet);

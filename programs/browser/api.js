@@ -139,6 +139,10 @@
   // Writes this page's changes at once, for a page being left (nothing
   // changed: nothing is written); returns whether a write was asked for.
   api.savePlayFolderNow = function () { return playStorage.writeChanges(); };
+  // Whether the play folder changed since its last save (then a page being
+  // left has something to write), and `listener` called as it becomes so.
+  api.playFolderChanged = function () { return playStorage.changed(); };
+  api.onPlayFolderChange = function (listener) { playStorage.onChange(listener); };
   // Plays on without the storage: nothing more is read or kept; the folder
   // is set up from the samples if the reading never finished.
   api.stopKeeping = function () {

@@ -24,7 +24,9 @@
 // module's file system): sync() resolves with {pulled} (how many files it
 // took in from the storage) or rejects with the storage's error;
 // writeChanges() writes this page's changes at once, for a page being left;
-// stop() ends the keeping for good (a sync still running takes nothing in).
+// changed() says whether the folder changed since it was last walked for a
+// sync or a write (onChange(listener) is called as it becomes so); stop()
+// ends the keeping for good (a sync still running takes nothing in).
 var kesimoPlayStorage = (function () {
   var ROOT = '/play';
   var DB_NAME = '/play';
@@ -94,6 +96,35 @@ var kesimoPlayStorage = (function () {
     var queue = Promise.resolve();
     var stopped = false;
     var firstRead = null;   // a promise of the reading begun as kesimo.js loaded
+    var changed = false;    // whether the folder changed since its last walk
+    var takingIn = false;   // while memory takes in what the storage gave
+    var changeListeners = [];
+
+    function noteChange() {
+      if (changed || takingIn) return;
+      changed = true;
+      changeListeners.forEach(function (listener) { listener(); });
+    }
+
+    // What changes a file or folder, as FS does it for the program and the
+    // page alike; a change surely outside ROOT is none of the folder's.
+    function outside(path) {
+      return typeof path === 'string' && path.charAt(0) === '/' && path.indexOf('/..') < 0 &&
+        path !== ROOT && path.indexOf(ROOT + '/') !== 0;
+    }
+    [['write', function (stream) { return stream && stream.path; }],
+      ['truncate', function (at) { return typeof at === 'string' ? at : FS.getPath(at); }],
+      ['mknod'], ['rmdir'], ['unlink'], ['utime'], ['chmod'], ['allocate', function (stream) { return stream && stream.path; }],
+      ['rename', null, true], ['symlink', null, true]].forEach(function (how) {
+      var original = FS[how[0]];
+      if (typeof original !== 'function') return;
+      var pathOf = how[1] || function (path) { return path; };
+      FS[how[0]] = function (first, second) {
+        var result = original.apply(this, arguments);
+        if (!outside(pathOf(first)) || (how[2] && !outside(second))) noteChange();
+        return result;
+      };
+    });
 
     // The database in use from now on: this keeping's once it is open.
     function adopt(db) {
@@ -106,6 +137,7 @@ var kesimoPlayStorage = (function () {
     // (Each entry is looked up in its folder's node, not by its whole path
     // again: a page being left walks the folder up to three times.)
     function localSet() {
+      changed = false;
       var entries = {};
       var folders = [[ROOT, FS.lookupPath(ROOT).node]];
       while (folders.length) {
@@ -186,31 +218,40 @@ var kesimoPlayStorage = (function () {
           // that file in the meantime (its change goes out with the next sync;
           // a sync that only takes in has no meantime). Each folder is made
           // once (the paths come sorted, a folder before what it holds).
+          // (Its own writes are no change of the page's: what they write is
+          // the storage's already.)
           var folders = {};
           function makeFolder(path) {
             if (folders[path]) return;
             FS.mkdirTree(path);
             folders[path] = true;
           }
-          fetched.forEach(function (item) {
-            var path = item[0];
-            var entry = item[1];
-            if (!takesOnly && localNow(path) !== item[2]) return;
-            if (FS.isDir(entry.mode)) {
-              makeFolder(path);
-            } else {
-              makeFolder(parentOf(path));
-              FS.writeFile(path, entry.contents);
-              FS.utime(path, entry.timestamp.getTime(), entry.timestamp.getTime());
-            }
-          });
-          dropped.reverse().forEach(function (item) {
-            var path = item[0];
-            if (localNow(path) !== item[1]) return;
-            try {
-              if (item[1] === DIR) FS.rmdir(path); else FS.unlink(path);
-            } catch (err) { /* a folder still holding files stays */ }
-          });
+          var stays = false;
+          takingIn = true;
+          try {
+            fetched.forEach(function (item) {
+              var path = item[0];
+              var entry = item[1];
+              if (!takesOnly && localNow(path) !== item[2]) return;
+              if (FS.isDir(entry.mode)) {
+                makeFolder(path);
+              } else {
+                makeFolder(parentOf(path));
+                FS.writeFile(path, entry.contents);
+                FS.utime(path, entry.timestamp.getTime(), entry.timestamp.getTime());
+              }
+            });
+            dropped.reverse().forEach(function (item) {
+              var path = item[0];
+              if (localNow(path) !== item[1]) return;
+              try {
+                if (item[1] === DIR) FS.rmdir(path); else FS.unlink(path);
+              } catch (err) { stays = true; /* a folder still holding files */ }
+            });
+          } finally {
+            takingIn = false;
+          }
+          if (stays) noteChange();
           base = after;
           resolve({ pulled: fetched.length + dropped.length });
         }
@@ -262,6 +303,7 @@ var kesimoPlayStorage = (function () {
           fail(event.target.error);
         };
         transaction.onabort = function () {
+          noteChange();
           reject(failure || transaction.error || new Error('the storage refused the play folder'));
         };
         transaction.oncomplete = takeIn;
@@ -315,7 +357,7 @@ var kesimoPlayStorage = (function () {
     // storage. A write that fails is written again by the next sync, should
     // the page come back. Returns whether a write was asked for.
     function writeChanges() {
-      if (stopped || !opened) return false;
+      if (stopped || !opened || !changed) return false;
       var local = localSet();
       var put = [];
       var drop = [];
@@ -334,9 +376,11 @@ var kesimoPlayStorage = (function () {
         if (transaction) try { transaction.abort(); } catch (e) { /* over already */ }
         database = null;
         opened = null;
+        noteChange();
         return false;
       }
       transaction.onerror = function (event) { event.preventDefault(); };
+      transaction.onabort = noteChange;
       transaction.oncomplete = function () {
         put.forEach(function (path) { base[path] = local[path]; });
         drop.forEach(function (path) { delete base[path]; });
@@ -359,6 +403,10 @@ var kesimoPlayStorage = (function () {
     }
     database.catch(function () {});
 
-    return { sync: sync, writeChanges: writeChanges, stop: stop };
+    return {
+      sync: sync, writeChanges: writeChanges, stop: stop,
+      changed: function () { return changed; },
+      onChange: function (listener) { changeListeners.push(listener); },
+    };
   };
 })();

@@ -41,8 +41,7 @@ test('the hosted page keeps its Content-Security-Policy through a title, a link 
     await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module, { timeout: s.WAIT_MS });
     await s.waitForScreen(page, 'なんばんのケシモ');
 
-    await page.evaluate(() => { document.getElementById('panel').open = true; });
-    await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+    await e.chooseSample(page, 'いきもの');
     await e.openEditor(page, '#editor-copy');
     await page.click('#editor-share');
     await page.waitForFunction(() => document.getElementById('share').open && document.getElementById('share-link').value !== '', { timeout: s.WAIT_MS });

@@ -26,6 +26,17 @@ async function openEditor(page, selector) {
   await page.waitForFunction(() => document.getElementById('editor').open, { timeout: s.WAIT_MS });
 }
 
+// The sample titled `title` chosen in the panel's list to copy from, once
+// the list holds it; its id.
+async function chooseSample(page, title) {
+  await page.evaluate(() => { document.getElementById('panel').open = true; });
+  const option = await page.waitForFunction((t) => [...document.querySelectorAll('#editor-sample option')].find((o) => o.textContent === t),
+    { timeout: s.WAIT_MS }, title);
+  const id = await option.evaluate((o) => o.value);
+  await page.select('#editor-sample', id);
+  return id;
+}
+
 // A field's count and note as the editor shows them.
 function field(page, id) {
   return page.evaluate((fieldId) => ({
@@ -98,4 +109,4 @@ async function walkToQuestion(page) {
   throw new Error('no question was asked:\n' + await s.screenOf(page));
 }
 
-module.exports = { openEditor, field, text, rowLines, fillRows, downloads, walkToQuestion, IMPORT_FIXTURES, convertedFixture };
+module.exports = { openEditor, chooseSample, field, text, rowLines, fillRows, downloads, walkToQuestion, IMPORT_FIXTURES, convertedFixture };

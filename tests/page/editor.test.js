@@ -391,6 +391,7 @@ test('the samples for "コピーして なおす" stand under the genres\' names
   await s.withGame(async ({ browser, url }) => {
     const page = await s.openGame(browser, url, '/L20');
     await s.waitForScreen(page, 'なんばんのケシモ');
+    await page.waitForSelector('#editor-sample optgroup', { timeout: s.WAIT_MS });
     const list = await page.evaluate(() => [...document.querySelectorAll('#editor-sample optgroup')]
       .map((g) => ({ genre: g.label, titles: [...g.querySelectorAll('option')].map((o) => o.textContent) })));
     assert.deepStrictEqual(list.map((g) => g.genre), ['さんすう', 'こくご', 'せいかつ・りか', 'しゃかい']);

@@ -63,8 +63,7 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
       // The sender copies a sample, and hands it on by a link.
       const page = await s.openGame(browser, url, '/L20');
       await s.waitForScreen(page, '問題:たしざん');
-      await page.evaluate(() => { document.getElementById('panel').open = true; });
-      await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+      await e.chooseSample(page, 'いきもの');
       await e.openEditor(page, '#editor-copy');
       assert.strictEqual(await page.$eval('#editor-title', (el) => el.value), 'いきもの');
       const question = await page.$eval('#editor-q1', (el) => el.value);
@@ -140,8 +139,7 @@ test('a link made in the editor opens in a fresh profile, stores the same bytes 
 
 // The sample いきもの opened in the editor (a copy of it).
 async function openSample(page) {
-  await page.evaluate(() => { document.getElementById('panel').open = true; });
-  await page.select('#editor-sample', '/samples/RIKA/いきもの.VEX');
+  await e.chooseSample(page, 'いきもの');
   await e.openEditor(page, '#editor-copy');
 }
 

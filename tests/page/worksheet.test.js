@@ -10,6 +10,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
+const e = require('./editing');
 
 const squeeze = (text) => text.replace(/\s+/gu, '');
 
@@ -21,9 +22,7 @@ test('a collection prints as a worksheet: every question and choice, the key on 
       await s.countPrintDialogs(page);
       await s.openGame(browser, url, '/L20', { page });
       await s.waitForScreen(page, 'なんばんのケシモ');
-      await page.evaluate(() => { document.getElementById('panel').open = true; });
-      const id = await page.evaluate(() => [...document.querySelectorAll('#editor-sample option')].find((o) => o.textContent === 'はんたい').value);
-      await page.select('#editor-sample', id);
+      const id = await e.chooseSample(page, 'はんたい');
       await page.click('#worksheet-print');
       await page.waitForFunction(() => window.__printCalls === 1, { timeout: s.WAIT_MS });
       const collection = await page.evaluate((i) => window.kesimoTest.module.kesimo.readSample(i), id);
