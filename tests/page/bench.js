@@ -335,10 +335,11 @@ async function firstVisitFirefox(server) {
     try {
       version = await browser.version();
       const page = await browser.newPage();
+      // Timed in the page, as in Chromium (the driver's polling over
+      // WebDriver BiDi sees the title up to 100 ms after its frame).
+      await watchTitleOf(page);
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
-      await page.waitForFunction(() => window.kesimoTest && window.kesimoTest.module &&
-        window.kesimoTest.screenRows().join('\n').includes('なんばんのケシモ'), { timeout: s.WAIT_MS, polling: 'raf' });
-      times.push(await page.evaluate(() => performance.now()));
+      times.push(await titleTime(page));
     } finally {
       await browser.close();
     }
