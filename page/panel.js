@@ -3,7 +3,7 @@
 // back as a first visit has it. Every file goes to the module as bytes; the
 // module converts, checks, names and stores it, and answers with findings.
 import { session } from './module.js';
-import { keepsFiles, saveBeforeLeaving, saveFiles } from './play-folder.js';
+import { keepsFiles, saveFiles } from './play-folder.js';
 import { $, download, listFindings } from './ui.js';
 
 const MAX_UPLOAD_BYTES = 1 << 20;
@@ -195,6 +195,4 @@ export function setUpPanel() {
     const control = event.target.closest('button, summary, input');
     if (control && control.type !== 'file') control.blur();
   });
-  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') saveBeforeLeaving(); });
-  window.addEventListener('pagehide', saveBeforeLeaving);
 }

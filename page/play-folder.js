@@ -74,9 +74,13 @@ export async function openPlayFolder() {
   }
   session.api.onPlayFolderChange(askBeforeLeaving);
   askBeforeLeaving();
-  const again = () => { if (document.visibilityState === 'visible') saveFiles(); };
-  document.addEventListener('visibilitychange', again);
-  window.addEventListener('focus', again);
+  // Shown again: what other pages stored comes in; hidden or left: what
+  // changed is written at once.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'visible') saveFiles(); else saveBeforeLeaving();
+  });
+  window.addEventListener('focus', () => { if (document.visibilityState === 'visible') saveFiles(); });
+  window.addEventListener('pagehide', saveBeforeLeaving);
 }
 
 async function syncOnce() {

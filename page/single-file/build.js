@@ -205,9 +205,9 @@ function build() {
     if (!isLocal(a.src)) throw new BuildError(`index.html: the script ${a.src} would be fetched`);
     const name = localName(a.src, 'index.html');
     scripts++;
-    const module = (a.type || '').toLowerCase() === 'module';
-    const inline = `<script>\n${inlineText(module ? bundle(name) : read(name).toString('utf8'), 'script', name)}</script>\n`;
-    if (!module && a.defer === undefined) return inline;
+    const isModule = (a.type || '').toLowerCase() === 'module';
+    const inline = `<script>\n${inlineText(isModule ? bundle(name) : read(name).toString('utf8'), 'script', name)}</script>\n`;
+    if (!isModule && a.defer === undefined) return inline;
     deferred.push(inline);
     return '';
   });

@@ -64,6 +64,14 @@ var kesimoPlayStorage = (function () {
     });
   }
 
+  // Everything `store` holds in two requests (rather than a key and a
+  // record for each file): done(paths, records), in one order.
+  function readAll(store, done) {
+    var paths = store.getAllKeys();
+    var all = store.getAll();
+    all.onsuccess = function () { done(paths.result, all.result); };
+  }
+
   // Everything the storage holds, in one readonly transaction:
   // {paths, records}, as soon as the second request has its answer (a
   // readonly transaction's answers are final; its end is one more turn of
@@ -71,10 +79,7 @@ var kesimoPlayStorage = (function () {
   function readWhole(db) {
     return new Promise(function (resolve, reject) {
       var transaction = db.transaction([STORE], 'readonly');
-      var store = transaction.objectStore(STORE);
-      var paths = store.getAllKeys();
-      var all = store.getAll();
-      all.onsuccess = function () { resolve({ paths: paths.result, records: all.result }); };
+      readAll(transaction.objectStore(STORE), function (paths, records) { resolve({ paths: paths, records: records }); });
       transaction.onerror = function (event) { event.preventDefault(); };
       transaction.onabort = function () { reject(transaction.error || new Error('the storage was not read')); };
     });
@@ -310,9 +315,7 @@ var kesimoPlayStorage = (function () {
         if (Object.keys(base).length === 0) {
           // The page's first sync takes in all the storage holds: read whole
           // in two requests rather than a key and a record for each file.
-          var paths = store.getAllKeys();
-          var all = store.getAll();
-          all.onsuccess = function () { plannedWhole(paths.result, all.result); };
+          readAll(store, plannedWhole);
           return;
         }
         var cursor = store.index('timestamp').openKeyCursor();
