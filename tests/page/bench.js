@@ -289,20 +289,15 @@ async function firstVisitWebKit(server, files) {
   row(`Title screen on a first visit in WebKit (WebKitGTK ${version}), from navigation start`, `${time.toFixed(0)} ms`, '< 500 ms', time < 500);
   // The first visit as a browser on a phone or tablet makes it: a fresh
   // profile kept on disk (an HTTP cache), the server sending ETags.
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-bench-wk-'));
   let kept = null;
+  const { driver, close } = await wk.launchWebKit({ keptProfile: true });
   try {
-    const { driver, close } = await wk.launchWebKit({ profile });
-    try {
-      const from = server.requests.length;
-      await driver.get(server.url);
-      await wk.waitForScreen(driver, 'なんばんのケシモ');
-      if (await wk.inPage(driver, 'return window.kesimoTest.offlineReady();')) kept = server.requests.slice(from);
-    } finally {
-      await close();
-    }
+    const from = server.requests.length;
+    await driver.get(server.url);
+    await wk.waitForScreen(driver, 'なんばんのケシモ');
+    if (await wk.inPage(driver, 'return window.kesimoTest.offlineReady();')) kept = server.requests.slice(from);
   } finally {
-    fs.rmSync(profile, { recursive: true, force: true });
+    await close();
   }
   const sizeOf = (address) => {
     const file = path.join(s.WEB, address.endsWith('/') ? address + 'index.html' : address);

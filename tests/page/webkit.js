@@ -7,6 +7,8 @@
 // and storage in that folder, as a browser on a phone or tablet does.
 'use strict';
 const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { Builder } = require('selenium-webdriver');
 const { DriverService } = require('selenium-webdriver/remote');
@@ -34,12 +36,15 @@ function startDisplay() {
 
 const PROFILE_BROWSER = path.join(__dirname, 'webkit-browser.py');
 
-// A fresh WebKit: { driver, close() }; with `profile` (an empty folder) one
-// that keeps its profile there.
-async function launchWebKit({ profile } = {}) {
-  const display = await startDisplay();
+// A fresh WebKit: { driver, close() }; with `keptProfile`, one that keeps
+// its profile in a fresh folder of its own (gone once it is closed).
+async function launchWebKit({ keptProfile = false } = {}) {
+  const profile = keptProfile ? fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-wk-profile-')) : null;
+  const dropProfile = () => { if (profile) fs.rmSync(profile, { recursive: true, force: true }); };
+  let display = null;
   let service = null;
   try {
+    display = await startDisplay();
     service = new DriverService.Builder(DRIVER).setLoopback(true).setHostname('127.0.0.1')
       .setEnvironment({ ...process.env, DISPLAY: display.display }).build();
     const address = await service.start(WAIT_MS);
@@ -57,11 +62,13 @@ async function launchWebKit({ profile } = {}) {
         await driver.quit().catch(() => {});
         await service.kill();
         display.stop();
+        dropProfile();
       },
     };
   } catch (err) {
     if (service) await service.kill();
-    display.stop();
+    if (display) display.stop();
+    dropProfile();
     throw err;
   }
 }

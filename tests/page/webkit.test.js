@@ -40,8 +40,7 @@ const FIRST_VISITS = [
 for (const visit of FIRST_VISITS) {
   test(`WebKit, first visit in ${visit.name}: the files asked of the server, the offline copy has every file and plays without the server`, async () => {
     const server = await s.startServer(s.WEB);
-    const profile = visit.profile ? fs.mkdtempSync(path.join(os.tmpdir(), 'kesimo-wk-profile-')) : undefined;
-    const { driver, close } = await wk.launchWebKit({ profile });
+    const { driver, close } = await wk.launchWebKit({ keptProfile: visit.profile });
     try {
       await driver.get(`${server.url}index.html?args=${encodeURIComponent('/L20')}`);
       await wk.waitForScreen(driver, 'なんばんのケシモ');
@@ -63,7 +62,6 @@ for (const visit of FIRST_VISITS) {
     } finally {
       await close();
       await server.close().catch(() => {});
-      if (profile) fs.rmSync(profile, { recursive: true, force: true });
     }
   });
 }
